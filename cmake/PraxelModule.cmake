@@ -1,0 +1,43 @@
+# praxel_module(NAME LIBS...): a static library from every .cpp under src/NAME/
+# (subfolders included), named praxel_NAME, with src/ on the include path.
+function(praxel_module name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp ${CMAKE_SOURCE_DIR}/src/${name}/*.c)
+  if(NOT sources)
+    # A module whose first unit is not written yet: headers only.
+    add_library(praxel_${name} INTERFACE)
+    target_include_directories(praxel_${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(praxel_${name} INTERFACE ${ARGN})
+    return()
+  endif()
+  add_library(praxel_${name} STATIC ${sources})
+  target_include_directories(praxel_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(praxel_${name} PUBLIC ${ARGN})
+  set_target_properties(praxel_${name} PROPERTIES AUTOMOC ON)
+endfunction()
+
+# praxel_tests(NAME LIBS...): one GoogleTest program per tests/NAME/*_test.cpp,
+# linked with praxel_NAME and LIBS. Programs whose file ends in _office_test.cpp
+# need LibreOffice and carry the CTest label "office".
+function(praxel_tests name)
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*_test.cpp)
+  file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/support/*.cpp)
+  foreach(source IN LISTS test_sources)
+    get_filename_component(stem ${source} NAME_WE)
+    set(target ${name}_${stem})
+    add_executable(${target} ${source} ${support_sources})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/${name})
+    target_link_libraries(${target} PRIVATE praxel_${name} ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${target} PRIVATE
+      PRAXEL_FIXTURES="${CMAKE_SOURCE_DIR}/tests/${name}/fixtures"
+      PRAXEL_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    set(labels ${name})
+    if(stem MATCHES "_office_test$")
+      list(APPEND labels office)
+    endif()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endforeach()
+endfunction()
