@@ -1,0 +1,116 @@
+#include "store/Recordstream.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+namespace praxel {
+
+bool TRecordReader::Take(int64_t count, const char*& at)
+{
+    if (damaged_ || count < 0 || count > Remaining()) {
+        MarkDamaged();
+        return false;
+    }
+    at = bytes_.data() + pos_;
+    pos_ += static_cast<size_t>(count);
+    return true;
+}
+
+void TRecordReader::MarkDamaged()
+{
+    damaged_ = true;
+    pos_ = bytes_.size();
+}
+
+bool TRecordReader::ReadInt32(int32_t& value)
+{
+    const char* at = nullptr;
+    if (!Take(4, at))
+        return false;
+    value = qFromLittleEndian<qint32>(at);
+    return true;
+}
+
+bool TRecordReader::SkipBytes(int64_t count)
+{
+    const char* at = nullptr;
+    return Take(count, at);
+}
+
+int32_t TRecordReader::ReadCount(int64_t minSize)
+{
+    int32_t count = 0;
+    ReadInt32(count);
+    if (count < 0 || count > Remaining() / minSize) {
+        MarkDamaged();
+        return 0;
+    }
+    return count;
+}
+
+bool TRecordReader::ReadWideText(QString& text)
+{
+    text.clear();
+    int32_t length = 0;
+    if (!ReadInt32(length))
+        return false;
+    if (length == 0)
+        return true;
+    const char* at = nullptr;
+    if (length < 0 || !Take((static_cast<int64_t>(length) + 1) * 2, at))
+        return false;
+    text.resize(length);
+    char16_t* units = reinterpret_cast<char16_t*>(text.data());
+    qFromLittleEndian<char16_t>(at, length, units);
+    const qsizetype zero = text.indexOf(QChar(u'\0'));
+    if (zero >= 0)
+        text.truncate(zero);
+    return true;
+}
+
+bool TRecordReader::ReadNarrowText(std::string& text)
+{
+    text.clear();
+    int32_t length = 0;
+    if (!ReadInt32(length))
+        return false;
+    const char* at = nullptr;
+    if (!Take(length, at))
+        return false;
+    text.assign(at, static_cast<size_t>(length));
+    return true;
+}
+
+void TRecordReader::StepBack(int64_t count)
+{
+    if (!damaged_ && count > 0 && static_cast<size_t>(count) <= pos_)
+        pos_ -= static_cast<size_t>(count);
+}
+
+void TRecordWriter::WriteInt32(int32_t value)
+{
+    char at[4];
+    qToLittleEndian<qint32>(value, at);
+    bytes_.append(at, 4);
+}
+
+void TRecordWriter::WriteWideText(const QString& text)
+{
+    const auto length = static_cast<int32_t>(text.size());
+    WriteInt32(length);
+    if (length == 0)
+        return;
+    const size_t start = bytes_.size();
+    bytes_.resize(start + (static_cast<size_t>(length) + 1) * 2);
+    qToLittleEndian<char16_t>(text.utf16(), length, bytes_.data() + start);
+    bytes_[bytes_.size() - 2] = 0;
+    bytes_[bytes_.size() - 1] = 0;
+}
+
+QString WidenLegacyText(const std::string& text)
+{
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace praxel
