@@ -1,0 +1,31 @@
+#pragma once
+// The legacy code page: the narrow text stored inside older tree files,
+// node records, packages and INI files written on the old systems. Paths are
+// not legacy text; they are UTF-8, the file system's own encoding.
+//
+// The code page is one process-wide setting that defaults to GBK (CP936).
+// The conversions use converters of their own and never touch the process
+// locale.
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace praxel {
+
+inline constexpr const char* kDefaultLegacyCodePage = "GBK";
+
+// Sets the legacy code page by its converter name ("GBK", "windows-1252",
+// "Big5" ...). False, and the setting unchanged, when no such code page exists.
+bool SetLegacyCodePage(const std::string& name);
+std::string LegacyCodePage();
+
+// Legacy bytes to text. Byte sequences the code page does not define become
+// U+FFFD; the result is always complete.
+QString DecodeLegacyText(std::string_view bytes);
+// Text to legacy bytes. Characters the code page lacks become its
+// substitution character.
+std::string EncodeLegacyText(const QString& text);
+
+} // namespace praxel

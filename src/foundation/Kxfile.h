@@ -1,0 +1,56 @@
+#pragma once
+// The file primitive table through which every binary file of the library
+// store is created, opened, read and written, and the default primitives it
+// holds until start-up installs the handle primitives (Kxfilecb.h).
+
+#include <cstdint>
+#include <string>
+
+namespace praxel {
+
+// Opaque handle of an open file; null always means failure.
+using FileHandle = void*;
+
+// Six replaceable primitives, always in this order. Paths are narrow UTF-8
+// strings (see WStringToString). Offsets, positions and counts are signed
+// 32-bit, so files are limited to 2 GB. The primitives never throw: null
+// (create, open) and -1 (seek, read, write) are the only failure signals.
+struct FileCallbackSet {
+    // Creates the file for reading and writing, no sharing, replacing an
+    // existing file.
+    FileHandle (*create)(const std::string& path);
+    // Opens an existing file with the access and sharing given by mode (see
+    // FileOpenMode in Kxfilecb.h); never creates.
+    FileHandle (*open)(const std::string& path, std::int32_t mode);
+    void (*close)(FileHandle handle);
+    // origin 0 = from the start, 1 = from the current position, 2 = from the
+    // end; returns the new position.
+    std::int32_t (*seek)(FileHandle handle, std::int32_t offset, std::int32_t origin);
+    // Reads up to count bytes; returns the number read (0 at the end).
+    std::int32_t (*read)(FileHandle handle, void* buffer, std::int32_t count);
+    // Writes count bytes; returns the number written.
+    std::int32_t (*write)(FileHandle handle, const void* buffer, std::int32_t count);
+};
+
+// The process-wide table. It starts with the stream primitives below; start-up
+// replaces them once with InstallFileCallbacks before any store file is opened
+// and only reads it afterwards.
+extern FileCallbackSet FileCallbackTable;
+
+// Default primitives over standard buffered file streams. They enforce no
+// sharing; nothing relies on them once the handle set is installed.
+FileHandle StreamFileCreate(const std::string& path);
+FileHandle StreamFileOpen(const std::string& path, std::int32_t mode);
+void StreamFileClose(FileHandle handle);
+std::int32_t StreamFileSeek(FileHandle handle, std::int32_t offset, std::int32_t origin);
+std::int32_t StreamFileRead(FileHandle handle, void* buffer, std::int32_t count);
+std::int32_t StreamFileWrite(FileHandle handle, const void* buffer, std::int32_t count);
+
+class TKxFile {
+public:
+    // True when an input file stream can open the named file for reading.
+    // A relative name is resolved against the current folder of the process.
+    static bool FileExists(const std::string& name);
+};
+
+} // namespace praxel
