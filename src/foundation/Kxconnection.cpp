@@ -1,0 +1,327 @@
+#include "foundation/Kxconnection.h"
+
+// The encryption calls of the database library are declared only with this.
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace praxel {
+
+namespace {
+
+// Registry databases may be shared by several copies of the program; a
+// writer waits this long for another one to finish before giving up.
+constexpr int kBusyTimeoutMs = 5000;
+
+constexpr int kAccessMarkOffset = 4;
+const QByteArray kJetMark("Standard Jet DB");
+const QByteArray kAceMark("Standard ACE DB");
+
+bool IsIntegerType(int type) {
+  switch (type) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// True when the text holds nothing but blanks and comments.
+bool HoldsNoStatement(sqlite3* db, const char* text) {
+  sqlite3_stmt* next = nullptr;
+  const int rc = sqlite3_prepare_v2(db, text, -1, &next, nullptr);
+  sqlite3_finalize(next);
+  return rc == SQLITE_OK && next == nullptr;
+}
+
+}  // namespace
+
+bool IsAccessDatabaseFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return false;
+  }
+  const QByteArray head = file.read(kAccessMarkOffset + kJetMark.size());
+  if (head.size() < kAccessMarkOffset + kJetMark.size()) {
+    return false;
+  }
+  const QByteArray mark = head.mid(kAccessMarkOffset);
+  return mark == kJetMark || mark == kAceMark;
+}
+
+void StatementDeleter::operator()(sqlite3_stmt* statement) const {
+  sqlite3_finalize(statement);
+}
+
+QString QuoteIdentifier(const QString& name) {
+  QString inner = name;
+  inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString DbDateTimeText(const QDateTime& value) {
+  if (!value.isValid()) {
+    return QString();
+  }
+  const QDateTime local = value.toLocalTime();
+  const QString format = local.time().msec() != 0
+                             ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                             : QStringLiteral("yyyy-MM-dd HH:mm:ss");
+  return local.toString(format);
+}
+
+QDateTime DbDateTimeValue(const QString& text) {
+  QString normal = text.trimmed();
+  if (normal.size() > 10 && normal.at(10) == QLatin1Char('T')) {
+    normal[10] = QLatin1Char(' ');
+  }
+  for (const char* format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss",
+                             "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+    const QDateTime value = QDateTime::fromString(normal, QLatin1String(format));
+    if (value.isValid()) {
+      return value;
+    }
+  }
+  return QDateTime();
+}
+
+TKxConnection::~TKxConnection() { Close(); }
+
+bool TKxConnection::Open(const QString& path, const QString& password) {
+  Close();
+  Error_.clear();
+  if (!QFileInfo(path).isFile()) {
+    return Fail(path + QStringLiteral("：该文件不存在！"));
+  }
+  if (IsAccessDatabaseFile(path)) {
+    return Fail(path + QStringLiteral("：这是 Access 格式的数据库，本系统不能打开它；文件未作任何改动。"));
+  }
+  return Attach(path, password, SQLITE_OPEN_READWRITE);
+}
+
+bool TKxConnection::Create(const QString& path, const QString& password) {
+  Close();
+  Error_.clear();
+  if (QFileInfo::exists(path)) {
+    return Fail(path + QStringLiteral("：文件已经存在！"));
+  }
+  return Attach(path, password, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+bool TKxConnection::Attach(const QString& path, const QString& password, int flags) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+    sqlite3_close(db);
+    return Fail(path + QStringLiteral("：") + why);
+  }
+  Db_ = db;
+  Path_ = path;
+  sqlite3_busy_timeout(Db_, kBusyTimeoutMs);
+  if (!password.isEmpty()) {
+    const QByteArray key = password.toUtf8();
+    sqlite3_key(Db_, key.constData(), static_cast<int>(key.size()));
+  }
+  // Reading the schema proves that the file is a database and the key fits.
+  if (Execute(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+    return true;
+  }
+  const bool notDatabase = sqlite3_errcode(Db_) == SQLITE_NOTADB;
+  const QString why = Error_;
+  Close();
+  return Fail(notDatabase ? path + QStringLiteral("：不是本系统的数据库，或数据库密码不对！")
+                          : path + QStringLiteral("：") + why);
+}
+
+void TKxConnection::Close() {
+  if (Db_ != nullptr) {
+    sqlite3_close(Db_);
+    Db_ = nullptr;
+  }
+}
+
+bool TKxConnection::Fail(const QString& text) {
+  Error_ = text;
+  return false;
+}
+
+bool TKxConnection::FailFromDb() {
+  return Fail(Db_ ? QString::fromUtf8(sqlite3_errmsg(Db_)) : QStringLiteral("数据库没有打开"));
+}
+
+StatementPtr TKxConnection::Prepare(const QString& sql) {
+  if (Db_ == nullptr) {
+    FailFromDb();
+    return nullptr;
+  }
+  const QByteArray text = sql.toUtf8();
+  sqlite3_stmt* raw = nullptr;
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v2(Db_, text.constData(), static_cast<int>(text.size()) + 1,
+                                    &raw, &tail);
+  StatementPtr statement(raw);
+  if (rc != SQLITE_OK) {
+    FailFromDb();
+    return nullptr;
+  }
+  if (!statement) {
+    Fail(QStringLiteral("SQL 文本中没有语句"));
+    return nullptr;
+  }
+  if (tail != nullptr && !HoldsNoStatement(Db_, tail)) {
+    Fail(QStringLiteral("SQL 文本只能有一条语句"));
+    return nullptr;
+  }
+  return statement;
+}
+
+bool TKxConnection::Bind(sqlite3_stmt* statement, const QVariantList& values) {
+  if (values.size() > sqlite3_bind_parameter_count(statement)) {
+    return Fail(QStringLiteral("参数值多于 SQL 文本中的参数"));
+  }
+  for (int i = 0; i < values.size(); ++i) {
+    const QVariant& value = values.at(i);
+    const int position = i + 1;
+    const int type = value.metaType().id();
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+      rc = sqlite3_bind_null(statement, position);
+    } else if (IsIntegerType(type)) {
+      rc = sqlite3_bind_int64(statement, position, value.toLongLong());
+    } else if (type == QMetaType::Double || type == QMetaType::Float) {
+      rc = sqlite3_bind_double(statement, position, value.toDouble());
+    } else if (type == QMetaType::QByteArray) {
+      const QByteArray bytes = value.toByteArray();
+      rc = sqlite3_bind_blob(statement, position, bytes.constData(),
+                             static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    } else {
+      const QString text = type == QMetaType::QDateTime ? DbDateTimeText(value.toDateTime())
+                                                        : value.toString();
+      const QByteArray utf8 = text.toUtf8();
+      rc = sqlite3_bind_text(statement, position, utf8.constData(),
+                             static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK) {
+      return FailFromDb();
+    }
+  }
+  return true;
+}
+
+bool TKxConnection::StepRow(sqlite3_stmt* statement, bool& hasError) {
+  const int rc = sqlite3_step(statement);
+  hasError = rc != SQLITE_ROW && rc != SQLITE_DONE;
+  if (hasError) {
+    FailFromDb();
+  }
+  return rc == SQLITE_ROW;
+}
+
+bool TKxConnection::Execute(const QString& sql, const QVariantList& values) {
+  StatementPtr statement = Prepare(sql);
+  if (!statement || !Bind(statement.get(), values)) {
+    return false;
+  }
+  bool hasError = false;
+  while (StepRow(statement.get(), hasError)) {
+  }
+  return !hasError;
+}
+
+bool TKxConnection::ExecuteScript(const QString& script) {
+  if (Db_ == nullptr) {
+    return FailFromDb();
+  }
+  char* message = nullptr;
+  const int rc = sqlite3_exec(Db_, script.toUtf8().constData(), nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) {
+    Fail(QString::fromUtf8(message ? message : sqlite3_errmsg(Db_)));
+  }
+  sqlite3_free(message);
+  return rc == SQLITE_OK;
+}
+
+QVariant TKxConnection::ColumnValue(sqlite3_stmt* statement, int column) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+      return QVariant::fromValue<qint64>(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+    }
+    case SQLITE_BLOB: {
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+      const int size = sqlite3_column_bytes(statement, column);
+      return size > 0 ? QByteArray(bytes, size) : QByteArray("");
+    }
+    default:
+      return QVariant();
+  }
+}
+
+QString TKxConnection::QuotedTableName(const QString& table) {
+  StatementPtr statement = Prepare(QStringLiteral(
+      "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE"));
+  if (!statement || !Bind(statement.get(), {table})) {
+    return QString();
+  }
+  bool hasError = false;
+  if (!StepRow(statement.get(), hasError)) {
+    if (!hasError) {
+      Fail(Path_ + QStringLiteral("：没有表 ") + table);
+    }
+    return QString();
+  }
+  return QuoteIdentifier(ColumnValue(statement.get(), 0).toString());
+}
+
+bool TKxConnection::IsRowIdColumn(const QString& table, const QString& column) {
+  const QString quoted = QuotedTableName(table);
+  if (quoted.isEmpty()) {
+    return false;
+  }
+  const QByteArray tableName = table.toUtf8();
+  auto isKey = [&](const QByteArray& name, bool& integerKey) {
+    const char* declaredType = nullptr;
+    int primaryKey = 0;
+    const int rc = sqlite3_table_column_metadata(Db_, nullptr, tableName.constData(),
+                                                 name.constData(), &declaredType, nullptr,
+                                                 nullptr, &primaryKey, nullptr);
+    integerKey = declaredType != nullptr && qstricmp(declaredType, "INTEGER") == 0;
+    return rc == SQLITE_OK && primaryKey != 0;
+  };
+  bool integerKey = false;
+  if (!isKey(column.toUtf8(), integerKey) || !integerKey) {
+    return false;
+  }
+  // Only a key made of that one column is the row id.
+  StatementPtr statement = Prepare(QStringLiteral("SELECT * FROM ") + quoted + QStringLiteral(" LIMIT 0"));
+  if (!statement) {
+    return false;
+  }
+  int keyColumns = 0;
+  for (int i = 0; i < sqlite3_column_count(statement.get()); ++i) {
+    bool ignored = false;
+    keyColumns += isKey(QByteArray(sqlite3_column_name(statement.get(), i)), ignored) ? 1 : 0;
+  }
+  return keyColumns == 1;
+}
+
+qint64 TKxConnection::LastInsertId() const {
+  return Db_ ? sqlite3_last_insert_rowid(Db_) : 0;
+}
+
+}  // namespace praxel

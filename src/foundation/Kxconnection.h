@@ -1,0 +1,99 @@
+#pragma once
+// One open database file. A database here is an SQLite file (the names keep
+// their old ".mdb" ending); a database with a password is kept encrypted and
+// the password is its key. Objects bound to a connection share it through a
+// std::shared_ptr, so it stays open while any of them needs it.
+//
+// Nothing here raises: every operation that can fail answers false (or an
+// empty value) and leaves the reason in ErrorText().
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace praxel {
+
+// True when the file's header marks it as an Access database. The file is
+// only opened for reading.
+bool IsAccessDatabaseFile(const QString& path);
+
+// Owns one compiled statement and finalizes it.
+struct StatementDeleter {
+  void operator()(sqlite3_stmt* statement) const;
+};
+using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+class TKxConnection {
+ public:
+  TKxConnection() = default;
+  ~TKxConnection();
+  TKxConnection(const TKxConnection&) = delete;
+  TKxConnection& operator=(const TKxConnection&) = delete;
+
+  // Opens an existing database file; it is never created here. An empty
+  // password opens a plain database, any other one is the key of an
+  // encrypted database. False, closed, when the file is missing, is an
+  // Access database (refused before anything opens it for writing), is no
+  // database, or the password does not fit.
+  bool Open(const QString& path, const QString& password = QString());
+  // Creates a new, empty database file; false when the path already exists
+  // or cannot be written.
+  bool Create(const QString& path, const QString& password = QString());
+  void Close();
+  bool Connected() const { return Db_ != nullptr; }
+  const QString& DatabasePath() const { return Path_; }
+  const QString& ErrorText() const { return Error_; }
+
+  // Compiles exactly one statement; text after it other than blanks and
+  // comments is refused. Null on failure.
+  StatementPtr Prepare(const QString& sql);
+  // Binds values to the statement's parameters by position (a parameter
+  // written :name takes the position of its first appearance). Parameters
+  // without a value stay NULL.
+  bool Bind(sqlite3_stmt* statement, const QVariantList& values);
+  // Steps the statement once: true with a row, false at the end or on an
+  // error (then hasError is set and ErrorText() says why).
+  bool StepRow(sqlite3_stmt* statement, bool& hasError);
+  // Prepares, binds and runs a statement, discarding any rows.
+  bool Execute(const QString& sql, const QVariantList& values = QVariantList());
+  // Runs a script of fixed statements (a schema), none of which takes values.
+  bool ExecuteScript(const QString& script);
+  // Value of a result column: null, qint64, double, QString or QByteArray.
+  static QVariant ColumnValue(sqlite3_stmt* statement, int column);
+
+  // The table's name as the schema spells it, as a quoted identifier ready
+  // for SQL text; empty (with ErrorText) when no table of that name exists.
+  QString QuotedTableName(const QString& table);
+  // Whether the column of the table is its integer primary key (the row id).
+  bool IsRowIdColumn(const QString& table, const QString& column);
+  qint64 LastInsertId() const;
+
+  sqlite3* Handle() const { return Db_; }
+
+ private:
+  bool Fail(const QString& text);
+  bool FailFromDb();
+  bool Attach(const QString& path, const QString& password, int flags);
+
+  sqlite3* Db_ = nullptr;
+  QString Path_;
+  QString Error_;
+};
+
+// Identifier quoted for SQL text, inner quotes doubled.
+QString QuoteIdentifier(const QString& name);
+
+// How date-times are stored: local time as "yyyy-MM-dd HH:mm:ss" (with
+// ".zzz" when there are milliseconds), so that text order is time order.
+QString DbDateTimeText(const QDateTime& value);
+// Reads that form (also with 'T' between date and time, or a date alone);
+// an invalid QDateTime for anything else.
+QDateTime DbDateTimeValue(const QString& text);
+
+}  // namespace praxel

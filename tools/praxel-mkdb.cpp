@@ -1,0 +1,55 @@
+// Makes a new database file from a schema script, e.g. the template library
+// database booktmp/book.mdb from assets/booktmp/book.sql.
+//
+//   praxel-mkdb [--key-stdin] SCHEMA OUTPUT
+//
+// With --key-stdin the first line of standard input is the database
+// password (kept off the command line); the file is then encrypted with it.
+// An existing OUTPUT is never replaced.
+
+#include "foundation/Kxcbdbfunc.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+int Usage() {
+  std::fputs("usage: praxel-mkdb [--key-stdin] SCHEMA OUTPUT\n", stderr);
+  return 2;
+}
+
+int Fail(const QString& text) {
+  std::fputs(qPrintable(text + QLatin1Char('\n')), stderr);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  QStringList args = app.arguments().mid(1);
+  const bool keyFromInput = args.removeAll(QStringLiteral("--key-stdin")) > 0;
+  if (args.size() != 2) {
+    return Usage();
+  }
+  QFile schemaFile(args.at(0));
+  if (!schemaFile.open(QIODevice::ReadOnly)) {
+    return Fail(args.at(0) + QStringLiteral(": ") + schemaFile.errorString());
+  }
+  const QString schema = QString::fromUtf8(schemaFile.readAll());
+  QString password;
+  if (keyFromInput) {
+    QTextStream input(stdin);
+    password = input.readLine();
+  }
+  QString error;
+  if (!praxel::CreateDatabaseFile(args.at(1), schema, password, &error)) {
+    return Fail(error);
+  }
+  return 0;
+}
