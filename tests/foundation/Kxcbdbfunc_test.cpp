@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace praxel;
@@ -460,6 +461,31 @@ TEST_F(DatabaseTest, ShippedSchemasMakeTheirTables) {
   const QString broken = PathOf(QStringLiteral("broken.mdb"));
   EXPECT_FALSE(CreateDatabaseFile(broken, QStringLiteral("CREATE TABLE t(a); NOT SQL"), QString()));
   EXPECT_FALSE(QFile::exists(broken));
+}
+
+// The tool that lays out shipped databases: the key comes on standard input
+// and an existing file is never replaced.
+TEST_F(DatabaseTest, MakeDatabaseToolKeysAndNeverReplaces) {
+  const QString tool = QStringLiteral(PRAXEL_BIN_DIR "/praxel-mkdb");
+  ASSERT_TRUE(QFile::exists(tool)) << "build the praxel-mkdb target first";
+  const QString output = PathOf(QStringLiteral("模板库.mdb"));
+  auto run = [&](const QStringList& args, const QByteArray& input) {
+    QProcess process;
+    process.start(tool, args);
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  };
+  const QStringList args = {QStringLiteral("--key-stdin"), AssetPath(kRegistrySchema), output};
+  ASSERT_EQ(run(args, "k\xc3\xa9y 1\n"), 0);
+  EXPECT_TRUE(OpenMdbTable(output, QStringLiteral("mobandbc"), QStringLiteral("kéy 1")));
+  EXPECT_FALSE(OpenMdbTable(output, QStringLiteral("mobandbc"), QString()));
+
+  const QByteArray made = FileBytes(output);
+  EXPECT_NE(run(args, "other\n"), 0);
+  EXPECT_EQ(FileBytes(output), made);
+  EXPECT_EQ(run({AssetPath(kRegistrySchema)}, QByteArray()), 2);
 }
 
 }  // namespace
