@@ -1,0 +1,255 @@
+#include "foundation/Kxinifile.h"
+
+#include "foundation/Kxcodepage.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace praxel {
+
+namespace {
+
+bool SameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString DecodeIniBytes(QByteArray bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringConverter::Utf16BE)(bytes.mid(2));
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    return DecodeLegacyText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+QString Unquoted(const QString& value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+QString OneLine(QString text)
+{
+    return text.replace(QRegularExpression("[\r\n]"), " ");
+}
+
+bool IsComment(const QString& trimmed)
+{
+    return trimmed.startsWith(';') || trimmed.startsWith('#');
+}
+
+std::optional<int> ParseInteger(const QString& text)
+{
+    bool ok = false;
+    const int value = text.startsWith("0x", Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16)
+                                                                : text.toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+} // namespace
+
+TKxIniFile::TKxIniFile(const QString& fileName) : fileName(fileName)
+{
+    Load();
+}
+
+void TKxIniFile::Load()
+{
+    QFile file(fileName);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        unreadable = true;
+        return;
+    }
+    Parse(DecodeIniBytes(file.readAll()));
+}
+
+void TKxIniFile::Parse(const QString& text)
+{
+    QStringList rawLines = text.split(QRegularExpression("\r\n|\r|\n"));
+    if (!rawLines.isEmpty() && rawLines.back().isEmpty())
+        rawLines.pop_back(); // the line end of the last line
+    for (const QString& raw : rawLines) {
+        const QString trimmed = raw.trimmed();
+        if (trimmed.startsWith('[')) {
+            const qsizetype close = trimmed.indexOf(']');
+            sections.push_back({trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed(), raw, {}});
+            continue;
+        }
+        Line line{raw, {}, {}};
+        const qsizetype equals = trimmed.indexOf('=');
+        if (!IsComment(trimmed) && equals > 0) {
+            line.key = trimmed.left(equals).trimmed();
+            line.value = Unquoted(trimmed.mid(equals + 1).trimmed());
+        }
+        (sections.empty() ? leadingLines : sections.back().lines).push_back(line);
+    }
+}
+
+const TKxIniFile::Section* TKxIniFile::FindSection(const QString& name) const
+{
+    const auto found = std::find_if(sections.begin(), sections.end(),
+                                    [&](const Section& s) { return SameName(s.name, name); });
+    return found == sections.end() ? nullptr : &*found;
+}
+
+TKxIniFile::Section* TKxIniFile::FindSection(const QString& name)
+{
+    return const_cast<Section*>(std::as_const(*this).FindSection(name));
+}
+
+TKxIniFile::Line* TKxIniFile::FindKey(const QString& section, const QString& key)
+{
+    return const_cast<Line*>(std::as_const(*this).FindKey(section, key));
+}
+
+const TKxIniFile::Line* TKxIniFile::FindKey(const QString& section, const QString& key) const
+{
+    const Section* found = FindSection(section);
+    if (!found || key.isEmpty())
+        return nullptr;
+    const auto line = std::find_if(found->lines.begin(), found->lines.end(),
+                                   [&](const Line& l) { return SameName(l.key, key); });
+    return line == found->lines.end() ? nullptr : &*line;
+}
+
+QString TKxIniFile::ReadString(const QString& section, const QString& key,
+                               const QString& defaultValue) const
+{
+    const Line* line = FindKey(section, key);
+    return line ? line->value : defaultValue;
+}
+
+int TKxIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const
+{
+    const Line* line = FindKey(section, key);
+    return line ? ParseInteger(line->value).value_or(defaultValue) : defaultValue;
+}
+
+bool TKxIniFile::ReadBool(const QString& section, const QString& key, bool defaultValue) const
+{
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void TKxIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+{
+    const QString sectionName = OneLine(section).trimmed();
+    const QString name = OneLine(key).trimmed();
+    if (name.isEmpty())
+        return;
+    changed = true;
+    if (Line* existing = FindKey(sectionName, name)) {
+        existing->raw.clear();
+        existing->value = OneLine(value);
+        return;
+    }
+    Section* target = FindSection(sectionName);
+    if (!target) {
+        sections.push_back({sectionName, {}, {}});
+        target = &sections.back();
+    }
+    // After the section's last line that is not blank, so a blank line that
+    // separates it from the next section stays where it is.
+    auto& lines = target->lines;
+    auto insertAt = lines.end();
+    while (insertAt != lines.begin() && std::prev(insertAt)->raw.trimmed().isEmpty() &&
+           std::prev(insertAt)->key.isEmpty())
+        --insertAt;
+    lines.insert(insertAt, Line{{}, name, OneLine(value)});
+}
+
+void TKxIniFile::WriteInteger(const QString& section, const QString& key, int value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+void TKxIniFile::WriteBool(const QString& section, const QString& key, bool value)
+{
+    WriteString(section, key, value ? "1" : "0");
+}
+
+QStringList TKxIniFile::ReadSection(const QString& section) const
+{
+    QStringList keys;
+    if (const Section* found = FindSection(section))
+        for (const Line& line : found->lines)
+            if (!line.key.isEmpty() && !keys.contains(line.key, Qt::CaseInsensitive))
+                keys.append(line.key);
+    return keys;
+}
+
+bool TKxIniFile::SectionExists(const QString& section) const
+{
+    return FindSection(section) != nullptr;
+}
+
+bool TKxIniFile::ValueExists(const QString& section, const QString& key) const
+{
+    return FindKey(section, key) != nullptr;
+}
+
+void TKxIniFile::EraseSection(const QString& section)
+{
+    const auto erased = std::erase_if(sections, [&](const Section& s) { return SameName(s.name, section); });
+    changed = changed || erased > 0;
+}
+
+void TKxIniFile::DeleteKey(const QString& section, const QString& key)
+{
+    Section* found = FindSection(section);
+    if (!found || key.isEmpty())
+        return;
+    const auto erased = std::erase_if(found->lines, [&](const Line& l) { return SameName(l.key, key); });
+    changed = changed || erased > 0;
+}
+
+QString TKxIniFile::Serialize() const
+{
+    QString text;
+    const auto append = [&text](const Line& line) {
+        text += line.raw.isEmpty() && !line.key.isEmpty() ? line.key + '=' + line.value : line.raw;
+        text += '\n';
+    };
+    std::for_each(leadingLines.begin(), leadingLines.end(), append);
+    for (const Section& section : sections) {
+        text += (section.header.isEmpty() ? '[' + section.name + ']' : section.header) + '\n';
+        std::for_each(section.lines.begin(), section.lines.end(), append);
+    }
+    return text;
+}
+
+bool TKxIniFile::UpdateFile()
+{
+    errorString.clear();
+    if (unreadable) {
+        errorString = QStringLiteral("Cannot read %1; it is left unchanged.").arg(fileName);
+        return false;
+    }
+    if (!changed)
+        return true;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(Serialize().toUtf8()) < 0 || !file.commit()) {
+        errorString = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
+        return false;
+    }
+    changed = false;
+    return true;
+}
+
+} // namespace praxel

@@ -1,0 +1,89 @@
+#pragma once
+// Settings files in the INI form of the old systems.
+//
+// Rules kept from there: section and key names compare without regard to
+// letter case; names and values are read without surrounding blanks, and a
+// value enclosed in matching double or single quotes loses them; of two
+// sections or keys with the same name the first counts; lines before the
+// first section belong to none. Comments (";" or "#"), blank lines and lines
+// that are neither keys nor sections are kept, in place, when the file is
+// written back, as is the order of sections and keys.
+//
+// Reading: UTF-8 (a byte order mark is skipped), UTF-16 with its byte order
+// mark, and any other bytes that are not valid UTF-8 in the legacy code page
+// (Kxcodepage.h). Writing: UTF-8 without byte order mark, through a new file
+// that replaces the old one only once it is complete.
+//
+// The file is read once, when the object is made. Changes stay in memory
+// until UpdateFile; no file is created or touched while nothing changed.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace praxel {
+
+class TKxIniFile {
+public:
+    explicit TKxIniFile(const QString& fileName);
+
+    const QString& FileName() const { return fileName; }
+
+    QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
+    // A decimal integer (or 0x followed by hexadecimal digits); anything else,
+    // or a number beyond the int range, gives the default.
+    int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
+    // An integer that is not 0 is true; a value that is no integer gives the
+    // default.
+    bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
+
+    // Line breaks in names and values would split the line; they are written
+    // as blanks.
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+    void WriteBool(const QString& section, const QString& key, bool value);
+
+    // The key names of the section in file order, each once.
+    QStringList ReadSection(const QString& section) const;
+    bool SectionExists(const QString& section) const;
+    bool ValueExists(const QString& section, const QString& key) const;
+    // Removes every section of that name with all its lines.
+    void EraseSection(const QString& section);
+    void DeleteKey(const QString& section, const QString& key);
+
+    // Writes the changes. False, with ErrorString set, when the file could
+    // not be written, or when an existing file could not be read at first
+    // (writing then would lose what it holds); the old file is then unchanged.
+    bool UpdateFile();
+    const QString& ErrorString() const { return errorString; }
+
+private:
+    struct Line {
+        QString raw;     // the line as read; empty once a key line changed
+        QString key;     // empty for lines that are no key
+        QString value;
+    };
+    struct Section {
+        QString name;
+        QString header;  // the header line as read, empty when made here
+        std::vector<Line> lines;
+    };
+
+    void Load();
+    void Parse(const QString& text);
+    const Section* FindSection(const QString& name) const;
+    Section* FindSection(const QString& name);
+    const Line* FindKey(const QString& section, const QString& key) const;
+    Line* FindKey(const QString& section, const QString& key);
+    QString Serialize() const;
+
+    QString fileName;
+    std::vector<Line> leadingLines; // before the first section
+    std::vector<Section> sections;
+    bool unreadable = false;
+    bool changed = false;
+    QString errorString;
+};
+
+} // namespace praxel

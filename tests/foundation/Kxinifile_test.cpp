@@ -1,0 +1,204 @@
+// INI files: lookup rules, encodings, rewriting and damaged input.
+
+#include "foundation/Kxinifile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace praxel;
+
+namespace {
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class IniFileTest : public testing::Test {
+protected:
+    QString Path(const char* name) const { return dir.filePath(name); }
+    QString Fixture(const char* name)
+    {
+        const QString path = Path(name);
+        QFile::copy(QStringLiteral(PRAXEL_FIXTURES "/") + name, path);
+        return path;
+    }
+    QString WithContent(const QByteArray& bytes)
+    {
+        const QString path = Path("test.ini");
+        WriteBytes(path, bytes);
+        return path;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(IniFileTest, LegacyFileIsReadWithItsRules)
+{
+    const TKxIniFile ini(Fixture("legacy-gbk.ini"));
+    EXPECT_EQ(ini.ReadString("managedbc", "FILENAME", "-1"), U("D:\\标书\\模板库.mdb"));
+    EXPECT_EQ(ini.ReadString("BSMARCO", U("项目名称"), ""), U("某某工程"));
+    EXPECT_EQ(ini.ReadString("bsMarco", "projectno", ""), "2024-17") << "blanks around are dropped";
+    EXPECT_EQ(ini.ReadString("bsMarco", "Bidder", ""), U("某公司")) << "quotes are dropped";
+    EXPECT_EQ(ini.ReadSection("bsmarco"), (QStringList{U("项目名称"), "ProjectNo", "Bidder"}));
+    EXPECT_EQ(ini.ReadInteger("BookStyle", "BLMULU", 1), 5);
+    EXPECT_EQ(ini.ReadInteger("BookStyle", "blYemei", 7), 7) << "not an integer";
+    EXPECT_TRUE(ini.ReadBool("BookStyle", "blMulu", false));
+    EXPECT_EQ(ini.ReadString("BookStyle", "missing", "dflt"), "dflt");
+    EXPECT_EQ(ini.ReadString("Missing", "FileName", "dflt"), "dflt");
+    EXPECT_TRUE(ini.SectionExists("BOOKSTYLE"));
+    EXPECT_FALSE(ini.SectionExists(U("招标人")));
+    EXPECT_TRUE(ini.ValueExists("bookstyle", "BLYEMEI"));
+    EXPECT_FALSE(ini.ValueExists("bookstyle", U("; 招标人")));
+}
+
+TEST_F(IniFileTest, LegacyFileIsRewrittenAsUtf8KeepingCommentsAndOrder)
+{
+    const QString path = Fixture("legacy-gbk.ini");
+    TKxIniFile ini(path);
+    ini.WriteString("MANAGEDBC", "filename", U("/home/标书/模板库.mdb"));
+    ini.WriteInteger("bsmarco", "NewItem", -12);
+    ini.DeleteKey("BSMARCO", "projectno");
+    ini.WriteBool("BookStyle", "blYejiao", true);
+    ini.EraseSection("missing");
+    ini.WriteString(U("新节"), "key", "value");
+    ASSERT_TRUE(ini.UpdateFile()) << ini.ErrorString().toStdString();
+
+    EXPECT_EQ(QString::fromUtf8(ReadBytes(path)), U("; 模板库设置\n"
+                                                    "[ManageDbc]\n"
+                                                    "FileName=/home/标书/模板库.mdb\n"
+                                                    "\n"
+                                                    "[bsMarco]\n"
+                                                    "项目名称=某某工程\n"
+                                                    "; 招标人\n"
+                                                    "Bidder=\"某公司\"\n"
+                                                    "NewItem=-12\n"
+                                                    "\n"
+                                                    "[BookStyle]\n"
+                                                    "blMulu=5\n"
+                                                    "blYemei=abc\n"
+                                                    "blYejiao=1\n"
+                                                    "[新节]\n"
+                                                    "key=value\n"));
+    const TKxIniFile again(path);
+    EXPECT_EQ(again.ReadString("bsMarco", "bidder", ""), U("某公司"));
+    EXPECT_EQ(again.ReadInteger("bsMarco", "newitem", 0), -12);
+}
+
+TEST_F(IniFileTest, EncodingsAndLineEnds)
+{
+    const struct {
+        QByteArray bytes;
+        const char* name;
+    } cases[] = {
+        {"\xEF\xBB\xBF[S]\nName=\xe6\xa0\x87\xe4\xb9\xa6", "utf-8 with byte order mark"},
+        {"[S]\rName=\xe6\xa0\x87\xe4\xb9\xa6\r", "utf-8, CR line ends"},
+        {"[S]\r\nName=\xb1\xea\xca\xe9\r\n", "legacy code page"},
+        {QByteArray("\xFF\xFE[\0S\0]\0\n\0N\0a\0m\0e\0=\0\x07\x68\x66\x4e", 24), "utf-16"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TKxIniFile(WithContent(c.bytes)).ReadString("s", "name", ""), U("标书")) << c.name;
+}
+
+TEST_F(IniFileTest, FirstOfTwoNamesCounts)
+{
+    const TKxIniFile ini(WithContent("Lost=1\n[A]\nkey=first\nKEY=second\nother=x\n[a]\nkey=third\nmore=y\n"));
+    EXPECT_EQ(ini.ReadString("a", "key", ""), "first");
+    EXPECT_EQ(ini.ReadSection("A"), (QStringList{"key", "other"}));
+    EXPECT_FALSE(ini.ValueExists("A", "more"));
+    EXPECT_FALSE(ini.ValueExists("", "Lost")) << "lines before the first section belong to none";
+
+    TKxIniFile changed(ini.FileName());
+    changed.DeleteKey("A", "key");
+    EXPECT_FALSE(changed.ValueExists("a", "key"));
+    changed.EraseSection("a");
+    EXPECT_FALSE(changed.SectionExists("A"));
+    ASSERT_TRUE(changed.UpdateFile());
+    EXPECT_EQ(ReadBytes(ini.FileName()), "Lost=1\n");
+}
+
+TEST_F(IniFileTest, IntegersAndBooleans)
+{
+    const struct {
+        const char* text;
+        int integer;
+        bool boolean;
+    } cases[] = {
+        {"12", 12, true},   {" -3 ", -3, true},    {"0", 0, false},      {"0x1F", 31, true},
+        {"+4", 4, true},    {"12abc", 99, true},   {"", 99, true},       {"yes", 99, true},
+        {"99999999999", 99, true}, {"1.5", 99, true},
+    };
+    for (const auto& c : cases) {
+        const TKxIniFile ini(WithContent(QByteArray("[S]\nv=") + c.text + "\n"));
+        EXPECT_EQ(ini.ReadInteger("S", "v", 99), c.integer) << c.text;
+        EXPECT_EQ(ini.ReadBool("S", "v", true), c.boolean) << c.text;
+    }
+}
+
+TEST_F(IniFileTest, WritingCreatesTheFileOnlyWhenSomethingChanged)
+{
+    const QString path = Path("new.ini");
+    TKxIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("S", "k", "d"), "d");
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_FALSE(QFile::exists(path));
+    ini.WriteString("S", "k", "line one\r\nline two");
+    ini.WriteString("S", "", "ignored");
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(ReadBytes(path), "[S]\nk=line one  line two\n");
+}
+
+TEST_F(IniFileTest, FailedWritesAreReportedAndLoseNothing)
+{
+    TKxIniFile nowhere(Path("no/such/folder/x.ini"));
+    nowhere.WriteString("S", "k", "v");
+    EXPECT_FALSE(nowhere.UpdateFile());
+    EXPECT_FALSE(nowhere.ErrorString().isEmpty());
+
+    // A name that cannot be read as a file is never replaced.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.ini"));
+    TKxIniFile folder(Path("folder.ini"));
+    folder.WriteString("S", "k", "v");
+    EXPECT_FALSE(folder.UpdateFile());
+    EXPECT_TRUE(QFileInfo(Path("folder.ini")).isDir());
+}
+
+TEST_F(IniFileTest, DamagedInputReadsWithoutHarm)
+{
+    const QByteArray cases[] = {
+        QByteArray("\0\0\0[\0]=\n", 9),
+        "[",
+        "[]\n=value\n[S\nk=v",
+        "]]]\n[[S]]\n==\n;=\n#k=v\n",
+        QByteArray(100000, '\xff'),
+        QByteArray("[S]\n") + QByteArray(200000, 'k') + "=v",
+        "\xEF\xBB\xBF",
+        "\xFF\xFE\x41",
+    };
+    for (const QByteArray& bytes : cases) {
+        TKxIniFile ini(WithContent(bytes));
+        ini.ReadSection("S");
+        ini.ReadString("S", "k", "");
+        ini.WriteString("S", "k", "v");
+        ASSERT_TRUE(ini.UpdateFile());
+        EXPECT_EQ(TKxIniFile(ini.FileName()).ReadString("S", "k", ""), "v");
+    }
+    EXPECT_EQ(TKxIniFile(WithContent("[S\nk=v")).ReadString("S", "k", ""), "v")
+        << "a header without its bracket still names its section";
+}
+
+} // namespace
