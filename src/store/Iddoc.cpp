@@ -2,6 +2,8 @@
 
 #include "store/Recordstream.h"
 
+#include "foundation/Kxstring.h"
+
 namespace praxel {
 
 void Tiddoc::Clear()
@@ -49,7 +51,7 @@ void Tiddoc::LoadFromStream(TRecordReader& in)
         in.ReadInt32(ProtectType);
         std::string password;
         in.ReadNarrowText(password);
-        ProtectPassword = WidenLegacyText(password);
+        ProtectPassword = StringToWString(password);
     } else {
         // The oldest record is the content id alone.
         DocId = version;

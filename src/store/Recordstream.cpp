@@ -108,9 +108,4 @@ void TRecordWriter::WriteWideText(const QString& text)
     bytes_[bytes_.size() - 1] = 0;
 }
 
-QString WidenLegacyText(const std::string& text)
-{
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace praxel

@@ -62,7 +62,4 @@ private:
     std::string bytes_;
 };
 
-// Narrow texts of old files are in the legacy code page.
-QString WidenLegacyText(const std::string& text);
-
 }  // namespace praxel

@@ -176,7 +176,8 @@ TEST(Records, DocumentRecordInEveryLayout)
         {"newer versions read as current", Bytes({-7, 12, 2, 0, 99}), 12, 2, "", 16},
         {"version -2 with narrow text", Bytes({-2, 77, 13, Raw{"\x01"}, 1, 3, Raw{"abc"}, 99}), 13, 1,
          "abc", 4 + 4 + 4 + 1 + 4 + 4 + 3},
-        {"version -2, text in the legacy code page", Bytes({-2, 0, 5, Raw{std::string(1, '\0')}, 0, 0, 99}), 5, 0, "", 21},
+        {"version -2, text in the legacy code page", Bytes({-2, 0, 5, Raw{"\x01"}, 0, 4, Raw{"\xC3\xDC\xC2\xEB"}, 99}),
+         5, 0, "密码", 25},
         {"content id alone", Bytes({17, 99}), 17, -1, "", 4},
         {"id -1 alone", Bytes({-1, 99}), -1, -1, "", 4},
     };

@@ -1,0 +1,481 @@
+#include "store/Librarytreefile.h"
+
+#include "store/Idbiaoshu.h"
+#include "store/Iddoc.h"
+#include "store/Nodekind.h"
+#include "store/Storehooks.h"
+#include "store/Treenodes.h"
+
+#include "foundation/Kxstring.h"
+
+#include <QStringDecoder>
+
+#include <memory>
+
+namespace praxel {
+
+namespace {
+
+constexpr int32_t CurrentMarker = -3;
+constexpr int32_t RightsHeaderMarker = -2;
+constexpr int32_t CurrentRecordLayout = 1;
+constexpr int32_t Present = 1;
+// The smallest NODE of any layout: four int32 fields.
+constexpr int64_t MinNodeSize = 16;
+// Deeper nesting than this only comes from a damaged file; stopping there
+// keeps the recursion within the stack.
+constexpr int MaxDepth = 2000;
+
+const QString TopLevelPlaceholder = QStringLiteral("标书");
+const QString ChildPlaceholder = QStringLiteral("s");
+
+bool IsBlankOrControl(QChar c)
+{
+    return c.unicode() <= 0x20;
+}
+
+QString TrimStart(const QString& text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && IsBlankOrControl(text[start]))
+        ++start;
+    return text.mid(start);
+}
+
+}  // namespace
+
+QString TrimNodeText(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && IsBlankOrControl(text[start]))
+        ++start;
+    while (end > start && IsBlankOrControl(text[end - 1]))
+        --end;
+    return start == 0 && end == text.size() ? text : text.mid(start, end - start);
+}
+
+// ---- reading ----
+
+TTreeFileReader::TTreeFileReader(std::string_view bytes, const TTreeFileContext& context)
+    : bytes_(bytes), in_(bytes), context_(context)
+{
+}
+
+namespace {
+
+// Text files of the oldest form start with a byte-order mark or hold no zero
+// byte; every binary layout holds zero bytes in its small numbers. A text
+// whose first bytes happen to read as a negative number is still text.
+bool LooksLikeText(std::string_view bytes)
+{
+    const auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+    if (starts("\xEF\xBB\xBF") || starts("\xFF\xFE") || starts("\xFE\xFF"))
+        return true;
+    return bytes.find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+TTreeFileLayout TTreeFileReader::ReadTree(TTreeNodes& nodes)
+{
+    int32_t marker = 0;
+    in_.ReadInt32(marker);
+    const bool knownBinary = marker == CurrentMarker || marker == RightsHeaderMarker || marker == -1;
+    if (marker >= 0 || (!knownBinary && LooksLikeText(bytes_))) {
+        ReadTextForm(nodes);
+        return TTreeFileLayout::TextForm;
+    }
+    if (marker != CurrentMarker)
+        SkipLegacyRights();
+    nodes.BeginUpdate();
+    nodes.Clear();
+    ReadTopLevel(nodes, marker != CurrentMarker && marker != RightsHeaderMarker);
+    nodes.EndUpdate();
+    return TTreeFileLayout::Binary;
+}
+
+void TTreeFileReader::ReadTopLevel(TTreeNodes& nodes, bool v1)
+{
+    int32_t presence = 0;
+    in_.ReadInt32(presence);
+    while (presence != 0 && !in_.Damaged()) {
+        TTreeNode* node = nodes.Add(TopLevelPlaceholder);
+        const bool read = v1 ? ReadNodeV1(node, 0) : ReadNodeAt(node, 0);
+        DropIfRecordCut(node);
+        if (!read)
+            return;
+        presence = 0;
+        in_.ReadInt32(presence);
+    }
+}
+
+void TTreeFileReader::SkipLegacyRights()
+{
+    const int32_t count = in_.ReadCount(4);
+    for (int32_t i = 0; i < count && !in_.Damaged(); ++i)
+        TPopeDom::LoadLegacy(in_);
+}
+
+bool TTreeFileReader::ReadNode(TTreeNode* node)
+{
+    // The caller holds node; it stays even when its record was cut off.
+    const bool read = ReadNodeAt(node, 0);
+    recordCut_ = false;
+    return read;
+}
+
+bool TTreeFileReader::ReadNodeAt(TTreeNode* node, int depth)
+{
+    int32_t reserved = 0;
+    in_.ReadInt32(reserved);
+    int32_t kind = 0;
+    in_.ReadInt32(kind);
+    if (kind == NodeKindDoc) {
+        if (context_.progress)
+            context_.progress->StepBy(1);
+        ReadDocRecord(node);
+    } else if (kind == NodeKindBiaoshu) {
+        ReadBidRecord(node);
+    } else {
+        ReadOtherRecord(node);
+    }
+    // The stored kind chose the record; the image decides what the node is.
+    FitNodeDataToKind(node);
+    if (in_.Damaged()) {
+        recordCut_ = true;
+        return false;
+    }
+    if (!ReadChildren(node, depth, false))
+        return false;
+    if (context_.progress && context_.progress->ProcessMessagesAndCancelled()) {
+        cancelled_ = true;
+        return false;
+    }
+    return true;
+}
+
+void TTreeFileReader::DropIfRecordCut(TTreeNode* node)
+{
+    if (!recordCut_)
+        return;
+    recordCut_ = false;
+    node->Owner()->Remove(node);
+}
+
+bool TTreeFileReader::ReadChildren(TTreeNode* node, int depth, bool v1)
+{
+    if (in_.Damaged())
+        return false;
+    const int32_t count = in_.ReadCount(MinNodeSize);
+    if (count > 0 && depth >= MaxDepth) {
+        damaged_ = true;
+        return false;
+    }
+    TTreeNodes* nodes = node->Owner();
+    for (int32_t i = 0; i < count; ++i) {
+        TTreeNode* child = nodes->AddChild(node, ChildPlaceholder);
+        const bool read = v1 ? ReadNodeV1(child, depth + 1) : ReadNodeAt(child, depth + 1);
+        DropIfRecordCut(child);
+        if (!read)
+            return false;
+    }
+    return !in_.Damaged();
+}
+
+bool TTreeFileReader::ReadNodeText(TTreeNode* node, bool wide)
+{
+    if (wide) {
+        QString text;
+        if (!in_.ReadWideText(text))
+            return false;
+        node->SetText(text);
+        return true;
+    }
+    std::string narrow;
+    if (!in_.ReadNarrowText(narrow))
+        return false;
+    node->SetText(StringToWString(narrow));
+    return true;
+}
+
+void TTreeFileReader::ReadImages(TTreeNode* node)
+{
+    int32_t image = 0;
+    int32_t selected = 0;
+    in_.ReadInt32(image);
+    in_.ReadInt32(selected);
+    node->SetImages(image, selected);
+}
+
+void TTreeFileReader::ReadDocRecord(TTreeNode* node)
+{
+    int32_t layout = 0;
+    in_.ReadInt32(layout);
+    if (!ReadNodeText(node, layout > 0))
+        return;
+    ReadImages(node);
+    auto doc = std::make_shared<Tiddoc>(context_.library, -1);
+    doc->LoadFromStream(in_);
+    if (context_.copier && !in_.Damaged())
+        doc->DocId = context_.copier->CopyContent(doc->DocId, node->Text());
+    node->SetData(std::move(doc));
+}
+
+void TTreeFileReader::ReadBidRecord(TTreeNode* node)
+{
+    int32_t layout = 0;
+    in_.ReadInt32(layout);
+    if (!ReadNodeText(node, layout > 0))
+        return;
+    ReadImages(node);
+    auto bid = std::make_shared<TIdBiaoshu>();
+    bid->LoadFromStream(in_);
+    if (context_.copier && !in_.Damaged())
+        bid->MarcoNo = context_.copier->CopyMacroFile(bid->MarcoNo);
+    node->SetData(std::move(bid));
+}
+
+void TTreeFileReader::ReadOtherRecord(TTreeNode* node)
+{
+    int32_t layout = 0;
+    in_.ReadInt32(layout);
+    if (layout != CurrentRecordLayout && layout != 0)
+        return;
+    if (!ReadNodeText(node, layout == CurrentRecordLayout))
+        return;
+    ReadImages(node);
+    if (layout == 0)
+        return;
+    int32_t hasData = 0;
+    in_.ReadInt32(hasData);
+    if (hasData != 0) {
+        auto mulu = std::make_shared<TIdMulu>();
+        mulu->LoadFromStream(in_);
+        node->SetData(std::move(mulu));
+    }
+}
+
+bool TTreeFileReader::ReadNodeV1(TTreeNode* node, int depth)
+{
+    ReadNodeText(node, false);
+    ReadImages(node);
+    if (node->ImageIndex() == 8) {
+        auto doc = std::make_shared<Tiddoc>(context_.library, -1);
+        doc->LoadFromStream(in_);
+        node->SetData(std::move(doc));
+    } else if (node->ImageIndex() == 4) {
+        node->SetData(std::make_shared<TIdBiaoshu>());
+    }
+    if (in_.Damaged()) {
+        recordCut_ = true;
+        return false;
+    }
+    return ReadChildren(node, depth, true);
+}
+
+// ---- the oldest form: the tree view's text format ----
+
+namespace {
+
+QString DecodeTextForm(std::string_view bytes)
+{
+    const auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+    const auto decode = [&](QStringConverter::Encoding encoding, size_t skip) {
+        QStringDecoder decoder(encoding);
+        return QString(decoder(QByteArrayView(bytes.data() + skip, static_cast<qsizetype>(bytes.size() - skip))));
+    };
+    if (starts("\xEF\xBB\xBF"))
+        return decode(QStringConverter::Utf8, 3);
+    if (starts("\xFF\xFE"))
+        return decode(QStringConverter::Utf16LE, 2);
+    if (starts("\xFE\xFF"))
+        return decode(QStringConverter::Utf16BE, 2);
+    return StringToWString(bytes);
+}
+
+// Takes the part after the last blank off s and returns it.
+QString TakeLastToken(QString& s)
+{
+    const qsizetype blank = s.lastIndexOf(u' ');
+    QString token = s.mid(blank + 1);
+    s.truncate(blank < 0 ? 0 : blank);
+    return token;
+}
+
+// Text, images and, for a document, the content id of one node's line:
+// "text image selected" or "text image selected <id>d".
+bool ParseTextFormLine(TTreeNode* node, const QString& line, TWordDocumentDbc* library)
+{
+    QString s = TrimStart(line);
+    int docId = -1;
+    const bool isDocument = s.endsWith(u'd');
+    if (isDocument) {
+        QString token = TakeLastToken(s);
+        token.chop(1);
+        bool ok = false;
+        docId = token.toInt(&ok);
+        if (!ok)
+            return false;
+    }
+    bool selectedOk = false;
+    bool imageOk = false;
+    const int selected = TakeLastToken(s).toInt(&selectedOk);
+    const int image = TakeLastToken(s).toInt(&imageOk);
+    if (!selectedOk || !imageOk)
+        return false;
+    node->SetText(TrimNodeText(s));
+    node->SetImages(image, selected);
+    if (isDocument) {
+        FreeNodeData(node);
+        node->SetData(std::make_shared<Tiddoc>(library, docId));
+    }
+    return true;
+}
+
+int Indentation(const QString& line)
+{
+    int level = 0;
+    while (level < line.size() && (line[level] == u'\t' || line[level] == u' '))
+        ++level;
+    return level;
+}
+
+}  // namespace
+
+void TTreeFileReader::ReadTextForm(TTreeNodes& nodes)
+{
+    nodes.BeginUpdate();
+    nodes.Clear();
+    const QString text = DecodeTextForm(bytes_);
+    TTreeNode* last = nullptr;
+    for (QStringView view : QStringTokenizer(text, u'\n')) {
+        QString line = view.toString();
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const int level = Indentation(line);
+        TTreeNode* parent = nullptr;
+        if (last) {
+            const int lastLevel = last->Level();
+            if (level > lastLevel + 1) {
+                damaged_ = true;
+                break;
+            }
+            if (level == lastLevel + 1) {
+                parent = last;
+            } else {
+                TTreeNode* sibling = last;
+                while (sibling->Level() > level)
+                    sibling = sibling->Parent();
+                parent = sibling->Parent();
+            }
+        }
+        last = nodes.AddChild(parent, QString());
+        if (!ParseTextFormLine(last, line, context_.library)) {
+            nodes.Remove(last);
+            damaged_ = true;
+            break;
+        }
+    }
+    nodes.EndUpdate();
+}
+
+// ---- writing ----
+
+TTreeFileWriter::TTreeFileWriter(TRecordWriter& out, const TTreeFileContext& context)
+    : out_(out), context_(context)
+{
+}
+
+void TTreeFileWriter::WriteTree(TTreeNodes& nodes)
+{
+    out_.WriteInt32(CurrentMarker);
+    for (int i = 0; i < nodes.TopCount(); ++i) {
+        out_.WriteInt32(Present);
+        WriteNode(nodes.TopItem(i));
+    }
+    out_.WriteInt32(0);
+}
+
+bool TTreeFileWriter::WriteNode(TTreeNode* node)
+{
+    if (context_.progress && context_.progress->ProcessMessagesAndCancelled())
+        return false;
+    if (!node)
+        return true;
+    const int kind = GetNodeKind(node);
+    out_.WriteInt32(0);
+    out_.WriteInt32(kind);
+    if (kind == NodeKindDoc) {
+        if (context_.progress)
+            context_.progress->StepBy(1);
+        WriteDocRecord(node);
+    } else if (kind == NodeKindBiaoshu) {
+        WriteBidRecord(node);
+    } else {
+        WriteOtherRecord(node);
+    }
+    out_.WriteInt32(node->Count());
+    for (int i = 0; i < node->Count(); ++i)
+        if (!WriteNode(node->Item(i)))
+            return false;
+    return true;
+}
+
+void TTreeFileWriter::WriteNodeHead(TTreeNode* node)
+{
+    out_.WriteInt32(CurrentRecordLayout);
+    out_.WriteWideText(TrimNodeText(node->Text()));
+    out_.WriteInt32(node->ImageIndex());
+    out_.WriteInt32(node->SelectedIndex());
+}
+
+void TTreeFileWriter::WriteDocRecord(TTreeNode* node)
+{
+    WriteNodeHead(node);
+    auto* doc = node->DataAs<Tiddoc>();
+    if (!doc) {
+        auto fresh = std::make_shared<Tiddoc>(context_.library, -1);
+        fresh->SaveToStream(out_);
+        node->SetData(std::move(fresh));
+        return;
+    }
+    if (!context_.copier) {
+        doc->SaveToStream(out_);
+        return;
+    }
+    Tiddoc copy(nullptr, context_.copier->CopyContent(doc->DocId, node->Text()));
+    copy.SetProtection(doc->ProtectType, doc->ProtectPassword);
+    copy.SaveToStream(out_);
+}
+
+void TTreeFileWriter::WriteBidRecord(TTreeNode* node)
+{
+    WriteNodeHead(node);
+    auto* bid = node->DataAs<TIdBiaoshu>();
+    if (!bid) {
+        auto fresh = std::make_shared<TIdBiaoshu>();
+        bid = fresh.get();
+        node->SetData(std::move(fresh));
+    }
+    if (!context_.copier) {
+        bid->SaveToStream(out_);
+        return;
+    }
+    TIdBiaoshu copy(bid->PopeDomList);
+    copy.MarcoNo = context_.copier->CopyMacroFile(bid->MarcoNo);
+    copy.SaveToStream(out_);
+}
+
+void TTreeFileWriter::WriteOtherRecord(TTreeNode* node)
+{
+    WriteNodeHead(node);
+    auto* mulu = node->DataAs<TIdMulu>();
+    out_.WriteInt32(mulu ? Present : 0);
+    if (mulu)
+        mulu->SaveToStream(out_);
+}
+
+}  // namespace praxel
