@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,6 +134,44 @@ TEST(HandleFileOpen, ClosingAnotherHandleKeepsTheLock)
     HandleFileClose(held);
     ChildHolder child(path, kOpenReadWriteExclusive);
     EXPECT_TRUE(child.Held()) << "closing the holder releases the file";
+}
+
+// Several processes open exclusively at the same moments: never two at once.
+TEST(HandleFileOpen, SimultaneousExclusiveOpensNeverOverlap)
+{
+    QTemporaryDir dir;
+    const std::string path = WriteFile(dir, "book.ls", "tree");
+    const std::string inside = dir.filePath("inside").toStdString();
+    const std::string wins = dir.filePath("wins").toStdString();
+    std::vector<pid_t> children;
+    for (int child = 0; child < 4; ++child) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                FileHandle handle = HandleFileOpen(path, kOpenReadWriteExclusive);
+                if (!handle)
+                    continue;
+                // Nobody else may be inside while this process holds the file.
+                const int marker = ::open(inside.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+                if (marker < 0)
+                    _exit(1);
+                ::close(marker);
+                const int tally = ::open(wins.c_str(), O_CREAT | O_APPEND | O_WRONLY, 0600);
+                (void)!::write(tally, "+", 1);
+                ::close(tally);
+                ::unlink(inside.c_str());
+                HandleFileClose(handle);
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = -1;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "two holders at once";
+    }
+    EXPECT_FALSE(ReadFile(wins).empty()) << "some opens succeeded";
 }
 
 TEST(HandleFileOpen, MissingFileAndInvalidModesFail)
