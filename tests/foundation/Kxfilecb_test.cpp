@@ -2,6 +2,7 @@
 // between handles of one process and between processes.
 
 #include "foundation/Kxfilecb.h"
+#include "foundation/Kxfileshare.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,28 @@ TEST_P(LockTableTest, SecondOpenFollowsTheRuleTable)
 
 INSTANTIATE_TEST_SUITE_P(Holder, LockTableTest, testing::Values(false, true),
                          [](const auto& info) { return info.param ? "OtherProcess" : "SameProcess"; });
+
+// The markers enforce exactly the plain rule, for every pair of valid modes.
+TEST(HandleFileOpen, EveryModePairFollowsTheShareRule)
+{
+    QTemporaryDir dir;
+    const std::string path = WriteFile(dir, "book.ls", "tree");
+    for (std::int32_t held = 0; held <= 0x4F; ++held) {
+        for (std::int32_t second = 0; second <= 0x4F; ++second) {
+            const auto heldMode = DecodeFileOpenMode(held);
+            const auto secondMode = DecodeFileOpenMode(second);
+            if (!heldMode || !secondMode || (held & 0xC) || (second & 0xC))
+                continue;
+            FileHandle first = HandleFileOpen(path, held);
+            ASSERT_NE(first, nullptr) << held;
+            FileHandle other = HandleFileOpen(path, second);
+            EXPECT_EQ(other != nullptr, FileShareModesCompatible(*heldMode, *secondMode))
+                << std::hex << held << " " << second;
+            HandleFileClose(other);
+            HandleFileClose(first);
+        }
+    }
+}
 
 TEST(HandleFileOpen, ClosingAnotherHandleKeepsTheLock)
 {
