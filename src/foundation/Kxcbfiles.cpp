@@ -1,5 +1,7 @@
 #include "foundation/Kxcbfiles.h"
 
+#include "foundation/Kxtime.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
@@ -9,7 +11,6 @@
 #include <QSaveFile>
 #include <QThread>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -107,25 +108,10 @@ bool GetFileTimes(const QString& path, double& creation, double& lastAccess,
   return true;
 }
 
-void DecodeDateTimeParts(double value, unsigned short& year, unsigned short& month,
-                         unsigned short& day, unsigned short& hour,
-                         unsigned short& minute, unsigned short& second,
-                         unsigned short& millisecond) {
-  const double whole = std::trunc(value);
-  qint64 days = static_cast<qint64>(whole);
-  qint64 msecs = std::llround(std::fabs(value - whole) * kMsecsPerDay);
-  if (msecs >= static_cast<qint64>(kMsecsPerDay)) {  // rounding reached midnight
-    msecs = 0;
-    days += value < 0 ? -1 : 1;
-  }
-  const QDate date = kDayZero.addDays(days);
-  year = static_cast<unsigned short>(date.year());
-  month = static_cast<unsigned short>(date.month());
-  day = static_cast<unsigned short>(date.day());
-  hour = static_cast<unsigned short>(msecs / 3600000);
-  minute = static_cast<unsigned short>(msecs / 60000 % 60);
-  second = static_cast<unsigned short>(msecs / 1000 % 60);
-  millisecond = static_cast<unsigned short>(msecs % 1000);
+void DecodeDateTimeParts(double value, std::uint16_t& year, std::uint16_t& month,
+                         std::uint16_t& day, std::uint16_t& hour, std::uint16_t& minute,
+                         std::uint16_t& second, std::uint16_t& millisecond) {
+  TKxTime(value).DecodeDateTime(year, month, day, hour, minute, second, millisecond);
 }
 
 int GetFileDateNumber(const QString& path) {
@@ -133,7 +119,7 @@ int GetFileDateNumber(const QString& path) {
   if (!GetFileTimes(path, creation, lastAccess, lastWrite)) {
     return -1;
   }
-  unsigned short y, m, d, hh, mm, ss, ms;
+  std::uint16_t y, m, d, hh, mm, ss, ms;
   DecodeDateTimeParts(lastWrite, y, m, d, hh, mm, ss, ms);
   return y * 10000 + m * 100 + d;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 
 namespace praxel {
@@ -22,11 +23,11 @@ bool GetFileTimes(const QString& path, double& creation, double& lastAccess,
 // -1 when the times cannot be read.
 int GetFileDateNumber(const QString& path);
 
-// Splits a date-time value into its calendar date and time of day.
-void DecodeDateTimeParts(double value, unsigned short& year, unsigned short& month,
-                         unsigned short& day, unsigned short& hour,
-                         unsigned short& minute, unsigned short& second,
-                         unsigned short& millisecond);
+// Splits a date-time value into its calendar date and time of day, as
+// TKxTime::DecodeDateTime does.
+void DecodeDateTimeParts(double value, std::uint16_t& year, std::uint16_t& month,
+                         std::uint16_t& day, std::uint16_t& hour, std::uint16_t& minute,
+                         std::uint16_t& second, std::uint16_t& millisecond);
 
 // What WalkDirectory does besides listing.
 enum WalkMode { WalkListOnly = 0, WalkDeleteFiles = 1, WalkDeleteAll = 2 };

@@ -63,7 +63,7 @@ TEST_F(FilesTest, DateNumberUsesLocalDateOfLastWrite) {
   EXPECT_EQ(GetFileDateNumber(file), 20240101);
   double creation = 0, access = 0, write = 0;
   ASSERT_TRUE(GetFileTimes(file, creation, access, write));
-  unsigned short y, m, d, hh, mm, ss, ms;
+  std::uint16_t y, m, d, hh, mm, ss, ms;
   DecodeDateTimeParts(write, y, m, d, hh, mm, ss, ms);
   EXPECT_EQ(QDate(y, m, d), QDate(2024, 1, 1));
   EXPECT_EQ(QTime(hh, mm, ss, ms), QTime(0, 30));
@@ -94,7 +94,7 @@ TEST(DecodeDateTimeParts, SplitsDayCountAndFraction) {
       {-1.25, QDate(1899, 12, 29), QTime(6, 0)},
   };
   for (const Case& c : cases) {
-    unsigned short y, m, d, hh, mm, ss, ms;
+    std::uint16_t y, m, d, hh, mm, ss, ms;
     DecodeDateTimeParts(c.value, y, m, d, hh, mm, ss, ms);
     EXPECT_EQ(QDate(y, m, d), c.date) << c.value;
     EXPECT_EQ(QTime(hh, mm, ss, ms), c.time) << c.value;
