@@ -10,6 +10,14 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
 using namespace praxel;
 
 namespace {
@@ -144,4 +152,33 @@ TEST_F(HttpTest, SilentServerTimesOut) {
   EXPECT_GE(clock.elapsed(), 250);
   EXPECT_LT(clock.elapsed(), 4000);
   EXPECT_TRUE(Left().isEmpty());
+}
+
+TEST_F(HttpTest, HangingConnectTimesOut) {
+  // A listening socket whose queue is full: further connection attempts get
+  // no answer at all.
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) {
+    const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    fillers.push_back(filler);
+  }
+  const QString url = QStringLiteral("http://127.0.0.1:%1/x").arg(ntohs(address.sin_port));
+
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(HttpGetToFile(url, Target(), 300), 0);
+  EXPECT_LT(clock.elapsed(), 4000);
+  EXPECT_TRUE(Left().isEmpty());
+  for (int fd : fillers) ::close(fd);
+  ::close(listener);
 }
