@@ -25,4 +25,4 @@ QString GetUpdateInfoUrl();
 // has no notice panel. refreshMs is set to kAdPageRefreshMs in every case.
 QString GetAdPageUrl(int& refreshMs);
 
-}  // namespace praxel
+} // namespace praxel

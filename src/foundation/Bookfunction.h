@@ -40,4 +40,4 @@ inline constexpr const char* kDefaultSoftTelKey = "DefaultSoftTel";
 inline constexpr const char* kDefaultMakerWebAddress = "https://www.praxel.example";
 inline constexpr const char* kDefaultSoftTel = "TEL:";
 
-}  // namespace praxel
+} // namespace praxel

@@ -16,112 +16,120 @@ namespace praxel {
 namespace {
 
 // Names come from the old systems: a drive, '\' or '/' may precede the name.
-QString BareFileName(const QString& storedName) {
-  static const QRegularExpression kSeparators(QStringLiteral("[\\\\/:]"));
-  const QString bare = storedName.split(kSeparators).constLast();
-  if (bare.isEmpty() || bare == QLatin1String(".") || bare == QLatin1String("..")) {
-    return {};
-  }
-  return bare;
+QString BareFileName(const QString& storedName)
+{
+    static const QRegularExpression kSeparators(QStringLiteral("[\\\\/:]"));
+    const QString bare = storedName.split(kSeparators).constLast();
+    if (bare.isEmpty() || bare == QLatin1String(".") || bare == QLatin1String("..")) {
+        return {};
+    }
+    return bare;
 }
 
 // One package opened for reading, walked record by record.
 class RecordPackageReader {
- public:
-  explicit RecordPackageReader(const QString& package)
-      : handle_(FileCallbackTable.open(WStringToString(package), kOpenReadDenyWrite)) {
-    if (handle_ != nullptr) {
-      size_ = FileCallbackTable.seek(handle_, 0, 2);
-      if (FileCallbackTable.seek(handle_, 0, 0) != 0) {
-        size_ = -1;
-      }
+public:
+    explicit RecordPackageReader(const QString& package)
+        : handle_(FileCallbackTable.open(WStringToString(package), kOpenReadDenyWrite))
+    {
+        if (handle_ != nullptr) {
+            size_ = FileCallbackTable.seek(handle_, 0, 2);
+            if (FileCallbackTable.seek(handle_, 0, 0) != 0) {
+                size_ = -1;
+            }
+        }
     }
-  }
-  ~RecordPackageReader() {
-    if (handle_ != nullptr) {
-      FileCallbackTable.close(handle_);
+    ~RecordPackageReader()
+    {
+        if (handle_ != nullptr) {
+            FileCallbackTable.close(handle_);
+        }
     }
-  }
-  RecordPackageReader(const RecordPackageReader&) = delete;
-  RecordPackageReader& operator=(const RecordPackageReader&) = delete;
+    RecordPackageReader(const RecordPackageReader&) = delete;
+    RecordPackageReader& operator=(const RecordPackageReader&) = delete;
 
-  bool IsOpen() const { return handle_ != nullptr && size_ >= 0; }
+    bool IsOpen() const { return handle_ != nullptr && size_ >= 0; }
 
-  bool AtEnd() const { return Position() >= size_; }
+    bool AtEnd() const { return Position() >= size_; }
 
-  // Reads the next record and writes it into folder; path gets its file.
-  bool WriteNextRecord(const QString& folder, QString& path) {
-    bool ok = false;
-    const QString name = BareFileName(StringToWString(ReadStdString(handle_, &ok)));
-    std::int32_t length = -1;
-    if (!ok || name.isEmpty() || !ReadInt32Rec(handle_, length) || length < 0 ||
-        length > size_ - Position()) {
-      return false;
+    // Reads the next record and writes it into folder; path gets its file.
+    bool WriteNextRecord(const QString& folder, QString& path)
+    {
+        bool ok = false;
+        const QString name = BareFileName(StringToWString(ReadStdString(handle_, &ok)));
+        std::int32_t length = -1;
+        if (!ok || name.isEmpty() || !ReadInt32Rec(handle_, length) || length < 0
+            || length > size_ - Position()) {
+            return false;
+        }
+        const QString target = QDir(folder).filePath(name);
+        if (!CopyInto(target, length)) {
+            QFile::remove(target);
+            return false;
+        }
+        path = target;
+        return true;
     }
-    const QString target = QDir(folder).filePath(name);
-    if (!CopyInto(target, length)) {
-      QFile::remove(target);
-      return false;
-    }
-    path = target;
-    return true;
-  }
 
- private:
-  std::int32_t Position() const { return FileCallbackTable.seek(handle_, 0, 1); }
+private:
+    std::int32_t Position() const { return FileCallbackTable.seek(handle_, 0, 1); }
 
-  bool CopyInto(const QString& target, std::int32_t length) {
-    QFile::remove(target);  // a link of that name goes, not what it points to
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-      return false;
+    bool CopyInto(const QString& target, std::int32_t length)
+    {
+        QFile::remove(target); // a link of that name goes, not what it points to
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            return false;
+        }
+        std::vector<char> buffer(64 * 1024);
+        for (std::int32_t left = length; left > 0;) {
+            const auto want
+                = std::min<std::int32_t>(left, static_cast<std::int32_t>(buffer.size()));
+            if (FileCallbackTable.read(handle_, buffer.data(), want) != want
+                || out.write(buffer.data(), want) != want) {
+                return false;
+            }
+            left -= want;
+        }
+        return out.flush();
     }
-    std::vector<char> buffer(64 * 1024);
-    for (std::int32_t left = length; left > 0;) {
-      const auto want = std::min<std::int32_t>(left, static_cast<std::int32_t>(buffer.size()));
-      if (FileCallbackTable.read(handle_, buffer.data(), want) != want ||
-          out.write(buffer.data(), want) != want) {
-        return false;
-      }
-      left -= want;
-    }
-    return out.flush();
-  }
 
-  FileHandle handle_;
-  std::int32_t size_ = -1;
+    FileHandle handle_;
+    std::int32_t size_ = -1;
 };
 
-}  // namespace
+} // namespace
 
-bool UnpackLibraryHead(const QString& package, const QString& folder, QString& treePath,
-                       QString& databasePath) {
-  RecordPackageReader reader(package);
-  QString tree, database;
-  if (!reader.IsOpen() || !reader.WriteNextRecord(folder, tree) ||
-      !reader.WriteNextRecord(folder, database)) {
-    return false;
-  }
-  treePath = tree;
-  databasePath = database;
-  return true;
+bool UnpackLibraryHead(
+    const QString& package, const QString& folder, QString& treePath, QString& databasePath)
+{
+    RecordPackageReader reader(package);
+    QString tree, database;
+    if (!reader.IsOpen() || !reader.WriteNextRecord(folder, tree)
+        || !reader.WriteNextRecord(folder, database)) {
+        return false;
+    }
+    treePath = tree;
+    databasePath = database;
+    return true;
 }
 
-bool UnpackFiles(const QString& package, const QString& folder, int count) {
-  RecordPackageReader reader(package);
-  if (!reader.IsOpen()) {
-    return false;
-  }
-  QString written;
-  for (int i = 1; !reader.AtEnd(); ++i) {
-    if (!reader.WriteNextRecord(folder, written)) {
-      return false;
+bool UnpackFiles(const QString& package, const QString& folder, int count)
+{
+    RecordPackageReader reader(package);
+    if (!reader.IsOpen()) {
+        return false;
     }
-    if (count != -1 && i >= count) {
-      break;
+    QString written;
+    for (int i = 1; !reader.AtEnd(); ++i) {
+        if (!reader.WriteNextRecord(folder, written)) {
+            return false;
+        }
+        if (count != -1 && i >= count) {
+            break;
+        }
     }
-  }
-  return true;
+    return true;
 }
 
-}  // namespace praxel
+} // namespace praxel

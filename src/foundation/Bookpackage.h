@@ -17,12 +17,12 @@ namespace praxel {
 // Writes the first two records into folder, each under the bare file name
 // it carries (any drive, folder part or ".." dropped), and gives their
 // paths: the first is the tree file, the second the database.
-bool UnpackLibraryHead(const QString& package, const QString& folder, QString& treePath,
-                       QString& databasePath);
+bool UnpackLibraryHead(
+    const QString& package, const QString& folder, QString& treePath, QString& databasePath);
 
 // Writes the records from the start of the package into folder, each under
 // its bare file name (an existing file of that name replaced), until the
 // end of the package or until count records are written; -1 means all.
 bool UnpackFiles(const QString& package, const QString& folder, int count);
 
-}  // namespace praxel
+} // namespace praxel

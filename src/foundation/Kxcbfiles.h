@@ -16,8 +16,7 @@ namespace praxel {
 // every file system: the birth time is used where it is recorded, else the
 // time of the last status change. False, outputs untouched, when the file
 // is missing or cannot be opened for reading.
-bool GetFileTimes(const QString& path, double& creation, double& lastAccess,
-                  double& lastWrite);
+bool GetFileTimes(const QString& path, double& creation, double& lastAccess, double& lastWrite);
 
 // year * 10000 + month * 100 + day of the file's last write in local time;
 // -1 when the times cannot be read.
@@ -26,8 +25,8 @@ int GetFileDateNumber(const QString& path);
 // Splits a date-time value into its calendar date and time of day, as
 // TKxTime::DecodeDateTime does.
 void DecodeDateTimeParts(double value, std::uint16_t& year, std::uint16_t& month,
-                         std::uint16_t& day, std::uint16_t& hour, std::uint16_t& minute,
-                         std::uint16_t& second, std::uint16_t& millisecond);
+    std::uint16_t& day, std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second,
+    std::uint16_t& millisecond);
 
 // What WalkDirectory does besides listing.
 enum WalkMode { WalkListOnly = 0, WalkDeleteFiles = 1, WalkDeleteAll = 2 };
@@ -40,8 +39,7 @@ enum WalkMode { WalkListOnly = 0, WalkDeleteFiles = 1, WalkDeleteAll = 2 };
 // sub-folders and the walked folder itself are removed. Pending events of
 // the application are processed between entries. Errors end the walk
 // quietly; single failed deletions are ignored.
-void WalkDirectory(const QString& folder, int mode, QStringList& files,
-                   QStringList& folders);
+void WalkDirectory(const QString& folder, int mode, QStringList& files, QStringList& folders);
 
 // Deletes folder with everything below it. A folder that is itself a
 // symbolic link loses only the link. An empty path is refused.
@@ -78,7 +76,6 @@ std::optional<QString> MakeStampedTempDir(const QString& prefix);
 // three characters of prefix, a unique part and extension (with its dot),
 // and returns its path. The file is created exclusively, so an existing
 // file is never handed out. Nothing when no file could be created.
-std::optional<QString> MakeTempFileWithExt(const QString& prefix,
-                                           const QString& extension);
+std::optional<QString> MakeTempFileWithExt(const QString& prefix, const QString& extension);
 
-}  // namespace praxel
+} // namespace praxel

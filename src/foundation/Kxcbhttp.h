@@ -16,7 +16,6 @@ constexpr int kHttpTimeoutMs = 5000;
 // only when complete, so a failure leaves nothing half-written. Needs a
 // QCoreApplication; runs its own event loop and may be called from any
 // thread.
-int HttpGetToFile(const QString& url, const QString& file,
-                  int timeoutMs = kHttpTimeoutMs);
+int HttpGetToFile(const QString& url, const QString& file, int timeoutMs = kHttpTimeoutMs);
 
-}  // namespace praxel
+} // namespace praxel

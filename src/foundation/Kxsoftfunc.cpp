@@ -6,12 +6,14 @@
 
 namespace praxel {
 
-QString GetRebrandingFileName() {
-  return ExeDir() + QStringLiteral("kxsoftname.ini");
+QString GetRebrandingFileName()
+{
+    return ExeDir() + QStringLiteral("kxsoftname.ini");
 }
 
-bool IsRebrandedCopy() {
-  return QFileInfo::exists(GetRebrandingFileName());
+bool IsRebrandedCopy()
+{
+    return QFileInfo::exists(GetRebrandingFileName());
 }
 
-}  // namespace praxel
+} // namespace praxel

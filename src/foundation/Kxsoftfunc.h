@@ -14,4 +14,4 @@ QString GetRebrandingFileName();
 // True when the re-branding file exists.
 bool IsRebrandedCopy();
 
-}  // namespace praxel
+} // namespace praxel
