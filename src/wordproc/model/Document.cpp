@@ -1,0 +1,109 @@
+#include "wordproc/model/Document.h"
+
+#include "wordproc/model/Styles.h"
+#include "wordproc/package/Relationships.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace praxel::wordproc::model {
+
+namespace {
+
+std::string MainPartOf(Package& package)
+{
+    const Relationships relationships(package, "");
+    if (const auto target = relationships.TargetPartOfType(reltype::kOfficeDocument))
+        return *target;
+    // Strict documents name the relationship differently.
+    for (const Relationship& relationship : relationships.All())
+        if (relationship.type.ends_with("/officeDocument") && !relationship.external)
+            return Relationships::ResolveTarget("", relationship.target);
+    throw DocumentError("The package holds no word processing document.");
+}
+
+}  // namespace
+
+Document::Document(Package package) : package_(std::move(package))
+{
+}
+
+Document::~Document() = default;
+
+std::shared_ptr<Document> Document::Open(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        throw DocumentError("The file " + path.toStdString() + " does not exist.");
+    try {
+        return FromPackage(Package::Load(path));
+    } catch (const PackageError& error) {
+        throw DocumentError(path.toStdString() + ": " + error.what());
+    }
+}
+
+std::shared_ptr<Document> Document::FromPackage(Package package)
+{
+    std::shared_ptr<Document> document(new Document(std::move(package)));
+    try {
+        document->mainPart_ = MainPartOf(document->package_);
+        pugi::xml_node root = document->package_.Xml(document->mainPart_).document_element();
+        const xml::WordXml names(root);
+        pugi::xml_node body = names.Child(root, "body");
+        if (!names.Is(root, "document") || !body)
+            throw DocumentError("The document part " + document->mainPart_ + " holds no body.");
+        document->main_ = std::make_unique<Story>(body);
+        const auto& units = document->main_->Units();
+        if (units.empty() || units.back().kind != StoryUnit::Kind::Paragraph) {
+            // A story always ends in a paragraph (its final mark); give it one.
+            names.InsertBefore(body, names.Child(body, "sectPr"), "p");
+            document->main_->Reindex();
+        }
+    } catch (const PackageError& error) {
+        throw DocumentError(error.what());
+    }
+    return document;
+}
+
+Story& Document::PartStory(const std::string& partName)
+{
+    auto found = partStories_.find(partName);
+    if (found != partStories_.end())
+        return *found->second;
+    pugi::xml_node root;
+    try {
+        root = package_.Xml(partName).document_element();
+    } catch (const PackageError& error) {
+        throw DocumentError(error.what());
+    }
+    auto story = std::make_unique<Story>(root);
+    Story& result = *story;
+    partStories_.emplace(partName, std::move(story));
+    return result;
+}
+
+Styles& Document::GetStyles()
+{
+    if (!styles_)
+        styles_ = std::make_unique<Styles>(package_, mainPart_);
+    return *styles_;
+}
+
+void Document::SaveAs(const QString& path)
+{
+    try {
+        package_.Save(path);
+    } catch (const PackageError& error) {
+        throw DocumentError(error.what());
+    }
+    saved_ = true;
+}
+
+void Document::SetSelection(int start, int end)
+{
+    const int length = main_->Length();
+    selectionStart_ = std::clamp(start, 0, length);
+    selectionEnd_ = std::clamp(end, selectionStart_, length);
+}
+
+}  // namespace praxel::wordproc::model

@@ -1,0 +1,67 @@
+#pragma once
+// A word processing document: its package, its stories and styles, the selection of its
+// main text, and whether it has changes not yet saved.
+
+#include "wordproc/model/Story.h"
+#include "wordproc/package/Package.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace praxel::wordproc::model {
+
+class Styles;
+
+// A document that cannot be opened or saved; the message says why.
+class DocumentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Document {
+public:
+    // Raise DocumentError for a missing, damaged or foreign file.
+    static std::shared_ptr<Document> Open(const QString& path);
+    static std::shared_ptr<Document> FromPackage(Package package);
+    ~Document();
+
+    Package& GetPackage() { return package_; }
+    const std::string& MainPartName() const { return mainPart_; }
+
+    Story& Main() { return *main_; }
+    // The story of a header or footer part (its name in the package), made on first use.
+    Story& PartStory(const std::string& partName);
+    Styles& GetStyles();
+
+    // Writes the package to path (a new file beside it, renamed over it); the document
+    // then counts as saved.
+    void SaveAs(const QString& path);
+
+    bool Saved() const { return saved_; }
+    void SetSaved(bool saved) { saved_ = saved; }
+    // Every change made through the model calls this.
+    void Changed() { saved_ = false; }
+
+    // The selection in the main story.
+    int SelectionStart() const { return selectionStart_; }
+    int SelectionEnd() const { return selectionEnd_; }
+    void SetSelection(int start, int end);
+
+private:
+    explicit Document(Package package);
+
+    Package package_;
+    std::string mainPart_;
+    std::unique_ptr<Story> main_;
+    std::map<std::string, std::unique_ptr<Story>> partStories_;
+    std::unique_ptr<Styles> styles_;
+    bool saved_ = true;
+    int selectionStart_ = 0;
+    int selectionEnd_ = 0;
+};
+
+}  // namespace praxel::wordproc::model

@@ -1,0 +1,433 @@
+#include "wordproc/model/Editing.h"
+
+#include "wordproc/model/Inline.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+namespace praxel::wordproc::model {
+
+namespace {
+
+using Kind = InlineItem::Kind;
+
+// A place between two children of parent: before `before`, or at the end when it is null.
+struct InlinePoint {
+    pugi::xml_node parent;
+    pugi::xml_node before;
+};
+
+bool IsMarkerName(std::string_view local)
+{
+    return local == "bookmarkStart" || local == "bookmarkEnd" || local == "permStart" || local == "permEnd" ||
+           local == "commentRangeStart" || local == "commentRangeEnd";
+}
+
+void SetText(pugi::xml_node textElement, const QString& text)
+{
+    textElement.text().set(text.toStdString().c_str());
+    if (!textElement.attribute("xml:space"))
+        textElement.append_attribute("xml:space") = "preserve";
+}
+
+// Splits a text element at offset: the text from offset on moves into a new element after it.
+pugi::xml_node SplitText(pugi::xml_node textElement, int offset)
+{
+    const QString text = ItemText(textElement);
+    pugi::xml_node second = textElement.parent().insert_child_after(textElement.name(), textElement);
+    SetText(textElement, text.left(offset));
+    SetText(second, text.mid(offset));
+    return second;
+}
+
+// Splits run so that child starts a run of its own (with the same properties); returns that run.
+pugi::xml_node SplitRunBefore(const xml::WordXml& names, pugi::xml_node run, pugi::xml_node child)
+{
+    bool contentBefore = false;
+    for (pugi::xml_node node = run.first_child(); node && node != child; node = node.next_sibling())
+        contentBefore |= xml::IsElement(node) && !names.Is(node, "rPr");
+    if (!contentBefore)
+        return run;
+    pugi::xml_node second = run.parent().insert_child_after(run.name(), run);
+    for (pugi::xml_attribute attribute : run.attributes())
+        second.append_attribute(attribute.name()) = attribute.value();
+    if (pugi::xml_node properties = names.Child(run, "rPr"))
+        second.append_copy(properties);
+    for (pugi::xml_node node = child; node;) {
+        pugi::xml_node next = node.next_sibling();
+        second.append_move(node);
+        node = next;
+    }
+    return second;
+}
+
+// The place in paragraph at offset characters. Markers standing exactly at offset lie
+// before the place when they are starts and startsBefore is true, or when they are ends
+// and startsBefore is false; the others lie after it.
+InlinePoint FindPoint(const xml::WordXml& names, pugi::xml_node paragraph, int offset, bool startsBefore)
+{
+    InlinePoint point{paragraph, pugi::xml_node()};
+    int position = 0;
+    ForEachInline(names, paragraph, [&](const InlineItem& item) {
+        if (item.kind == Kind::StartMarker || item.kind == Kind::EndMarker) {
+            if (position < offset)
+                return true;
+            const bool before = (item.kind == Kind::StartMarker) == startsBefore;
+            if (before)
+                return true;
+            point = {item.node.parent(), item.node};
+            return false;
+        }
+        if (position + item.length <= offset) {
+            position += item.length;
+            return true;
+        }
+        pugi::xml_node node = item.node;
+        if (offset > position)
+            node = SplitText(node, offset - position);
+        pugi::xml_node run = SplitRunBefore(names, node.parent(), node);
+        point = {run.parent(), run};
+        return false;
+    });
+    return point;
+}
+
+// Run properties for new text at point: those of the run before it, else of the run
+// after it, else of the paragraph's mark (without its revision marks).
+pugi::xml_node FormattingAt(const xml::WordXml& names, pugi::xml_node paragraph, const InlinePoint& point)
+{
+    const auto runProperties = [&](pugi::xml_node run) {
+        return names.Is(run, "r") ? names.Child(run, "rPr") : pugi::xml_node();
+    };
+    pugi::xml_node previous = point.before ? point.before.previous_sibling() : point.parent.last_child();
+    while (previous && !xml::IsElement(previous))
+        previous = previous.previous_sibling();
+    if (names.Is(previous, "r"))
+        return runProperties(previous);
+    if (names.Is(point.before, "r"))
+        return runProperties(point.before);
+    return names.Child(names.Child(paragraph, "pPr"), "rPr");
+}
+
+pugi::xml_node NewRun(const xml::WordXml& names, const InlinePoint& point, pugi::xml_node properties)
+{
+    pugi::xml_node run = names.InsertBefore(point.parent, point.before, "r");
+    if (properties) {
+        pugi::xml_node copy = run.append_copy(properties);
+        copy.set_name(names.Name("rPr").c_str());
+        for (const char* revision : {"ins", "del", "moveFrom", "moveTo", "rPrChange"})
+            while (pugi::xml_node mark = names.Child(copy, revision))
+                copy.remove_child(mark);
+    }
+    return run;
+}
+
+// Appends the characters of one line (no paragraph breaks) to run.
+void AppendLine(const xml::WordXml& names, pugi::xml_node run, const QString& line)
+{
+    QString pending;
+    const auto flush = [&] {
+        if (!pending.isEmpty())
+            SetText(names.Append(run, "t"), pending);
+        pending.clear();
+    };
+    for (QChar character : line) {
+        const char16_t code = character.unicode();
+        if (code == '\t') {
+            flush();
+            names.Append(run, "tab");
+        } else if (code == '\v') {
+            flush();
+            names.Append(run, "br");
+        } else if (code == '\f') {
+            flush();
+            names.SetValue(names.Append(run, "br"), "type", "page");
+        } else {
+            pending += character;
+        }
+    }
+    flush();
+}
+
+QStringList SplitLines(const QString& text)
+{
+    QString normal = text;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    normal.replace(QChar('\n'), QChar('\r'));
+    return normal.split(QChar('\r'));
+}
+
+// Moves every marker inside element out, right before it, so that deleting the element
+// keeps them (markers may stand between blocks).
+void RescueMarkers(const xml::WordXml& names, pugi::xml_node element)
+{
+    std::vector<pugi::xml_node> markers;
+    const auto collect = [&](auto& self, pugi::xml_node node) -> void {
+        for (pugi::xml_node child : node.children()) {
+            if (IsMarkerName(names.LocalName(child)))
+                markers.push_back(child);
+            else if (xml::IsElement(child))
+                self(self, child);
+        }
+    };
+    collect(collect, element);
+    for (pugi::xml_node marker : markers)
+        element.parent().insert_move_before(marker, element);
+}
+
+void RemoveKeepingMarkers(const xml::WordXml& names, pugi::xml_node element)
+{
+    RescueMarkers(names, element);
+    element.parent().remove_child(element);
+}
+
+// Deletes the characters from `from` to `to` inside one paragraph (its mark untouched).
+void DeleteInParagraph(const xml::WordXml& names, pugi::xml_node paragraph, int from, int to)
+{
+    if (to <= from)
+        return;
+    struct Cut {
+        pugi::xml_node node;
+        int from;
+        int to;
+        int length;
+    };
+    std::vector<Cut> cuts;
+    int position = 0;
+    ForEachInline(names, paragraph, [&](const InlineItem& item) {
+        const int start = position;
+        position += item.length;
+        if (item.length == 0 || position <= from)
+            return true;
+        if (start >= to)
+            return false;
+        cuts.push_back({item.node, std::max(from, start) - start, std::min(to, position) - start, item.length});
+        return true;
+    });
+    std::set<pugi::xml_node> touchedRuns;
+    for (const Cut& cut : cuts) {
+        pugi::xml_node run = cut.node.parent();
+        if (cut.from == 0 && cut.to == cut.length) {
+            run.remove_child(cut.node);
+        } else {
+            const QString text = ItemText(cut.node);
+            SetText(cut.node, text.left(cut.from) + text.mid(cut.to));
+        }
+        if (names.Is(run, "r"))
+            touchedRuns.insert(run);
+    }
+    for (pugi::xml_node run : touchedRuns) {
+        bool content = false;
+        for (pugi::xml_node child : run.children())
+            content |= xml::IsElement(child) && !names.Is(child, "rPr");
+        if (!content)
+            run.parent().remove_child(run);
+    }
+}
+
+// Moves the content of `from` (everything but its properties) to the end of `into`, takes
+// over its section break, and removes it.
+void JoinParagraphs(const xml::WordXml& names, pugi::xml_node into, pugi::xml_node from)
+{
+    for (pugi::xml_node child = from.first_child(); child;) {
+        pugi::xml_node next = child.next_sibling();
+        if (!names.Is(child, "pPr"))
+            into.append_move(child);
+        child = next;
+    }
+    pugi::xml_node fromProperties = names.Child(from, "pPr");
+    pugi::xml_node intoProperties = names.Child(into, "pPr");
+    if (intoProperties)
+        if (pugi::xml_node oldBreak = names.Child(intoProperties, "sectPr"))
+            intoProperties.remove_child(oldBreak);
+    if (pugi::xml_node sectionBreak = names.Child(fromProperties, "sectPr")) {
+        if (!intoProperties)
+            intoProperties = names.EnsureChild(into, "pPr", true);
+        names.EnsureOrderedChild(intoProperties, "sectPr", xml::kParagraphPropertyOrder);
+        intoProperties.insert_move_after(sectionBreak, names.Child(intoProperties, "sectPr"));
+        intoProperties.remove_child(names.Child(intoProperties, "sectPr"));
+    }
+    from.parent().remove_child(from);
+}
+
+}  // namespace
+
+namespace {
+
+// Puts a new paragraph mark offset characters into paragraph; returns the paragraph after it.
+pugi::xml_node SplitParagraph(Story& story, pugi::xml_node paragraph, int offset)
+{
+    const xml::WordXml& names = story.Names();
+    InlinePoint point = FindPoint(names, paragraph, offset, false);
+    // Containers (hyperlinks, tracked changes ...) around the place are split as well.
+    while (point.parent != paragraph) {
+        pugi::xml_node container = point.parent;
+        if (!point.before) {
+            point = {container.parent(), container.next_sibling()};
+            continue;
+        }
+        pugi::xml_node second = container.parent().insert_child_after(container.name(), container);
+        for (pugi::xml_attribute attribute : container.attributes())
+            second.append_attribute(attribute.name()) = attribute.value();
+        for (pugi::xml_node child : container.children())
+            if (std::string_view(child.name()).ends_with("Pr") && child != point.before)
+                second.append_copy(child);
+        for (pugi::xml_node node = point.before; node;) {
+            pugi::xml_node next = node.next_sibling();
+            second.append_move(node);
+            node = next;
+        }
+        point = {container.parent(), second};
+    }
+
+    pugi::xml_node next = paragraph.parent().insert_child_after(paragraph.name(), paragraph);
+    for (pugi::xml_attribute attribute : paragraph.attributes()) {
+        const std::string_view name = attribute.name();
+        if (!name.ends_with(":paraId") && !name.ends_with(":textId"))
+            next.append_attribute(attribute.name()) = attribute.value();
+    }
+    if (pugi::xml_node properties = names.Child(paragraph, "pPr")) {
+        next.append_copy(properties);
+        // The section break belongs to the original mark, which now ends the second part.
+        if (pugi::xml_node sectionBreak = names.Child(properties, "sectPr"))
+            properties.remove_child(sectionBreak);
+    }
+    for (pugi::xml_node node = point.before; node;) {
+        pugi::xml_node following = node.next_sibling();
+        next.append_move(node);
+        node = following;
+    }
+    story.Reindex();
+    return next;
+}
+
+}  // namespace
+
+pugi::xml_node SplitParagraphAt(Story& story, int position)
+{
+    const Story::Location location = story.LocateParagraph(position);
+    pugi::xml_node paragraph = story.Units()[location.unit].node;
+    return location.offset == 0 ? paragraph : SplitParagraph(story, paragraph, location.offset);
+}
+
+int InsertParagraphMark(Story& story, int position)
+{
+    const Story::Location location = story.LocateParagraph(position);
+    SplitParagraph(story, story.Units()[location.unit].node, location.offset);
+    return story.UnitStart(location.unit) + location.offset + 1;
+}
+
+int InsertText(Story& story, int position, const QString& text)
+{
+    const xml::WordXml& names = story.Names();
+    const QStringList lines = SplitLines(text);
+    Story::Location location = story.LocateParagraph(position);
+    const int start = story.UnitStart(location.unit) + location.offset;
+    pugi::xml_node paragraph = story.Units()[location.unit].node;
+    int offset = location.offset;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            paragraph = SplitParagraph(story, paragraph, offset);
+            offset = 0;
+        }
+        if (!lines[i].isEmpty()) {
+            const InlinePoint point = FindPoint(names, paragraph, offset, true);
+            pugi::xml_node run = NewRun(names, point, FormattingAt(names, paragraph, point));
+            AppendLine(names, run, lines[i]);
+            offset += static_cast<int>(lines[i].size());
+        }
+    }
+    story.Reindex();
+    return start + static_cast<int>(text.size()) - static_cast<int>(text.count(QStringLiteral("\r\n")));
+}
+
+void DeleteRange(Story& story, int start, int end)
+{
+    const xml::WordXml& names = story.Names();
+    const int length = story.Length();
+    start = std::clamp(start, 0, length);
+    end = std::clamp(end, start, length - 1);
+    if (end <= start)
+        return;
+    const std::vector<StoryUnit> units = story.Units();
+    const auto [first, last] = story.UnitSpan(start, end);
+
+    // Tables wholly inside the span go; others keep their structure.
+    const auto tableSpan = [&](pugi::xml_node table) {
+        size_t begin = first, finish = last;
+        while (begin > 0 && units[begin - 1].table == table)
+            --begin;
+        while (finish + 1 < units.size() && units[finish + 1].table == table)
+            ++finish;
+        return std::pair{story.UnitStart(begin), story.UnitEnd(finish)};
+    };
+    std::vector<pugi::xml_node> wholeTables;
+    std::vector<size_t> freeParagraphs;
+    for (size_t i = first; i <= last; ++i) {
+        const StoryUnit& unit = units[i];
+        const int unitStart = story.UnitStart(i);
+        const int unitEnd = unitStart + unit.length;
+        if (unit.table) {
+            const auto [tableStart, tableEnd] = tableSpan(unit.table);
+            if (tableStart >= start && tableEnd <= end) {
+                if (wholeTables.empty() || wholeTables.back() != unit.table)
+                    wholeTables.push_back(unit.table);
+            } else if (unit.kind == StoryUnit::Kind::Paragraph) {
+                DeleteInParagraph(names, unit.node, std::max(start, unitStart) - unitStart,
+                                  std::min(end, unitEnd - 1) - unitStart);
+            }
+            continue;
+        }
+        freeParagraphs.push_back(i);
+    }
+
+    if (!freeParagraphs.empty()) {
+        const size_t head = freeParagraphs.front();
+        pugi::xml_node survivor = units[head].node;
+        bool joinNext = false;
+        for (size_t n = 0; n < freeParagraphs.size(); ++n) {
+            const size_t i = freeParagraphs[n];
+            const int unitStart = story.UnitStart(i);
+            const int unitEnd = unitStart + units[i].length;
+            DeleteInParagraph(names, units[i].node, std::max(start, unitStart) - unitStart,
+                              std::min(end, unitEnd - 1) - unitStart);
+            const bool markDeleted = end >= unitEnd;
+            if (n > 0) {
+                if (markDeleted) {
+                    RemoveKeepingMarkers(names, units[i].node);
+                } else {
+                    JoinParagraphs(names, survivor, units[i].node);
+                }
+            }
+            joinNext = markDeleted;
+        }
+        // The survivor's mark went too: the paragraph after the span joins it.
+        const size_t after = freeParagraphs.back() + 1;
+        if (joinNext && after < units.size() && !units[after].table && units[after].kind == StoryUnit::Kind::Paragraph)
+            JoinParagraphs(names, survivor, units[after].node);
+    }
+    for (pugi::xml_node table : wholeTables)
+        RemoveKeepingMarkers(names, table);
+    story.Reindex();
+}
+
+bool RemoveEmptyLastParagraph(Story& story)
+{
+    const std::vector<StoryUnit>& units = story.Units();
+    if (units.size() < 2)
+        return false;
+    const StoryUnit& lastUnit = units.back();
+    const StoryUnit& previous = units[units.size() - 2];
+    if (lastUnit.table || previous.table || previous.kind != StoryUnit::Kind::Paragraph ||
+        InlineLength(story.Names(), lastUnit.node) != 0)
+        return false;
+    pugi::xml_node last = lastUnit.node;
+    RemoveKeepingMarkers(story.Names(), last);
+    story.Reindex();
+    return true;
+}
+
+}  // namespace praxel::wordproc::model

@@ -1,0 +1,155 @@
+#include "wordproc/model/Inline.h"
+
+#include <string_view>
+
+namespace praxel::wordproc::model {
+
+namespace {
+
+using Kind = InlineItem::Kind;
+
+// Containers whose children are read as if they stood in the paragraph itself.
+bool IsContainer(std::string_view local)
+{
+    return local == "hyperlink" || local == "ins" || local == "del" || local == "moveFrom" || local == "moveTo" ||
+           local == "smartTag" || local == "sdt" || local == "sdtContent" || local == "fldSimple" ||
+           local == "customXml" || local == "dir" || local == "bdo";
+}
+
+bool IsTextElement(std::string_view local)
+{
+    return local == "t" || local == "delText" || local == "instrText" || local == "delInstrText";
+}
+
+bool IsStartMarker(std::string_view local)
+{
+    return local == "bookmarkStart" || local == "permStart" || local == "commentRangeStart" ||
+           local == "moveFromRangeStart" || local == "moveToRangeStart";
+}
+
+bool IsEndMarker(std::string_view local)
+{
+    return local == "bookmarkEnd" || local == "permEnd" || local == "commentRangeEnd" ||
+           local == "moveFromRangeEnd" || local == "moveToRangeEnd";
+}
+
+// The character an element of a run stands for; a null character when it stands for none.
+QChar RunCharacter(const xml::WordXml& names, pugi::xml_node element, std::string_view local)
+{
+    if (local.empty())  // an element of another namespace: alternate content holds a drawing
+        return std::string_view(element.name()).ends_with(":AlternateContent") ? QChar(1) : QChar();
+    if (local == "tab" || local == "ptab")
+        return QChar('\t');
+    if (local == "br") {
+        const std::string type = names.Value(element, "type").value_or("");
+        return type == "page" ? QChar(12) : type == "column" ? QChar(14) : QChar(11);
+    }
+    if (local == "cr")
+        return QChar(11);
+    if (local == "noBreakHyphen")
+        return QChar(30);
+    if (local == "softHyphen")
+        return QChar(31);
+    if (local == "sym") {
+        bool ok = false;
+        const uint code = QString::fromStdString(names.Value(element, "char").value_or("")).toUInt(&ok, 16);
+        return ok && code > 0 && code < 0x10000 ? QChar(static_cast<char16_t>(code)) : QChar('(');
+    }
+    if (local == "drawing" || local == "pict" || local == "object")
+        return QChar(1);
+    if (local == "footnoteReference" || local == "endnoteReference" || local == "footnoteRef" ||
+        local == "endnoteRef" || local == "separator" || local == "continuationSeparator")
+        return QChar(2);
+    if (local == "commentReference" || local == "annotationRef")
+        return QChar(5);
+    if (local == "fldChar") {
+        const std::string type = names.Value(element, "fldCharType").value_or("");
+        return type == "begin" ? QChar(19) : type == "separate" ? QChar(20) : QChar(21);
+    }
+    return QChar();
+}
+
+bool VisitRun(const xml::WordXml& names, pugi::xml_node run, const std::function<bool(const InlineItem&)>& visit)
+{
+    for (pugi::xml_node child : run.children()) {
+        if (!xml::IsElement(child))
+            continue;
+        const std::string_view local = names.LocalName(child);
+        InlineItem item;
+        item.node = child;
+        if (IsTextElement(local)) {
+            item.kind = Kind::Text;
+            item.length = static_cast<int>(ItemText(child).size());
+        } else {
+            const QChar character = RunCharacter(names, child, local);
+            if (character.isNull())
+                continue;
+            item.kind = Kind::Character;
+            item.length = 1;
+            item.character = character;
+        }
+        if (item.length > 0 && !visit(item))
+            return false;
+    }
+    return true;
+}
+
+bool VisitChildren(const xml::WordXml& names, pugi::xml_node parent,
+                   const std::function<bool(const InlineItem&)>& visit)
+{
+    for (pugi::xml_node child : parent.children()) {
+        const std::string_view local = names.LocalName(child);
+        if (local == "r") {
+            if (!VisitRun(names, child, visit))
+                return false;
+        } else if (IsContainer(local)) {
+            if (!VisitChildren(names, child, visit))
+                return false;
+        } else if (IsStartMarker(local) || IsEndMarker(local)) {
+            InlineItem item;
+            item.node = child;
+            item.kind = IsStartMarker(local) ? Kind::StartMarker : Kind::EndMarker;
+            if (!visit(item))
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+QString ItemText(pugi::xml_node textElement)
+{
+    return QString::fromUtf8(textElement.text().get());
+}
+
+void ForEachInline(const xml::WordXml& names, pugi::xml_node paragraph,
+                   const std::function<bool(const InlineItem&)>& visit)
+{
+    VisitChildren(names, paragraph, visit);
+}
+
+int InlineLength(const xml::WordXml& names, pugi::xml_node paragraph)
+{
+    int length = 0;
+    ForEachInline(names, paragraph, [&](const InlineItem& item) {
+        length += item.length;
+        return true;
+    });
+    return length;
+}
+
+QString InlineText(const xml::WordXml& names, pugi::xml_node paragraph)
+{
+    QString text;
+    ForEachInline(names, paragraph, [&](const InlineItem& item) {
+        if (item.kind == Kind::Text)
+            text += ItemText(item.node);
+        else if (item.kind == Kind::Character)
+            text += item.character;
+        return true;
+    });
+    return text;
+}
+
+}  // namespace praxel::wordproc::model

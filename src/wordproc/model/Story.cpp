@@ -1,0 +1,267 @@
+#include "wordproc/model/Story.h"
+
+#include "wordproc/model/Inline.h"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+namespace praxel::wordproc::model {
+
+namespace {
+
+// The root element of the part a node belongs to: it declares the namespace prefixes.
+pugi::xml_node PartRoot(pugi::xml_node node)
+{
+    while (node.parent() && node.parent().type() == pugi::node_element)
+        node = node.parent();
+    return node;
+}
+
+}  // namespace
+
+Story::Story(pugi::xml_node root) : root_(root), names_(PartRoot(root))
+{
+}
+
+void Story::Reindex()
+{
+    dirty_ = true;
+}
+
+void Story::EnsureIndex()
+{
+    if (!dirty_)
+        return;
+    units_.clear();
+    starts_.clear();
+    bookmarks_.clear();
+    running_ = 0;
+    IndexBlocks(root_, pugi::xml_node());
+    starts_.push_back(running_);
+    // Starts and ends meet by id; an end may come before its start in the XML.
+    std::map<std::string, const BookmarkSpan*> ends;
+    for (const BookmarkSpan& span : bookmarks_)
+        if (span.endNode)
+            ends[span.id] = &span;
+    std::vector<BookmarkSpan> complete;
+    for (const BookmarkSpan& span : bookmarks_) {
+        if (!span.startNode)
+            continue;
+        BookmarkSpan whole = span;
+        const auto end = ends.find(span.id);
+        whole.end = end == ends.end() ? span.start : std::max(end->second->end, span.start);
+        whole.endNode = end == ends.end() ? pugi::xml_node() : end->second->endNode;
+        complete.push_back(std::move(whole));
+    }
+    std::stable_sort(complete.begin(), complete.end(),
+                     [](const BookmarkSpan& a, const BookmarkSpan& b) { return a.start < b.start; });
+    bookmarks_ = std::move(complete);
+    dirty_ = false;
+}
+
+void Story::NoteMarker(pugi::xml_node marker, int position)
+{
+    const std::string_view local = names_.LocalName(marker);
+    if (local != "bookmarkStart" && local != "bookmarkEnd")
+        return;
+    BookmarkSpan span;
+    span.id = names_.Value(marker, "id").value_or("");
+    if (local == "bookmarkStart") {
+        span.name = QString::fromUtf8(names_.Value(marker, "name").value_or("").c_str());
+        span.start = position;
+        span.startNode = marker;
+    } else {
+        span.end = position;
+        span.endNode = marker;
+    }
+    bookmarks_.push_back(std::move(span));
+}
+
+void Story::IndexBlocks(pugi::xml_node container, pugi::xml_node table)
+{
+    for (pugi::xml_node child : container.children()) {
+        const std::string_view local = names_.LocalName(child);
+        if (local == "p")
+            AddParagraph(child, table);
+        else if (local == "tbl")
+            IndexTable(child, table);
+        else if (local == "sdt")
+            IndexBlocks(names_.Child(child, "sdtContent"), table);
+        else if (local == "customXml")
+            IndexBlocks(child, table);
+        else if (local == "bookmarkStart" || local == "bookmarkEnd")
+            NoteMarker(child, running_);
+    }
+}
+
+void Story::IndexTable(pugi::xml_node table, pugi::xml_node outerTable)
+{
+    const pugi::xml_node owner = outerTable ? outerTable : table;
+    for (pugi::xml_node child : table.children()) {
+        const std::string_view local = names_.LocalName(child);
+        if (local == "tr")
+            IndexRow(child, owner);
+        else if (local == "sdt" || local == "customXml") {
+            pugi::xml_node inner = local == "sdt" ? names_.Child(child, "sdtContent") : child;
+            for (pugi::xml_node row : inner.children())
+                if (names_.Is(row, "tr"))
+                    IndexRow(row, owner);
+        } else if (local == "bookmarkStart" || local == "bookmarkEnd")
+            NoteMarker(child, running_);
+    }
+}
+
+void Story::IndexRow(pugi::xml_node row, pugi::xml_node outerTable)
+{
+    for (pugi::xml_node child : row.children()) {
+        const std::string_view local = names_.LocalName(child);
+        if (local == "tc")
+            IndexCell(child, outerTable);
+        else if (local == "sdt" || local == "customXml") {
+            pugi::xml_node inner = local == "sdt" ? names_.Child(child, "sdtContent") : child;
+            for (pugi::xml_node cell : inner.children())
+                if (names_.Is(cell, "tc"))
+                    IndexCell(cell, outerTable);
+        } else if (local == "bookmarkStart" || local == "bookmarkEnd")
+            NoteMarker(child, running_);
+    }
+    StoryUnit unit;
+    unit.kind = StoryUnit::Kind::RowEnd;
+    unit.node = row;
+    unit.length = 1;
+    unit.table = outerTable;
+    units_.push_back(unit);
+    starts_.push_back(running_);
+    running_ += 1;
+}
+
+void Story::IndexCell(pugi::xml_node cell, pugi::xml_node outerTable)
+{
+    const size_t before = units_.size();
+    IndexBlocks(cell, outerTable);
+    if (units_.size() > before && units_.back().kind == StoryUnit::Kind::Paragraph)
+        units_.back().cellEnd = true;
+}
+
+void Story::AddParagraph(pugi::xml_node paragraph, pugi::xml_node table)
+{
+    StoryUnit unit;
+    unit.node = paragraph;
+    unit.table = table;
+    int offset = 0;
+    ForEachInline(names_, paragraph, [&](const InlineItem& item) {
+        if (item.kind == InlineItem::Kind::StartMarker || item.kind == InlineItem::Kind::EndMarker)
+            NoteMarker(item.node, running_ + offset);
+        offset += item.length;
+        return true;
+    });
+    unit.length = offset + 1;
+    units_.push_back(unit);
+    starts_.push_back(running_);
+    running_ += unit.length;
+}
+
+int Story::Length()
+{
+    EnsureIndex();
+    return starts_.back();
+}
+
+const std::vector<StoryUnit>& Story::Units()
+{
+    EnsureIndex();
+    return units_;
+}
+
+int Story::UnitStart(size_t unit)
+{
+    EnsureIndex();
+    return starts_.at(unit);
+}
+
+Story::Location Story::Locate(int position)
+{
+    EnsureIndex();
+    if (units_.empty())
+        throw std::runtime_error("The story holds no paragraph.");
+    position = std::clamp(position, 0, starts_.back());
+    if (position == starts_.back())
+        return {units_.size() - 1, units_.back().length - 1};
+    // The last unit starting at or before position.
+    const auto found = std::upper_bound(starts_.begin(), starts_.end() - 1, position);
+    const size_t unit = static_cast<size_t>(found - starts_.begin()) - 1;
+    return {unit, position - starts_[unit]};
+}
+
+Story::Location Story::LocateParagraph(int position)
+{
+    Location location = Locate(position);
+    if (units_[location.unit].kind == StoryUnit::Kind::Paragraph)
+        return location;
+    for (size_t i = location.unit + 1; i < units_.size(); ++i)
+        if (units_[i].kind == StoryUnit::Kind::Paragraph)
+            return {i, 0};
+    for (size_t i = location.unit; i-- > 0;)
+        if (units_[i].kind == StoryUnit::Kind::Paragraph)
+            return {i, units_[i].length - 1};
+    throw std::runtime_error("The story holds no paragraph.");
+}
+
+size_t Story::UnitOf(pugi::xml_node paragraph)
+{
+    EnsureIndex();
+    for (size_t i = 0; i < units_.size(); ++i)
+        if (units_[i].node == paragraph && units_[i].kind == StoryUnit::Kind::Paragraph)
+            return i;
+    throw std::runtime_error("The paragraph is not part of the story.");
+}
+
+std::pair<size_t, size_t> Story::UnitSpan(int start, int end)
+{
+    const Location first = Locate(start);
+    if (end <= start)
+        return {first.unit, first.unit};
+    const Location last = Locate(end - 1);
+    return {first.unit, std::max(first.unit, last.unit)};
+}
+
+QString Story::Text(int start, int end)
+{
+    EnsureIndex();
+    start = std::clamp(start, 0, starts_.back());
+    end = std::clamp(end, start, starts_.back());
+    QString text;
+    if (start == end)
+        return text;
+    const auto [first, last] = UnitSpan(start, end);
+    for (size_t i = first; i <= last; ++i) {
+        const StoryUnit& unit = units_[i];
+        QString unitText;
+        if (unit.kind == StoryUnit::Kind::RowEnd) {
+            unitText = QStringLiteral("\a");
+        } else {
+            unitText = InlineText(names_, unit.node) + (unit.cellEnd ? QChar('\a') : QChar('\r'));
+        }
+        const int from = std::max(start - starts_[i], 0);
+        const int to = std::min(end - starts_[i], unit.length);
+        text += unitText.mid(from, to - from);
+    }
+    return text;
+}
+
+const std::vector<BookmarkSpan>& Story::Bookmarks()
+{
+    EnsureIndex();
+    return bookmarks_;
+}
+
+std::optional<BookmarkSpan> Story::FindBookmark(const QString& name)
+{
+    for (const BookmarkSpan& span : Bookmarks())
+        if (span.name.compare(name, Qt::CaseInsensitive) == 0)
+            return span;
+    return std::nullopt;
+}
+
+}  // namespace praxel::wordproc::model

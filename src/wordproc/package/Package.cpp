@@ -1,0 +1,319 @@
+#include "wordproc/package/Package.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+namespace praxel::wordproc {
+
+namespace {
+
+// No part of a real document comes near these; a larger entry is a damaged or hostile file.
+constexpr zip_uint64_t kMaxPartSize = 1ull << 30;
+constexpr zip_uint64_t kMaxPackageSize = 4ull << 30;
+constexpr zip_int64_t kMaxEntries = 100000;
+
+bool SameNameNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+class ZipArchive {
+public:
+    explicit ZipArchive(zip_t* archive) : archive_(archive) {}
+    ~ZipArchive()
+    {
+        if (archive_)
+            zip_discard(archive_);
+    }
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+    zip_t* get() const { return archive_; }
+    zip_t* release()
+    {
+        zip_t* archive = archive_;
+        archive_ = nullptr;
+        return archive;
+    }
+
+private:
+    zip_t* archive_;
+};
+
+std::string ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const char* name)
+{
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!file)
+        throw PackageError(std::string("The package entry ") + name + " cannot be read: " + zip_strerror(archive));
+    std::string bytes(size, '\0');
+    zip_uint64_t done = 0;
+    while (done < size) {
+        const zip_int64_t got = zip_fread(file, bytes.data() + done, size - done);
+        if (got <= 0)
+            break;
+        done += static_cast<zip_uint64_t>(got);
+    }
+    char extra = 0;
+    const bool longer = done == size && zip_fread(file, &extra, 1) > 0;
+    zip_fclose(file);
+    if (done != size || longer)
+        throw PackageError(std::string("The package entry ") + name + " is damaged.");
+    return bytes;
+}
+
+int DetectEncoding(const std::string& bytes)
+{
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE)
+        return pugi::encoding_utf16_le;
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF)
+        return pugi::encoding_utf16_be;
+    return pugi::encoding_utf8;
+}
+
+}  // namespace
+
+pugi::xml_parse_result ParsePartXml(pugi::xml_document& document, const std::string& bytes)
+{
+    const unsigned options = pugi::parse_full | pugi::parse_ws_pcdata;
+    return document.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+}
+
+std::string WritePartXml(const pugi::xml_document& document, int encoding)
+{
+    std::ostringstream out;
+    unsigned flags = pugi::format_raw;
+    if (encoding != pugi::encoding_utf8)
+        flags |= pugi::format_write_bom;
+    document.save(out, "", flags, static_cast<pugi::xml_encoding>(encoding));
+    return out.str();
+}
+
+Package Package::FromBytes(const std::string& zipBytes)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(zipBytes.data(), zipBytes.size(), 0, &error);
+    if (!source)
+        throw PackageError("Out of memory reading the package.");
+    ZipArchive archive(zip_open_from_source(source, ZIP_RDONLY, &error));
+    if (!archive.get()) {
+        zip_source_free(source);
+        zip_error_fini(&error);
+        throw PackageError("The file is not a .docx package (no readable zip archive).");
+    }
+    zip_error_fini(&error);
+
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (count < 0 || count > kMaxEntries)
+        throw PackageError("The package holds an impossible number of entries.");
+
+    Package package;
+    zip_uint64_t total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 ||
+            !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE))
+            throw PackageError("The package's directory is damaged.");
+        if (stat.size > kMaxPartSize || (total += stat.size) > kMaxPackageSize)
+            throw PackageError(std::string("The package entry ") + stat.name + " is too large.");
+        Entry entry;
+        entry.name = stat.name;
+        entry.directory = !entry.name.empty() && entry.name.back() == '/';
+        entry.compression = (stat.valid & ZIP_STAT_COMP_METHOD) ? stat.comp_method : ZIP_CM_DEFLATE;
+        if (!entry.directory)
+            entry.bytes = ReadEntry(archive.get(), static_cast<zip_uint64_t>(i), stat.size, stat.name);
+        if (package.FindEntry(entry.name))
+            throw PackageError("The package holds the entry " + entry.name + " twice.");
+        package.entries_.push_back(std::move(entry));
+    }
+    if (!package.Has(kContentTypesName))
+        throw PackageError("The file is not a .docx package ([Content_Types].xml is missing).");
+    return package;
+}
+
+Package Package::Load(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PackageError("The file " + path.toStdString() + " cannot be opened: " + file.errorString().toStdString());
+    if (static_cast<zip_uint64_t>(file.size()) > kMaxPackageSize)
+        throw PackageError("The file " + path.toStdString() + " is too large.");
+    const QByteArray data = file.readAll();
+    if (data.size() != file.size())
+        throw PackageError("The file " + path.toStdString() + " cannot be read completely.");
+    return FromBytes(std::string(data.constData(), static_cast<size_t>(data.size())));
+}
+
+std::string Package::Serialize(const Entry& entry)
+{
+    return entry.xml ? WritePartXml(*entry.xml, entry.xmlEncoding) : entry.bytes;
+}
+
+std::string Package::ToBytes() const
+{
+    // Word expects the content types first; the other entries keep their order.
+    std::vector<const Entry*> order;
+    for (const Entry& entry : entries_)
+        if (entry.name == kContentTypesName)
+            order.push_back(&entry);
+    for (const Entry& entry : entries_)
+        if (entry.name != kContentTypesName)
+            order.push_back(&entry);
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!target)
+        throw PackageError("Out of memory writing the package.");
+    zip_source_keep(target);
+    ZipArchive archive(zip_open_from_source(target, ZIP_TRUNCATE, &error));
+    zip_error_fini(&error);
+    if (!archive.get()) {
+        zip_source_free(target);
+        throw PackageError("The package cannot be written.");
+    }
+
+    // Buffers must stay alive until the archive is closed.
+    std::vector<std::string> contents;
+    contents.reserve(order.size());
+    bool failed = false;
+    for (const Entry* entry : order) {
+        if (entry->directory) {
+            failed |= zip_dir_add(archive.get(), entry->name.c_str(), ZIP_FL_ENC_UTF_8) < 0;
+            continue;
+        }
+        contents.push_back(Serialize(*entry));
+        const std::string& bytes = contents.back();
+        zip_source_t* source = zip_source_buffer(archive.get(), bytes.data(), bytes.size(), 0);
+        const zip_int64_t index = source ? zip_file_add(archive.get(), entry->name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            if (source)
+                zip_source_free(source);
+            failed = true;
+            break;
+        }
+        const int method = entry->compression == ZIP_CM_STORE ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+        failed |= zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), method, 0) != 0;
+    }
+    if (failed || zip_close(archive.get()) != 0) {
+        zip_source_free(target);
+        throw PackageError("The package cannot be written.");
+    }
+    archive.release();
+
+    std::string result;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_source_stat(target, &stat) == 0 && zip_source_open(target) == 0) {
+        result.resize(stat.size);
+        const zip_int64_t got = zip_source_read(target, result.data(), stat.size);
+        zip_source_close(target);
+        if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size)
+            result.clear();
+    }
+    zip_source_free(target);
+    if (result.empty())
+        throw PackageError("The package cannot be written.");
+    return result;
+}
+
+void Package::Save(const QString& path) const
+{
+    const std::string bytes = ToBytes();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw PackageError("The file " + path.toStdString() + " cannot be written: " + file.errorString().toStdString());
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) || !file.commit())
+        throw PackageError("The file " + path.toStdString() + " cannot be written: " + file.errorString().toStdString());
+}
+
+Package::Entry* Package::FindEntry(const std::string& name)
+{
+    return const_cast<Entry*>(static_cast<const Package*>(this)->FindEntry(name));
+}
+
+const Package::Entry* Package::FindEntry(const std::string& name) const
+{
+    for (const Entry& entry : entries_)
+        if (entry.name == name)
+            return &entry;
+    // Part names in a package compare without regard to case.
+    for (const Entry& entry : entries_)
+        if (SameNameNoCase(entry.name, name))
+            return &entry;
+    return nullptr;
+}
+
+bool Package::Has(const std::string& name) const
+{
+    return FindEntry(name) != nullptr;
+}
+
+std::vector<std::string> Package::Names() const
+{
+    std::vector<std::string> names;
+    for (const Entry& entry : entries_)
+        names.push_back(entry.name);
+    return names;
+}
+
+std::string Package::Bytes(const std::string& name) const
+{
+    const Entry* entry = FindEntry(name);
+    if (!entry)
+        throw PackageError("The package has no part " + name + ".");
+    return Serialize(*entry);
+}
+
+void Package::SetBytes(const std::string& name, std::string bytes)
+{
+    Entry* entry = FindEntry(name);
+    if (!entry) {
+        entries_.push_back(Entry{});
+        entry = &entries_.back();
+        entry->name = name;
+        entry->compression = ZIP_CM_DEFLATE;
+    }
+    entry->bytes = std::move(bytes);
+    entry->xml.reset();
+}
+
+void Package::Remove(const std::string& name)
+{
+    std::erase_if(entries_, [&](const Entry& entry) { return SameNameNoCase(entry.name, name); });
+}
+
+pugi::xml_document& Package::Xml(const std::string& name)
+{
+    Entry* entry = FindEntry(name);
+    if (!entry || entry->directory)
+        throw PackageError("The package has no part " + name + ".");
+    if (!entry->xml) {
+        auto document = std::make_unique<pugi::xml_document>();
+        const pugi::xml_parse_result result = ParsePartXml(*document, entry->bytes);
+        if (!result)
+            throw PackageError("The part " + name + " is damaged: " + result.description());
+        entry->xmlEncoding = DetectEncoding(entry->bytes);
+        entry->xml = std::move(document);
+        entry->bytes.clear();
+        entry->bytes.shrink_to_fit();
+    }
+    return *entry->xml;
+}
+
+pugi::xml_document& Package::CreateXml(const std::string& name, const std::string& text)
+{
+    SetBytes(name, text);
+    return Xml(name);
+}
+
+}  // namespace praxel::wordproc

@@ -1,0 +1,75 @@
+#pragma once
+// A .docx package: the zip's entries in their order, each kept as its bytes, and the XML
+// parts that someone reads kept parsed. Saving writes parsed parts back from their trees
+// and copies every other entry byte for byte, with [Content_Types].xml first.
+
+#include <pugixml.hpp>
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace praxel::wordproc {
+
+// A package that cannot be read or written: not a zip, damaged, too large, disk full.
+class PackageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Part names are zip entry names, without a leading slash ("word/document.xml").
+class Package {
+public:
+    static constexpr const char* kContentTypesName = "[Content_Types].xml";
+
+    Package() = default;
+    Package(Package&&) noexcept = default;
+    Package& operator=(Package&&) noexcept = default;
+
+    static Package FromBytes(const std::string& zipBytes);
+    static Package Load(const QString& path);
+
+    std::string ToBytes() const;
+    // Writes a new file beside path and renames it over path: a failure leaves the old file.
+    void Save(const QString& path) const;
+
+    bool Has(const std::string& name) const;
+    std::vector<std::string> Names() const;
+    // The bytes of a part as they would be saved now.
+    std::string Bytes(const std::string& name) const;
+    void SetBytes(const std::string& name, std::string bytes);
+    void Remove(const std::string& name);
+
+    // The parsed XML of a part, parsed on first use; raises PackageError when the part is
+    // missing or not well-formed. Changes to the tree are saved with the package.
+    pugi::xml_document& Xml(const std::string& name);
+    // A new XML part (replacing any part of that name) holding the given text.
+    pugi::xml_document& CreateXml(const std::string& name, const std::string& text);
+
+private:
+    struct Entry {
+        std::string name;
+        std::string bytes;          // the stored bytes, unless `xml` holds the part
+        int compression = 0;        // libzip compression method of the entry
+        bool directory = false;
+        std::unique_ptr<pugi::xml_document> xml;
+        int xmlEncoding = 0;        // pugi::xml_encoding the part was written in
+    };
+
+    Entry* FindEntry(const std::string& name);
+    const Entry* FindEntry(const std::string& name) const;
+    static std::string Serialize(const Entry& entry);
+
+    std::vector<Entry> entries_;
+};
+
+// The options every XML part of a package is parsed and written with: whitespace, the
+// declaration, comments and processing instructions are kept, and nothing is indented.
+pugi::xml_parse_result ParsePartXml(pugi::xml_document& document, const std::string& bytes);
+std::string WritePartXml(const pugi::xml_document& document, int encoding = pugi::encoding_utf8);
+
+}  // namespace praxel::wordproc

@@ -1,0 +1,146 @@
+// Loading and saving packages: every part kept, XML unchanged, damaged files refused.
+
+#include "support/DocxFixture.h"
+#include "wordproc/model/Document.h"
+#include "wordproc/package/Package.h"
+#include "wordproc/package/Relationships.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace praxel;
+using namespace praxel::wordproc;
+
+namespace {
+
+// The main part as Word writes it, with things the engine does not understand: extra
+// namespaces, mc:Ignorable, an unknown element and attribute, whitespace kept in text.
+const std::string kRichDocument =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    "<w:document xmlns:wpc=\"http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas\" "
+    "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" mc:Ignorable=\"w14 wp14\">"
+    "<w:body><w:p w14:paraId=\"1A2B3C4D\" w14:textId=\"77777777\"><w:pPr><w14:unknown w14:val=\"x\"/></w:pPr>"
+    "<w:r><w:t xml:space=\"preserve\">  two spaces  </w:t></w:r><!-- a comment -->\n"
+    "  <w:r><w:t>甲乙&amp;&lt;</w:t></w:r></w:p>\n"
+    "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body></w:document>";
+
+test::ZipEntries RichEntries()
+{
+    test::ZipEntries entries = test::DocxEntries("");
+    entries[2].second = kRichDocument;
+    entries.emplace_back("customXml/item1.xml", "<a:b xmlns:a=\"urn:x\">  <a:c/>\n</a:b>");
+    entries.emplace_back("word/media/image1.png", std::string("\x89PNG\r\n\x1a\n\0\0binary", 16));
+    // Content types not first, as some writers leave them.
+    std::rotate(entries.begin(), entries.begin() + 1, entries.end());
+    return entries;
+}
+
+std::string Canonical(const std::string& xmlText)
+{
+    pugi::xml_document document;
+    EXPECT_TRUE(ParsePartXml(document, xmlText));
+    return WritePartXml(document);
+}
+
+}  // namespace
+
+TEST(PackageTest, SavingWithoutChangeKeepsEveryPartAndItsXml)
+{
+    QTemporaryDir folder;
+    const test::ZipEntries original = RichEntries();
+    const QString path = test::WriteDocx(folder.path(), "rich.docx", original);
+
+    auto document = model::Document::Open(path);
+    EXPECT_GT(document->Main().Length(), 0);  // the main part has been parsed
+    const QString copy = folder.filePath("copy.docx");
+    document->SaveAs(copy);
+
+    const test::ZipEntries saved = test::ReadZip(copy);
+    ASSERT_EQ(saved.size(), original.size());
+    EXPECT_EQ(saved.front().first, "[Content_Types].xml");
+    for (const auto& [name, bytes] : original) {
+        const auto found = std::find_if(saved.begin(), saved.end(), [&](const auto& e) { return e.first == name; });
+        ASSERT_NE(found, saved.end()) << name;
+        if (name.ends_with(".xml") || name.ends_with(".rels"))
+            EXPECT_EQ(Canonical(found->second), Canonical(bytes)) << name;
+        else
+            EXPECT_EQ(found->second, bytes) << name;
+    }
+    // The parsed main part comes back with its declaration, namespaces and whitespace.
+    const auto main = std::find_if(saved.begin(), saved.end(), [](const auto& e) { return e.first == "word/document.xml"; });
+    EXPECT_NE(main->second.find("standalone=\"yes\""), std::string::npos);
+    EXPECT_NE(main->second.find("mc:Ignorable=\"w14 wp14\""), std::string::npos);
+    EXPECT_NE(main->second.find("<w14:unknown w14:val=\"x\""), std::string::npos);
+    EXPECT_NE(main->second.find(">  two spaces  <"), std::string::npos);
+    EXPECT_NE(main->second.find("<!-- a comment -->\n  <w:r>"), std::string::npos);
+}
+
+TEST(PackageTest, SaveReplacesTheTargetWhole)
+{
+    QTemporaryDir folder;
+    const QString path = test::WriteDocx(folder.path(), "a.docx", test::DocxEntries(test::Para("x")));
+    auto document = model::Document::Open(path);
+    document->SetSaved(false);
+    document->SaveAs(path);  // over the file it was loaded from
+    EXPECT_TRUE(document->Saved());
+    EXPECT_EQ(model::Document::Open(path)->Main().Text(0, 2), QStringLiteral("x\r"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);  // no temporary file left
+
+    // A target that cannot be written leaves an error and no file.
+    EXPECT_THROW(document->SaveAs(folder.filePath("missing/folder/b.docx")), model::DocumentError);
+}
+
+TEST(PackageTest, DamagedFilesAreRefusedWithAnError)
+{
+    QTemporaryDir folder;
+    const std::string good = test::MakeZip(test::DocxEntries(test::Para("x")));
+    test::ZipEntries noContentTypes = test::DocxEntries(test::Para("x"));
+    noContentTypes.erase(noContentTypes.begin());
+    test::ZipEntries badXml = test::DocxEntries(test::Para("x"));
+    badXml[2].second = "<w:document><w:body>";
+    test::ZipEntries noBody = test::DocxEntries("");
+    noBody[2].second = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"/>";
+
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"text", "this is not a document"},
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"old binary format", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0')},
+        {"no content types", test::MakeZip(noContentTypes)},
+        {"main part not well-formed", test::MakeZip(badXml)},
+        {"main part without body", test::MakeZip(noBody)},
+    };
+    for (const auto& item : cases) {
+        QFile file(folder.filePath(item.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(item.bytes.data(), static_cast<qint64>(item.bytes.size()));
+        file.close();
+        EXPECT_THROW(model::Document::Open(file.fileName()), model::DocumentError) << item.name;
+    }
+    EXPECT_THROW(model::Document::Open(folder.filePath("does-not-exist.docx")), model::DocumentError);
+}
+
+TEST(PackageTest, RelationshipTargetsResolveAgainstTheSourceFolder)
+{
+    const struct {
+        const char* source;
+        const char* target;
+        const char* part;
+    } cases[] = {
+        {"", "word/document.xml", "word/document.xml"},
+        {"word/document.xml", "styles.xml", "word/styles.xml"},
+        {"word/document.xml", "../customXml/item1.xml", "customXml/item1.xml"},
+        {"word/document.xml", "/word/media/a.png", "word/media/a.png"},
+        {"word/document.xml", "./media/../media/b.png", "word/media/b.png"},
+    };
+    for (const auto& item : cases)
+        EXPECT_EQ(Relationships::ResolveTarget(item.source, item.target), item.part) << item.target;
+    EXPECT_EQ(Relationships::RelsPartName("word/document.xml"), "word/_rels/document.xml.rels");
+    EXPECT_EQ(Relationships::RelsPartName(""), "_rels/.rels");
+}

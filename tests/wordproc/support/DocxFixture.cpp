@@ -1,0 +1,131 @@
+#include "support/DocxFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <zip.h>
+
+#include <stdexcept>
+
+namespace praxel::test {
+
+namespace {
+
+const char* kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+
+}  // namespace
+
+std::string MakeZip(const ZipEntries& entries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(target);
+    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    for (const auto& [name, bytes] : entries) {
+        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    }
+    if (zip_close(archive) != 0)
+        throw std::runtime_error("zip_close failed");
+    zip_stat_t stat;
+    zip_source_stat(target, &stat);
+    std::string result(stat.size, '\0');
+    zip_source_open(target);
+    zip_source_read(target, result.data(), stat.size);
+    zip_source_close(target);
+    zip_source_free(target);
+    return result;
+}
+
+ZipEntries ReadZip(const QString& path)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        throw std::runtime_error("not a zip");
+    ZipEntries entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(archive, i, 0, &stat);
+        std::string bytes(stat.size, '\0');
+        zip_file_t* file = zip_fopen_index(archive, i, 0);
+        zip_fread(file, bytes.data(), stat.size);
+        zip_fclose(file);
+        entries.emplace_back(stat.name, bytes);
+    }
+    zip_discard(archive);
+    return entries;
+}
+
+ZipEntries DocxEntries(const std::string& body, const std::string& styles)
+{
+    ZipEntries entries;
+    entries.emplace_back("[Content_Types].xml",
+                         std::string(kHead) +
+                             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                             "<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>" +
+                             (styles.empty() ? "" : "<Override PartName=\"/word/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>") +
+                             "</Types>");
+    entries.emplace_back("_rels/.rels", std::string(kHead) +
+                                            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                            "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/>"
+                                            "</Relationships>");
+    entries.emplace_back("word/document.xml",
+                         std::string(kHead) +
+                             "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                             "<w:body>" + body + "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body></w:document>");
+    if (!styles.empty()) {
+        entries.emplace_back("word/_rels/document.xml.rels",
+                             std::string(kHead) +
+                                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                 "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
+                                 "</Relationships>");
+        entries.emplace_back("word/styles.xml", std::string(kHead) +
+                                                    "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">" +
+                                                    styles + "</w:styles>");
+    }
+    return entries;
+}
+
+QString WriteDocx(const QString& folder, const std::string& name, const ZipEntries& entries)
+{
+    const QString path = QDir(folder).filePath(QString::fromStdString(name));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write fixture");
+    const std::string bytes = MakeZip(entries);
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    return path;
+}
+
+std::string Para(const std::string& text, const std::string& styleId)
+{
+    const std::string properties = styleId.empty() ? "" : "<w:pPr><w:pStyle w:val=\"" + styleId + "\"/></w:pPr>";
+    const std::string run = text.empty() ? "" : "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+    return "<w:p>" + properties + run + "</w:p>";
+}
+
+std::string Table(const std::vector<std::vector<std::string>>& rows)
+{
+    std::string xml = "<w:tbl><w:tblPr/><w:tblGrid/>";
+    for (const auto& row : rows) {
+        xml += "<w:tr>";
+        for (const std::string& cell : row)
+            xml += "<w:tc><w:tcPr/>" + Para(cell) + "</w:tc>";
+        xml += "</w:tr>";
+    }
+    return xml + "</w:tbl>";
+}
+
+std::string ChineseStyles()
+{
+    return "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"a\"><w:name w:val=\"Normal\"/></w:style>"
+           "<w:style w:type=\"paragraph\" w:styleId=\"1\"><w:name w:val=\"heading 1\"/><w:basedOn w:val=\"a\"/>"
+           "<w:next w:val=\"a\"/><w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
+}
+
+}  // namespace praxel::test
