@@ -95,37 +95,31 @@ void Story::IndexBlocks(pugi::xml_node container, pugi::xml_node table)
     }
 }
 
-void Story::IndexTable(pugi::xml_node table, pugi::xml_node outerTable)
+void Story::IndexParts(pugi::xml_node container, std::string_view partName,
+                       const std::function<void(pugi::xml_node)>& indexPart)
 {
-    const pugi::xml_node owner = outerTable ? outerTable : table;
-    for (pugi::xml_node child : table.children()) {
+    for (pugi::xml_node child : container.children()) {
         const std::string_view local = names_.LocalName(child);
-        if (local == "tr")
-            IndexRow(child, owner);
-        else if (local == "sdt" || local == "customXml") {
-            pugi::xml_node inner = local == "sdt" ? names_.Child(child, "sdtContent") : child;
-            for (pugi::xml_node row : inner.children())
-                if (names_.Is(row, "tr"))
-                    IndexRow(row, owner);
-        } else if (local == "bookmarkStart" || local == "bookmarkEnd")
+        if (local == partName)
+            indexPart(child);
+        else if (local == "sdt")
+            IndexParts(names_.Child(child, "sdtContent"), partName, indexPart);
+        else if (local == "customXml")
+            IndexParts(child, partName, indexPart);
+        else if (local == "bookmarkStart" || local == "bookmarkEnd")
             NoteMarker(child, running_);
     }
 }
 
+void Story::IndexTable(pugi::xml_node table, pugi::xml_node outerTable)
+{
+    const pugi::xml_node owner = outerTable ? outerTable : table;
+    IndexParts(table, "tr", [&](pugi::xml_node row) { IndexRow(row, owner); });
+}
+
 void Story::IndexRow(pugi::xml_node row, pugi::xml_node outerTable)
 {
-    for (pugi::xml_node child : row.children()) {
-        const std::string_view local = names_.LocalName(child);
-        if (local == "tc")
-            IndexCell(child, outerTable);
-        else if (local == "sdt" || local == "customXml") {
-            pugi::xml_node inner = local == "sdt" ? names_.Child(child, "sdtContent") : child;
-            for (pugi::xml_node cell : inner.children())
-                if (names_.Is(cell, "tc"))
-                    IndexCell(cell, outerTable);
-        } else if (local == "bookmarkStart" || local == "bookmarkEnd")
-            NoteMarker(child, running_);
-    }
+    IndexParts(row, "tc", [&](pugi::xml_node cell) { IndexCell(cell, outerTable); });
     StoryUnit unit;
     unit.kind = StoryUnit::Kind::RowEnd;
     unit.node = row;

@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,6 +84,10 @@ public:
 private:
     void EnsureIndex();
     void IndexBlocks(pugi::xml_node container, pugi::xml_node table);
+    // Indexes the children named partName (rows of a table, cells of a row), looking
+    // through content controls and custom XML around them.
+    void IndexParts(pugi::xml_node container, std::string_view partName,
+                    const std::function<void(pugi::xml_node)>& indexPart);
     void IndexTable(pugi::xml_node table, pugi::xml_node outerTable);
     void IndexRow(pugi::xml_node row, pugi::xml_node outerTable);
     void IndexCell(pugi::xml_node cell, pugi::xml_node outerTable);
