@@ -59,6 +59,8 @@ public:
 
     bool Damaged() const { return damaged_ || in_.Damaged(); }
     bool Cancelled() const { return cancelled_; }
+    // Bytes consumed so far.
+    int64_t Position() const { return in_.Position(); }
 
 private:
     bool ReadNodeAt(TTreeNode* node, int depth);

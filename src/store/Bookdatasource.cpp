@@ -1,0 +1,282 @@
+#include "store/Bookdatasource.h"
+
+#include "store/Documenthost.h"
+#include "store/Storehooks.h"
+
+#include "foundation/Kxcbdbfunc.h"
+#include "foundation/Kxcbfiles.h"
+#include "foundation/Kxfile.h"
+#include "foundation/Kxstring.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace praxel {
+
+namespace {
+
+const QString BookTableName = QStringLiteral("book");
+const QString MacroFileStem = QStringLiteral("bsMarco");
+
+bool FileExists(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
+
+void MakeFolderOf(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+}
+
+void CopyOrReport(const QString& source, const QString& destination)
+{
+    MakeFolderOf(destination);
+    if (!CopyFileByStream(source, destination))
+        ShowStoreMessage({QStringLiteral("文件复制出错！"), QStringLiteral("警告"), TMessageIcon::Warning,
+                          TMessageOwner::Application});
+}
+
+}  // namespace
+
+TBookDataSource::TBookDataSource(const TBookDataSource& other)
+{
+    Assign(other);
+}
+
+TBookDataSource& TBookDataSource::operator=(const TBookDataSource& other)
+{
+    if (this != &other)
+        Assign(other);
+    return *this;
+}
+
+TBookDataSource::~TBookDataSource() = default;
+
+void TBookDataSource::Assign(const TBookDataSource& other)
+{
+    LsFile = other.LsFile;
+    TableName = other.TableName;
+    OpenDatabase(other.MdbFile);
+}
+
+void TBookDataSource::Open(const QString& folder, const QString& name)
+{
+    SetFiles(folder + name + ".ls", folder + name + ".mdb");
+}
+
+void TBookDataSource::SetFiles(const QString& treePath, const QString& databasePath)
+{
+    LsFile = treePath;
+    OpenDatabase(databasePath);
+    TableName = BookTableName;
+}
+
+void TBookDataSource::OpenDatabase(const QString& path)
+{
+    MdbFile = path;
+    connection_.reset();
+    databaseError_.clear();
+    if (path.isEmpty() || !FileExists(path))
+        return;
+    auto connection = std::make_shared<TKxConnection>();
+    if (connection->Open(path))
+        connection_ = std::move(connection);
+    else
+        databaseError_ = connection->ErrorText();
+}
+
+bool TBookDataSource::DatabaseExists() const
+{
+    return !MdbFile.isEmpty() && FileExists(MdbFile);
+}
+
+bool TBookDataSource::DatabaseOpen() const
+{
+    return connection_ != nullptr;
+}
+
+bool TBookDataSource::TryOpenLibraryFile(int32_t mode) const
+{
+    if (LsFile.isEmpty() || !FileExists(LsFile))
+        return false;
+    FileHandle handle = FileCallbackTable.open(WStringToString(LsFile), mode);
+    if (!handle)
+        return false;
+    FileCallbackTable.close(handle);
+    return true;
+}
+
+QString TBookDataSource::GetDocumentFolder() const
+{
+    const QFileInfo database(MdbFile);
+    return database.path() + "/" + database.completeBaseName() + "/";
+}
+
+QString TBookDataSource::GetDocumentPath(int32_t id) const
+{
+    const QString docx = MakeDocumentPath(id, ".docx");
+    return FileExists(docx) ? docx : MakeDocumentPath(id, ".doc");
+}
+
+QString TBookDataSource::MakeDocumentPath(int32_t id, const QString& extension) const
+{
+    return GetDocumentFolder() + TableName + QString::number(id) + extension;
+}
+
+QString TBookDataSource::GetMacroFilePath(int32_t n) const
+{
+    return GetDocumentFolder() + MacroFileStem + (n >= 0 ? QString::number(n) : QString()) + ".ini";
+}
+
+// ---- content ids ----
+
+bool TBookDataSource::Execute(const QString& sql, int32_t id)
+{
+    if (!connection_) {
+        ReportDatabaseError(databaseError_);
+        return false;
+    }
+    if (connection_->Execute(sql.arg(QuoteIdentifier(TableName)), {id}))
+        return true;
+    ReportDatabaseError(connection_->ErrorText());
+    return false;
+}
+
+namespace {
+
+// The first row of a one-row select on the table, with the id as its value.
+std::unique_ptr<TKxQuery> SelectById(const std::shared_ptr<TKxConnection>& connection, const QString& sql,
+                                     const QString& table, int32_t id)
+{
+    auto query = NewConnQuery(connection, sql.arg(QuoteIdentifier(table)));
+    if (!query)
+        return nullptr;
+    query->SetParamValue(0, id);
+    if (!query->Open() || query->IsEmpty())
+        return nullptr;
+    return query;
+}
+
+}  // namespace
+
+int32_t TBookDataSource::AllocateContentId()
+{
+    if (!connection_) {
+        ReportDatabaseError(databaseError_);
+        return -1;
+    }
+    auto freeRow = NewConnQuery(connection_,
+                                QStringLiteral("SELECT Id FROM %1 WHERE blContent=0 ORDER BY Id LIMIT 1")
+                                    .arg(QuoteIdentifier(TableName)));
+    if (freeRow && freeRow->Open() && !freeRow->IsEmpty()) {
+        const int32_t id = freeRow->FieldByName("Id").AsInteger();
+        // A reused id starts without the old program's stored document.
+        return Execute(QStringLiteral("UPDATE %1 SET blContent=1, Content=NULL WHERE Id=:id"), id) ? id : -1;
+    }
+    const QString insert = QStringLiteral("INSERT INTO %1 (blContent, Content) VALUES (:blcontent, :content)");
+    if (!connection_->Execute(insert.arg(QuoteIdentifier(TableName)), {1, QVariant()})) {
+        ReportDatabaseError(connection_->ErrorText());
+        return -1;
+    }
+    return static_cast<int32_t>(connection_->LastInsertId());
+}
+
+void TBookDataSource::FreeContent(int32_t id)
+{
+    Execute(QStringLiteral("UPDATE %1 SET blContent=0, Content=NULL WHERE Id=:id"), id);
+    QFile::remove(GetDocumentPath(id));
+}
+
+bool TBookDataSource::HasDocumentFile(int32_t id)
+{
+    if (!connection_)
+        return false;
+    return SelectById(connection_, QStringLiteral("SELECT Id FROM %1 WHERE blContent=1 AND Id=:id"), TableName, id) &&
+           FileExists(GetDocumentPath(id));
+}
+
+std::optional<QByteArray> TBookDataSource::ReadLegacyContent(int32_t id)
+{
+    if (!connection_)
+        return std::nullopt;
+    auto row = SelectById(connection_, QStringLiteral("SELECT Id, Content FROM %1 WHERE Id=:id"), TableName, id);
+    if (!row)
+        return std::nullopt;
+    return row->FieldByName("Content").AsBytes();
+}
+
+bool TBookDataSource::HasLegacyContent(int32_t id)
+{
+    const std::optional<QByteArray> content = ReadLegacyContent(id);
+    return content && !content->isEmpty();
+}
+
+void TBookDataSource::ReportLegacyContent(int32_t id, const QString& name) const
+{
+    const QString shown = name.isEmpty() ? TableName + QString::number(id) : name;
+    ShowStoreMessage({QStringLiteral("文档“%1”只保存在旧版本的数据库中，不能读出！").arg(shown), QStringLiteral("警告"),
+                      TMessageIcon::Warning, TMessageOwner::Application});
+}
+
+void TBookDataSource::ReportDatabaseError(const QString& error) const
+{
+    ShowStoreMessage({QStringLiteral("标书库数据库出错：%1\n%2").arg(MdbFile, error), QStringLiteral("警告"),
+                      TMessageIcon::Warning, TMessageOwner::Application});
+}
+
+// ---- documents in the host ----
+
+bool TBookDataSource::SaveDocument(TDocumentHost& host, int32_t id)
+{
+    const QString path = MakeDocumentPath(id, ".docx");
+    MakeFolderOf(path);
+    const bool saved = host.SaveDocumentAs(path);
+    host.SetSaved(true);
+    return saved;
+}
+
+int TBookDataSource::InsertDocument(TDocumentHost& host, int32_t id, const QString& name)
+{
+    if (!HasDocumentFile(id)) {
+        if (HasLegacyContent(id))
+            ReportLegacyContent(id, name);
+        return 0;
+    }
+    host.InsertDocumentFile(GetDocumentPath(id));
+    return 1;
+}
+
+// ---- copying into another library ----
+
+int32_t TBookDataSource::CopyContent(int32_t id, TBookDataSource& target, TDocumentHost* host, const QString& name)
+{
+    (void)host;  // the host cannot read the old program's stored documents
+    if (!HasDocumentFile(id) && HasLegacyContent(id))
+        ReportLegacyContent(id, name);
+    const int32_t newId = target.AllocateContentId();
+    if (newId >= 0)
+        CopyContentFile(id, newId, target);
+    return newId;
+}
+
+void TBookDataSource::CopyContentFile(int32_t id, int32_t newId, TBookDataSource& target)
+{
+    const QString source = GetDocumentPath(id);
+    if (!FileExists(source))
+        return;
+    CopyOrReport(source, target.MakeDocumentPath(newId, "." + QFileInfo(source).suffix()));
+}
+
+int32_t TBookDataSource::CopyMacroFile(int32_t n, TBookDataSource& target)
+{
+    QString destination = target.GetMacroFilePath(-1);
+    const int number = MakeUniqueFileName(destination);
+    const QString source = GetMacroFilePath(n);
+    if (!FileExists(source))
+        return -1;
+    CopyOrReport(source, destination);
+    return number;
+}
+
+}  // namespace praxel

@@ -1,0 +1,95 @@
+#pragma once
+
+// Where one library lives: its tree file, its database with an open
+// connection, and its document folder, which holds the document files
+// book<Id>.docx (older ones .doc) and the replacement-item files
+// bsMarco<n>.ini. Content ids are the rows of the database's table "book";
+// rows are never deleted, and a free row (blContent 0) is used again first.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace praxel {
+
+class TDocumentHost;
+class TKxConnection;
+
+class TBookDataSource {
+public:
+    TBookDataSource() = default;
+    // A copy opens its own connection to the same database.
+    TBookDataSource(const TBookDataSource& other);
+    TBookDataSource& operator=(const TBookDataSource& other);
+    ~TBookDataSource();
+    void Assign(const TBookDataSource& other);
+
+    // folder ends with a separator.
+    void Open(const QString& folder, const QString& name);
+    void SetFiles(const QString& treePath, const QString& databasePath);
+    // Opens a connection when the file exists; else none.
+    void OpenDatabase(const QString& path);
+
+    bool DatabaseExists() const;
+    // A connection is open (the file exists and is a database of ours).
+    bool DatabaseOpen() const;
+    // Why the database could not be opened; empty when it could.
+    const QString& DatabaseError() const { return databaseError_; }
+    bool IsTreeFile(const QString& path) const { return LsFile == path; }
+    // Opens and closes the tree file with the open mode: whether a library
+    // could be opened that way now.
+    bool TryOpenLibraryFile(int32_t mode) const;
+
+    QString GetDocumentFolder() const;
+    // The .docx file of the id when it exists, else the .doc name.
+    QString GetDocumentPath(int32_t id) const;
+    QString MakeDocumentPath(int32_t id, const QString& extension) const;
+    // bsMarco<n>.ini for n >= 0, bsMarco.ini for n < 0.
+    QString GetMacroFilePath(int32_t n) const;
+
+    // A content id marked in use; -1 when the database refused (reported).
+    int32_t AllocateContentId();
+    // Marks the id free and deletes its document file.
+    void FreeContent(int32_t id);
+    // The id is in use and its document file exists.
+    bool HasDocumentFile(int32_t id);
+    // The old program's stored document of the row; nothing when there is no
+    // such row, an empty array when the row holds none.
+    std::optional<QByteArray> ReadLegacyContent(int32_t id);
+
+    // Saves the host's document as the id's .docx file; the document is
+    // marked saved either way.
+    bool SaveDocument(TDocumentHost& host, int32_t id);
+    // Loads the id's document file into the host: 1, or 0 when it has none.
+    // A document kept only in the old stored form is reported by name.
+    int InsertDocument(TDocumentHost& host, int32_t id, const QString& name = QString());
+
+    // Copies document id into target under a new content id there and
+    // returns that id (the id is allocated even when there is no file).
+    int32_t CopyContent(int32_t id, TBookDataSource& target, TDocumentHost* host,
+                        const QString& name = QString());
+    void CopyContentFile(int32_t id, int32_t newId, TBookDataSource& target);
+    // Copies replacement-item file n into target under the first free number
+    // there and returns it; -1, copying nothing, when file n does not exist.
+    int32_t CopyMacroFile(int32_t n, TBookDataSource& target);
+
+    const std::shared_ptr<TKxConnection>& Connection() const { return connection_; }
+
+    QString LsFile;
+    QString MdbFile;
+    QString TableName;
+
+private:
+    bool Execute(const QString& sql, int32_t id);
+    bool HasLegacyContent(int32_t id);
+    void ReportLegacyContent(int32_t id, const QString& name) const;
+    void ReportDatabaseError(const QString& error) const;
+
+    std::shared_ptr<TKxConnection> connection_;
+    QString databaseError_;
+};
+
+}  // namespace praxel

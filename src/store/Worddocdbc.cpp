@@ -1,0 +1,292 @@
+#include "store/Worddocdbc.h"
+
+#include "store/Librarytreefile.h"
+#include "store/Nodekind.h"
+#include "store/Storehooks.h"
+#include "store/Treenodes.h"
+
+#include "foundation/Kxstring.h"
+
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <limits>
+
+namespace praxel {
+
+namespace {
+
+const QString WarningCaption = QStringLiteral("警告");
+
+void Warn(const QString& text)
+{
+    ShowStoreMessage({text, WarningCaption, TMessageIcon::Warning, TMessageOwner::Application});
+}
+
+// The rest of the file from the handle's position, read in large pieces.
+std::string ReadRest(FileHandle handle)
+{
+    const int32_t start = FileCallbackTable.seek(handle, 0, 1);
+    const int32_t end = FileCallbackTable.seek(handle, 0, 2);
+    std::string bytes;
+    if (start < 0 || end < start || FileCallbackTable.seek(handle, start, 0) != start)
+        return bytes;
+    bytes.resize(static_cast<size_t>(end - start));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const int32_t read = FileCallbackTable.read(handle, bytes.data() + done, static_cast<int32_t>(bytes.size() - done));
+        if (read <= 0)
+            break;
+        done += static_cast<size_t>(read);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+bool WriteAll(FileHandle handle, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const size_t piece = std::min<size_t>(bytes.size() - done, std::numeric_limits<int32_t>::max());
+        const int32_t written = FileCallbackTable.write(handle, bytes.data() + done, static_cast<int32_t>(piece));
+        if (written <= 0)
+            return false;
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// The file primitives have no flush: the file's data reaches the disk through
+// a descriptor of its own (a share-mode lock belongs to its own open file
+// description and is not touched by this one).
+bool FlushToDisk(const std::string& path, int flags = O_RDONLY)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    return flushed;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+class TDataSourceCopier : public TNodeCopier {
+public:
+    TDataSourceCopier(TBookDataSource& from, TBookDataSource& to) : from_(from), to_(to) {}
+    int32_t CopyContent(int32_t docId, const QString& name) override
+    {
+        return from_.CopyContent(docId, to_, nullptr, name);
+    }
+    int32_t CopyMacroFile(int32_t marcoNo) override { return from_.CopyMacroFile(marcoNo, to_); }
+
+private:
+    TBookDataSource& from_;
+    TBookDataSource& to_;
+};
+
+}  // namespace
+
+TWordDocumentDbc::TWordDocumentDbc(const TBookDataSource& dataSource, TTreeNodes* view, int32_t mode)
+{
+    Attach(dataSource, view);
+    LoadTree(mode);
+}
+
+TWordDocumentDbc::~TWordDocumentDbc()
+{
+    Close();
+}
+
+void TWordDocumentDbc::Init()
+{
+    LsHandle = nullptr;
+    TreeView = nullptr;
+    mayWrite_ = false;
+    damaged_ = false;
+}
+
+void TWordDocumentDbc::Attach(const TBookDataSource& dataSource, TTreeNodes* view)
+{
+    ReleaseTreeFile();
+    Init();
+    SetDataSource(dataSource);
+    TreeView = view;
+}
+
+void TWordDocumentDbc::SetDataSource(const TBookDataSource& dataSource)
+{
+    DataSource.Assign(dataSource);
+}
+
+int TWordDocumentDbc::GetNodeKind(const TTreeNode* node) const
+{
+    return praxel::GetNodeKind(node);
+}
+
+// ---- opening and closing ----
+
+bool TWordDocumentDbc::OpenLibrary(const TBookDataSource& dataSource, int32_t mode)
+{
+    if (!dataSource.DatabaseExists()) {
+        Warn(QStringLiteral("该标书库不存在！"));
+        return false;
+    }
+    if (!dataSource.DatabaseOpen()) {
+        Warn(QStringLiteral("该标书库的数据库不能打开：%1\n%2").arg(dataSource.MdbFile, dataSource.DatabaseError()));
+        return false;
+    }
+    if (!dataSource.TryOpenLibraryFile(mode)) {
+        Warn(QStringLiteral("该标书库正在被使用！"));
+        return false;
+    }
+    Close();
+    SetDataSource(dataSource);
+    return LoadTree(mode);
+}
+
+bool TWordDocumentDbc::LoadTree(int32_t mode)
+{
+    if (!DataSource.DatabaseExists() || !TreeView)
+        return false;
+    TreeView->BeginUpdate();
+    LoadLibraryFile(*TreeView, DataSource.LsFile, mode);
+    TreeView->EndUpdate();
+    return mayWrite_;
+}
+
+void TWordDocumentDbc::LoadLibraryFile(TTreeNodes& view, const QString& path, int32_t mode)
+{
+    damaged_ = false;
+    if (!QFileInfo(path).isFile()) {
+        // A new library: its first save creates the file.
+        mayWrite_ = true;
+        return;
+    }
+    ReleaseTreeFile();
+    mayWrite_ = false;
+    LsHandle = FileCallbackTable.open(WStringToString(path), mode);
+    if (!LsHandle) {
+        ShowStoreMessage({QStringLiteral("该标书库正在被编辑，不能打开！"), QStringLiteral("提示"),
+                          TMessageIcon::Information, TMessageOwner::Topmost});
+        return;
+    }
+    FileCallbackTable.seek(LsHandle, 0, 0);
+    const std::string bytes = ReadRest(LsHandle);
+    TTreeFileReader reader(bytes, {this, nullptr, nullptr});
+    if (reader.ReadTree(view) == TTreeFileLayout::TextForm)
+        ReleaseTreeFile();  // the oldest form is held by nobody until saved
+    mayWrite_ = true;
+    damaged_ = reader.Damaged();
+    if (damaged_)
+        Warn(QStringLiteral("标书库文件已损坏，只读出了其中一部分：%1").arg(path));
+}
+
+void TWordDocumentDbc::ReleaseTreeFile()
+{
+    if (LsHandle)
+        FileCallbackTable.close(LsHandle);
+    LsHandle = nullptr;
+}
+
+void TWordDocumentDbc::Close()
+{
+    ReleaseTreeFile();
+    mayWrite_ = false;
+    damaged_ = false;
+    if (TreeView)
+        TreeView->Clear();  // the nodes' data goes with them
+}
+
+// ---- saving ----
+
+bool TWordDocumentDbc::SaveTree()
+{
+    if (!TreeView)
+        return false;
+    return SaveLibraryFile(DataSource.LsFile, *TreeView);
+}
+
+bool TWordDocumentDbc::MayReplaceTreeFile()
+{
+    if (!mayWrite_) {
+        Warn(QStringLiteral("该标书库没有打开，不能保存！"));
+        return false;
+    }
+    if (!damaged_)
+        return true;
+    const bool replace = AskStoreQuestion(
+        {QStringLiteral("标书库文件已损坏，只读出了其中一部分。保存会用读出的部分替换原文件，是否保存？"),
+         QStringLiteral("提示"), TMessageIcon::Question, TMessageOwner::Application});
+    damaged_ = !replace;
+    return replace;
+}
+
+bool TWordDocumentDbc::SaveLibraryFile(const QString& path, TTreeNodes& nodes)
+{
+    if (!MayReplaceTreeFile())
+        return false;
+    TRecordWriter out;
+    TTreeFileWriter(out, {this, nullptr, nullptr}).WriteTree(nodes);
+    if (ReplaceTreeFile(WStringToString(path), out.Bytes()))
+        return true;
+    Warn(QStringLiteral("标书库文件保存失败，原文件没有改动：%1").arg(path));
+    return false;
+}
+
+// Writes the new file beside the old one, flushes it and renames it over the
+// old one. The old file stays held until the new one, held exclusively from
+// its creation, has taken its place, so the library is locked throughout and
+// a crash leaves either the whole old or the whole new file.
+bool TWordDocumentDbc::ReplaceTreeFile(const std::string& path, const std::string& bytes)
+{
+    const std::string fresh = path + ".new";
+    FileHandle handle = FileCallbackTable.create(fresh);
+    if (!handle)
+        return false;
+    if (!WriteAll(handle, bytes) || !FlushToDisk(fresh) || std::rename(fresh.c_str(), path.c_str()) != 0) {
+        FileCallbackTable.close(handle);
+        std::remove(fresh.c_str());
+        return false;
+    }
+    FlushToDisk(FolderOf(path), O_RDONLY | O_DIRECTORY);
+    ReleaseTreeFile();
+    LsHandle = handle;
+    return true;
+}
+
+// ---- single nodes at a handle (subtree files) ----
+
+bool TWordDocumentDbc::WriteNode(TTreeNode* node, FileHandle handle, TBookDataSource* target,
+                                 TStoreProgress* progress)
+{
+    TRecordWriter out;
+    std::unique_ptr<TDataSourceCopier> copier;
+    if (target)
+        copier = std::make_unique<TDataSourceCopier>(DataSource, *target);
+    const bool whole = TTreeFileWriter(out, {this, copier.get(), progress}).WriteNode(node);
+    WriteAll(handle, out.Bytes());
+    return whole;
+}
+
+bool TWordDocumentDbc::ReadNode(TTreeNode* node, FileHandle handle, TBookDataSource* source, TStoreProgress* progress)
+{
+    const int32_t start = FileCallbackTable.seek(handle, 0, 1);
+    const std::string bytes = ReadRest(handle);
+    std::unique_ptr<TDataSourceCopier> copier;
+    if (source)
+        copier = std::make_unique<TDataSourceCopier>(*source, DataSource);
+    TTreeFileReader reader(bytes, {this, copier.get(), progress});
+    const bool read = reader.ReadNode(node);
+    FileCallbackTable.seek(handle, start + static_cast<int32_t>(reader.Position()), 0);
+    return read;
+}
+
+}  // namespace praxel

@@ -1,0 +1,79 @@
+#pragma once
+
+// One library opened into one tree: reads the library's tree file into the
+// tree, holds the tree file open while the library is open (the share mode of
+// that open file keeps other users out, as the open mode says), writes the
+// tree back, and closes the library again.
+
+#include "store/Bookdatasource.h"
+
+#include "foundation/Kxfile.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+namespace praxel {
+
+class TStoreProgress;
+class TTreeNode;
+class TTreeNodes;
+
+class TWordDocumentDbc {
+public:
+    TWordDocumentDbc() = default;
+    TWordDocumentDbc(const TBookDataSource& dataSource, TTreeNodes* view, int32_t mode);
+    virtual ~TWordDocumentDbc();
+    TWordDocumentDbc(const TWordDocumentDbc&) = delete;
+    TWordDocumentDbc& operator=(const TWordDocumentDbc&) = delete;
+
+    void Init();
+    void Attach(const TBookDataSource& dataSource, TTreeNodes* view);
+    void SetDataSource(const TBookDataSource& dataSource);
+
+    // False when the database is missing or the tree file is held by
+    // another user; the view then keeps what it held.
+    bool LoadTree(int32_t mode);
+    // Closes this library and opens another one into the same view; false,
+    // and nothing changes, when it is missing or in use.
+    bool OpenLibrary(const TBookDataSource& dataSource, int32_t mode);
+    // Releases the tree file and empties the view.
+    void Close();
+
+    bool IsLibrary(const QString& treePath) const { return DataSource.IsTreeFile(treePath); }
+    int GetNodeKind(const TTreeNode* node) const;
+
+    // Writes the view into the library's tree file. False, with the old file
+    // left as it was, when the file could not be written (reported).
+    bool SaveTree();
+    bool SaveLibraryFile(const QString& path, TTreeNodes& nodes);
+
+    // One NODE with its subtree at the handle's position. With a target or
+    // source library the documents and replacement-item files are copied
+    // under new numbers. False when cancelled (or, reading, when the data is
+    // damaged).
+    bool WriteNode(TTreeNode* node, FileHandle handle, TBookDataSource* target, TStoreProgress* progress);
+    bool ReadNode(TTreeNode* node, FileHandle handle, TBookDataSource* source, TStoreProgress* progress);
+
+    // The file was read only in part: saving then asks before it replaces it.
+    bool TreeFileDamaged() const { return damaged_; }
+    bool HoldsTreeFile() const { return LsHandle != nullptr; }
+
+    TBookDataSource DataSource;
+    TTreeNodes* TreeView = nullptr;  // not owned
+    FileHandle LsHandle = nullptr;
+
+private:
+    void LoadLibraryFile(TTreeNodes& view, const QString& path, int32_t mode);
+    void ReleaseTreeFile();
+    bool MayReplaceTreeFile();
+    bool ReplaceTreeFile(const std::string& path, const std::string& bytes);
+
+    // Saving may create or replace the tree file: it is held, or it was
+    // missing or in the text form when the library was read.
+    bool mayWrite_ = false;
+    bool damaged_ = false;
+};
+
+}  // namespace praxel

@@ -1,0 +1,211 @@
+// Where a library lives: content ids in its database, its document and
+// replacement-item files, and copying them into another library.
+
+#include "store/Bookdatasource.h"
+#include "store/Documenthost.h"
+#include "support/Library.h"
+
+#include "foundation/Kxconnection.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace praxel {
+namespace {
+
+using test::RecordedMessages;
+using test::TempLibrary;
+
+void WriteFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int InUse(TBookDataSource& source, int32_t id)
+{
+    auto statement = source.Connection()->Prepare("SELECT blContent FROM book WHERE Id=:id");
+    source.Connection()->Bind(statement.get(), {id});
+    bool error = false;
+    return source.Connection()->StepRow(statement.get(), error)
+               ? TKxConnection::ColumnValue(statement.get(), 0).toInt()
+               : -1;
+}
+
+struct FakeHost : TDocumentHost {
+    bool saveWorks = true;
+    bool saved = false;
+    QStringList inserted;
+    bool SaveDocumentAs(const QString& path) override
+    {
+        if (saveWorks)
+            WriteFile(path, "saved document");
+        return saveWorks;
+    }
+    void SetSaved(bool value) override { saved = value; }
+    int InsertDocumentFile(const QString& path) override
+    {
+        inserted << path;
+        return 1;
+    }
+};
+
+TEST(BookDataSource, PathsOfALibrary)
+{
+    TBookDataSource source;
+    source.Open("/libs/", "book");
+    EXPECT_EQ(source.LsFile, "/libs/book.ls");
+    EXPECT_EQ(source.MdbFile, "/libs/book.mdb");
+    EXPECT_EQ(source.TableName, "book");
+    EXPECT_EQ(source.GetDocumentFolder(), "/libs/book/");
+    EXPECT_EQ(source.GetDocumentPath(7), "/libs/book/book7.doc");  // neither file exists
+    EXPECT_EQ(source.MakeDocumentPath(7, ".docx"), "/libs/book/book7.docx");
+    EXPECT_EQ(source.GetMacroFilePath(-1), "/libs/book/bsMarco.ini");
+    EXPECT_EQ(source.GetMacroFilePath(0), "/libs/book/bsMarco0.ini");
+    EXPECT_TRUE(source.IsTreeFile("/libs/book.ls"));
+    EXPECT_FALSE(source.IsTreeFile("/libs/Book.ls"));
+    // No database file: no connection, also in a copy.
+    EXPECT_FALSE(source.DatabaseExists());
+    const TBookDataSource copy(source);
+    EXPECT_FALSE(copy.DatabaseExists());
+    EXPECT_EQ(copy.Connection(), nullptr);
+    EXPECT_FALSE(source.TryOpenLibraryFile(0x42));
+}
+
+TEST(BookDataSource, ContentIdsAreReusedAndStartClean)
+{
+    TempLibrary library;
+    TBookDataSource& source = library.source;
+    const int32_t id = source.AllocateContentId();
+    EXPECT_EQ(id, 1);
+    WriteFile(source.MakeDocumentPath(id, ".docx"), "doc");
+    EXPECT_TRUE(source.HasDocumentFile(id));
+
+    source.FreeContent(id);
+    EXPECT_EQ(InUse(source, id), 0);  // the row stays
+    EXPECT_FALSE(QFile::exists(source.MakeDocumentPath(id, ".docx")));
+    WriteFile(source.MakeDocumentPath(id, ".docx"), "doc");
+    EXPECT_FALSE(source.HasDocumentFile(id));  // free, though its file is there
+
+    EXPECT_EQ(source.AllocateContentId(), id);
+    EXPECT_EQ(InUse(source, id), 1);
+    EXPECT_EQ(source.AllocateContentId(), 2);
+    EXPECT_FALSE(source.HasDocumentFile(2));  // in use, no file
+
+    // A copy has its own connection to the same database.
+    TBookDataSource copy(source);
+    EXPECT_NE(copy.Connection(), source.Connection());
+    EXPECT_EQ(copy.AllocateContentId(), 3);
+}
+
+TEST(BookDataSource, OldStoredDocumentsAreReportedNeverShownBlank)
+{
+    TempLibrary library;
+    TBookDataSource& source = library.source;
+    ASSERT_TRUE(source.Connection()->Execute("INSERT INTO book (blContent, Content) VALUES (1, :c)",
+                                             {QByteArray("\xD0\xCF\x11\xE0 object stream")}));
+    RecordedMessages messages;
+    FakeHost host;
+    EXPECT_EQ(source.InsertDocument(host, 1, "投标函"), 0);
+    EXPECT_TRUE(host.inserted.isEmpty());
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].contains("投标函"));
+
+    TBookDataSource target = library.Make("other");
+    EXPECT_EQ(source.CopyContent(1, target, &host, "投标函"), 1);
+    EXPECT_EQ(messages.texts.size(), 2);
+
+    // A new row (no stored content) without a file is no old document.
+    const int32_t fresh = source.AllocateContentId();
+    EXPECT_EQ(source.InsertDocument(host, fresh, "x"), 0);
+    EXPECT_EQ(messages.texts.size(), 2);
+
+    // Freeing and reusing an id drops the old stored content.
+    source.FreeContent(1);
+    EXPECT_EQ(source.AllocateContentId(), 1);
+    EXPECT_EQ(source.ReadLegacyContent(1), QByteArray());
+    EXPECT_FALSE(source.ReadLegacyContent(99).has_value());
+}
+
+TEST(BookDataSource, DocumentsInTheHost)
+{
+    TempLibrary library;
+    TBookDataSource& source = library.source;
+    const int32_t id = source.AllocateContentId();
+    FakeHost host;
+    EXPECT_TRUE(source.SaveDocument(host, id));
+    EXPECT_TRUE(host.saved);
+    EXPECT_EQ(ReadFile(source.MakeDocumentPath(id, ".docx")), "saved document");
+    EXPECT_EQ(source.InsertDocument(host, id), 1);
+    EXPECT_EQ(host.inserted, QStringList{source.MakeDocumentPath(id, ".docx")});
+
+    host.saveWorks = false;
+    host.saved = false;
+    EXPECT_FALSE(source.SaveDocument(host, id));
+    EXPECT_TRUE(host.saved);
+}
+
+TEST(BookDataSource, CopyingDocumentsKeepsTheirExtension)
+{
+    TempLibrary library;
+    TBookDataSource& source = library.source;
+    TBookDataSource target = library.Make("other");
+    for (int i = 0; i < 7; ++i)
+        source.AllocateContentId();
+    WriteFile(source.MakeDocumentPath(7, ".doc"), "old format");
+    EXPECT_EQ(source.GetDocumentPath(7), source.MakeDocumentPath(7, ".doc"));
+    target.AllocateContentId();
+
+    RecordedMessages messages;
+    EXPECT_EQ(source.CopyContent(7, target, nullptr), 2);
+    EXPECT_EQ(ReadFile(target.MakeDocumentPath(2, ".doc")), "old format");
+    EXPECT_TRUE(target.HasDocumentFile(2));
+    // Within one library too: a new id and a copy of the file.
+    WriteFile(source.MakeDocumentPath(3, ".docx"), "three");
+    EXPECT_EQ(source.CopyContent(3, source, nullptr), 8);
+    EXPECT_EQ(ReadFile(source.MakeDocumentPath(8, ".docx")), "three");
+    // Nothing to copy: the id is allocated all the same.
+    EXPECT_EQ(source.CopyContent(5, target, nullptr), 3);
+    EXPECT_FALSE(target.HasDocumentFile(3));
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST(BookDataSource, ReplacementItemFilesGetTheFirstFreeNumber)
+{
+    TempLibrary library;
+    TBookDataSource& source = library.source;
+    TBookDataSource target = library.Make("other");
+    WriteFile(target.GetMacroFilePath(1), "one");
+    WriteFile(target.GetMacroFilePath(2), "two");
+    WriteFile(source.GetMacroFilePath(3), "[bsMarco]\r\nA=1\r\n");
+    EXPECT_EQ(source.CopyMacroFile(3, target), 3);
+    EXPECT_EQ(ReadFile(target.GetMacroFilePath(3)), "[bsMarco]\r\nA=1\r\n");
+    EXPECT_EQ(source.CopyMacroFile(9, target), -1);
+    EXPECT_FALSE(QFile::exists(target.GetMacroFilePath(4)));
+}
+
+TEST(BookDataSource, AFailedCopyIsReported)
+{
+    TempLibrary library;
+    TBookDataSource& source = library.source;
+    TBookDataSource target = library.Make("other");
+    WriteFile(source.GetMacroFilePath(1), "one");
+    // The target's document folder cannot be made: a file stands in its place.
+    WriteFile(library.Path("other"), "not a folder");
+    RecordedMessages messages;
+    EXPECT_EQ(source.CopyMacroFile(1, target), 1);
+    EXPECT_EQ(messages.texts, QStringList{"文件复制出错！"});
+}
+
+}  // namespace
+}  // namespace praxel
