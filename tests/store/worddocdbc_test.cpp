@@ -1,0 +1,340 @@
+// A library opened into a tree: loading under its in-use lock, saving, the
+// lock between two processes, and what damaged or unwritable files do.
+
+#include "store/Idbiaoshu.h"
+#include "store/Iddoc.h"
+#include "store/Treenodes.h"
+#include "store/Worddocdbc.h"
+#include "support/Bytes.h"
+#include "support/Library.h"
+
+#include "foundation/Kxfile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace praxel {
+namespace {
+
+using test::Bytes;
+using test::RecordedMessages;
+using test::TempLibrary;
+using test::Units;
+using test::ZeroUnit;
+
+constexpr int32_t Edit = 0x12;
+constexpr int32_t Use = 0x42;
+constexpr int32_t ReadDenyWrite = 0x20;
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const std::string& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+// A folder "A" holding a bid file and a document.
+void Fill(TTreeNodes& tree, const QString& top = "A")
+{
+    TTreeNode* folder = tree.Add(top);
+    folder->SetImages(10, 11);
+    TTreeNode* bid = tree.AddChild(folder, "标书一");
+    bid->SetImages(4, 5);
+    TTreeNode* doc = tree.AddChild(bid, "文档内容");
+    doc->SetImages(8, 9);
+    doc->SetData(std::make_shared<Tiddoc>(nullptr, 3));
+}
+
+// Runs work in a child process, which then holds what it opened until
+// Release(); the child's failures come back as its exit status.
+class Child {
+public:
+    explicit Child(const std::function<bool()>& work)
+    {
+        int ready[2];
+        int release[2];
+        if (pipe(ready) != 0 || pipe(release) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(release[1]);
+            const char ok = work() ? 1 : 0;
+            (void)!write(ready[1], &ok, 1);
+            char done;
+            (void)!read(release[0], &done, 1);
+            _exit(ok ? 0 : 1);
+        }
+        close(ready[1]);
+        close(release[0]);
+        char ok = 0;
+        workDone_ = read(ready[0], &ok, 1) == 1 && ok == 1;
+        close(ready[0]);
+        release_ = release[1];
+    }
+    ~Child() { Release(); }
+    bool WorkDone() const { return workDone_; }
+    void Release()
+    {
+        if (pid_ <= 0)
+            return;
+        close(release_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool workDone_ = false;
+};
+
+class Library : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TTreeNodes tree;
+        Fill(tree);
+        TWordDocumentDbc writer(library.source, &tree, Edit);
+        ASSERT_TRUE(writer.SaveTree());
+    }
+    TempLibrary library;
+    RecordedMessages messages;
+};
+
+TEST_F(Library, SaveAndLoadKeepTheTreeAndHoldTheFile)
+{
+    TTreeNodes view;
+    TWordDocumentDbc dbc(library.source, &view, Edit);
+    EXPECT_TRUE(dbc.HoldsTreeFile());
+    ASSERT_EQ(view.TopCount(), 1);
+    TTreeNode* doc = view.TopItem(0)->Item(0)->Item(0);
+    ASSERT_NE(doc->DataAs<Tiddoc>(), nullptr);
+    EXPECT_EQ(doc->DataAs<Tiddoc>()->DocId, 3);
+    EXPECT_EQ(doc->DataAs<Tiddoc>()->Dbc, &dbc);
+    EXPECT_NE(view.TopItem(0)->Item(0)->DataAs<TIdBiaoshu>(), nullptr);  // made by the writer
+
+    view.Add("B")->SetImages(10, 11);
+    EXPECT_TRUE(dbc.SaveTree());
+    EXPECT_FALSE(QFile::exists(library.source.LsFile + ".new"));
+    dbc.Close();
+    EXPECT_EQ(view.TopCount(), 0);
+    EXPECT_FALSE(dbc.HoldsTreeFile());
+    EXPECT_TRUE(dbc.OpenLibrary(library.source, Use));
+    EXPECT_EQ(view.TopCount(), 2);
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(Library, OpenRefusalsChangeNothing)
+{
+    TTreeNodes view;
+    TWordDocumentDbc dbc(library.source, &view, Edit);
+    TBookDataSource missing;
+    missing.Open(library.Path("") + "/", "none");
+    EXPECT_FALSE(dbc.OpenLibrary(missing, Edit));
+    TBookDataSource noTree = library.Make("notree");
+    EXPECT_FALSE(dbc.OpenLibrary(noTree, Edit));
+    EXPECT_EQ(messages.texts, (QStringList{"该标书库不存在！", "该标书库正在被使用！"}));
+    EXPECT_EQ(view.TopCount(), 1);
+    EXPECT_TRUE(dbc.HoldsTreeFile());
+
+    // An Access file where the database should be is refused, never opened.
+    WriteFile(library.Path("jet.mdb"), std::string("\0\x01\0\0Standard Jet DB\0", 20) + std::string(2000, '\0'));
+    TBookDataSource access;
+    access.Open(library.Path("") + "/", "jet");
+    EXPECT_FALSE(dbc.OpenLibrary(access, Edit));
+    EXPECT_EQ(messages.texts.size(), 3);
+    EXPECT_EQ(view.TopCount(), 1);
+}
+
+TEST_F(Library, ANewLibraryIsCreatedByItsFirstSave)
+{
+    TBookDataSource fresh = library.Make("fresh");
+    TTreeNodes view;
+    TWordDocumentDbc dbc(fresh, &view, Edit);
+    EXPECT_TRUE(dbc.LoadTree(Edit));
+    EXPECT_FALSE(dbc.HoldsTreeFile());
+    view.Add("根")->SetImages(0, 0);
+    EXPECT_TRUE(dbc.SaveTree());
+    EXPECT_TRUE(dbc.HoldsTreeFile());
+    EXPECT_EQ(ReadFile(fresh.LsFile).size(), 48);
+}
+
+// Two library objects of one process lock each other out as two processes do.
+TEST_F(Library, LockBetweenLibraryObjectsOfOneProcess)
+{
+    const struct {
+        int32_t held;
+        int32_t other;
+        bool opens;
+    } cases[] = {
+        {Edit, Edit, false}, {Edit, Use, false}, {Edit, ReadDenyWrite, false},
+        {Use, Use, true},    {Use, Edit, false}, {Use, ReadDenyWrite, false},
+        {ReadDenyWrite, ReadDenyWrite, true}, {ReadDenyWrite, Use, false},
+    };
+    for (const auto& c : cases) {
+        TTreeNodes view;
+        TWordDocumentDbc holder(library.source, &view, c.held);
+        TTreeNodes otherView;
+        TWordDocumentDbc other;
+        other.Attach(library.source, &otherView);
+        EXPECT_EQ(other.OpenLibrary(library.source, c.other), c.opens) << c.held << " " << c.other;
+    }
+}
+
+TEST_F(Library, TwoProcessesEditedAndUsed)
+{
+    TTreeNodes view;
+    TWordDocumentDbc dbc;
+    dbc.Attach(library.source, &view);
+    {
+        // Edited by the other process: cannot be opened at all.
+        Child editor([&] {
+            TTreeNodes childView;
+            static TWordDocumentDbc* held = new TWordDocumentDbc(library.source, &childView, Edit);
+            return held->HoldsTreeFile();
+        });
+        ASSERT_TRUE(editor.WorkDone());
+        EXPECT_FALSE(dbc.OpenLibrary(library.source, Edit));
+        EXPECT_FALSE(dbc.OpenLibrary(library.source, Use));
+        EXPECT_EQ(messages.texts.last(), "该标书库正在被使用！");
+    }
+    {
+        // Used by the other process: can be used, not edited.
+        Child user([&] {
+            TTreeNodes childView;
+            static TWordDocumentDbc* held = new TWordDocumentDbc(library.source, &childView, Use);
+            return held->HoldsTreeFile();
+        });
+        ASSERT_TRUE(user.WorkDone());
+        EXPECT_FALSE(dbc.OpenLibrary(library.source, Edit));
+        EXPECT_TRUE(dbc.OpenLibrary(library.source, Use));
+        EXPECT_EQ(view.TopCount(), 1);
+        dbc.Close();
+    }
+    {
+        // Used, then saved by the other process: held exclusively from then on.
+        Child saver([&] {
+            TTreeNodes childView;
+            static TWordDocumentDbc* held = new TWordDocumentDbc(library.source, &childView, Use);
+            return held->SaveTree();
+        });
+        ASSERT_TRUE(saver.WorkDone());
+        EXPECT_FALSE(library.source.TryOpenLibraryFile(Use));
+        EXPECT_FALSE(dbc.OpenLibrary(library.source, Use));
+        saver.Release();
+        EXPECT_TRUE(dbc.OpenLibrary(library.source, Use));
+    }
+    dbc.Close();
+}
+
+TEST_F(Library, LoadRefusedByAnotherHolderIsNoOpenLibrary)
+{
+    Child editor([&] {
+        static FileHandle handle = FileCallbackTable.open(library.source.LsFile.toStdString(), Edit);
+        return handle != nullptr;
+    });
+    ASSERT_TRUE(editor.WorkDone());
+    TTreeNodes view;
+    TWordDocumentDbc dbc;
+    dbc.Attach(library.source, &view);
+    EXPECT_FALSE(dbc.LoadTree(Use));
+    EXPECT_EQ(messages.texts, QStringList{"该标书库正在被编辑，不能打开！"});
+    // Saving the empty view would replace the other user's library: refused.
+    const QByteArray before = ReadFile(library.source.LsFile);
+    EXPECT_FALSE(dbc.SaveTree());
+    EXPECT_EQ(ReadFile(library.source.LsFile), before);
+}
+
+TEST_F(Library, TextFormIsHeldByNobodyUntilSaved)
+{
+    WriteFile(library.source.LsFile, "新文件夹 10 11\r\n\t文档内容 8 9 12d\r\n");
+    TTreeNodes view;
+    TWordDocumentDbc dbc(library.source, &view, Edit);
+    EXPECT_FALSE(dbc.HoldsTreeFile());
+    ASSERT_EQ(view.Count(), 2);
+    EXPECT_EQ(view.TopItem(0)->Item(0)->DataAs<Tiddoc>()->DocId, 12);
+    EXPECT_TRUE(library.source.TryOpenLibraryFile(Edit));
+    EXPECT_TRUE(dbc.SaveTree());
+    EXPECT_TRUE(dbc.HoldsTreeFile());
+    EXPECT_FALSE(library.source.TryOpenLibraryFile(Use));
+    EXPECT_EQ(ReadFile(library.source.LsFile).left(4), QByteArray("\xFD\xFF\xFF\xFF", 4));
+}
+
+TEST_F(Library, DamagedFileIsReportedAndReplacedOnlyWhenTheUserSaysSo)
+{
+    const std::string damaged = Bytes({-3, 1, 0, 3, 1, 1, Units{u"A"}, ZeroUnit, 10, 11, 0, 0, 1, 0, 3, 1, 5});
+    WriteFile(library.source.LsFile, damaged);
+    TTreeNodes view;
+    TWordDocumentDbc dbc(library.source, &view, Edit);
+    EXPECT_TRUE(dbc.TreeFileDamaged());
+    EXPECT_EQ(view.Count(), 1);
+    ASSERT_EQ(messages.texts.size(), 1);
+
+    messages.answer = false;
+    EXPECT_FALSE(dbc.SaveTree());
+    EXPECT_EQ(ReadFile(library.source.LsFile).toStdString(), damaged);
+    messages.answer = true;
+    EXPECT_TRUE(dbc.SaveTree());
+    EXPECT_EQ(messages.texts.size(), 3);
+    EXPECT_TRUE(dbc.SaveTree());  // asked once only
+    EXPECT_EQ(messages.texts.size(), 3);
+    EXPECT_EQ(ReadFile(library.source.LsFile).size(), 48);
+}
+
+TEST_F(Library, AFailedSaveKeepsTheOldFileAndTheLock)
+{
+    TTreeNodes view;
+    TWordDocumentDbc dbc(library.source, &view, Edit);
+    const QByteArray before = ReadFile(library.source.LsFile);
+    QDir().mkpath(library.source.LsFile + ".new");  // the new file cannot be made
+    view.Add("B");
+    EXPECT_FALSE(dbc.SaveTree());
+    EXPECT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(ReadFile(library.source.LsFile), before);
+    EXPECT_TRUE(dbc.HoldsTreeFile());
+    EXPECT_FALSE(library.source.TryOpenLibraryFile(Edit));
+}
+
+// A process killed while it saves over and over leaves a whole tree file:
+// the old one or the new one, never a mixture or a cut.
+TEST_F(Library, KilledWhileSavingLeavesAWholeFile)
+{
+    TTreeNodes small;
+    Fill(small, "small");
+    TTreeNodes large;
+    for (int i = 0; i < 400; ++i)
+        Fill(large, "large");
+    for (int round = 0; round < 6; ++round) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            TTreeNodes view;
+            TWordDocumentDbc saver(library.source, &view, Edit);
+            for (int i = 0;; ++i)
+                saver.SaveLibraryFile(library.source.LsFile, i % 2 ? small : large);
+        }
+        usleep(20000 + round * 7000);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        TTreeNodes view;
+        TWordDocumentDbc reader(library.source, &view, Edit);
+        EXPECT_FALSE(reader.TreeFileDamaged()) << round;
+        EXPECT_TRUE(view.TopCount() == 1 || view.TopCount() == 400) << view.TopCount();
+    }
+}
+
+}  // namespace
+}  // namespace praxel
