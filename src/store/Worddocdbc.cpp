@@ -5,6 +5,7 @@
 #include "store/Storehooks.h"
 #include "store/Treenodes.h"
 
+#include "foundation/Kxfilecb.h"
 #include "foundation/Kxstring.h"
 
 #include <QFileInfo>
@@ -109,7 +110,7 @@ void TWordDocumentDbc::Init()
 {
     LsHandle = nullptr;
     TreeView = nullptr;
-    mayWrite_ = false;
+    loadRefused_ = false;
     damaged_ = false;
 }
 
@@ -159,21 +160,19 @@ bool TWordDocumentDbc::LoadTree(int32_t mode)
     TreeView->BeginUpdate();
     LoadLibraryFile(*TreeView, DataSource.LsFile, mode);
     TreeView->EndUpdate();
-    return mayWrite_;
+    return !loadRefused_;
 }
 
 void TWordDocumentDbc::LoadLibraryFile(TTreeNodes& view, const QString& path, int32_t mode)
 {
     damaged_ = false;
-    if (!QFileInfo(path).isFile()) {
-        // A new library: its first save creates the file.
-        mayWrite_ = true;
-        return;
-    }
+    loadRefused_ = false;
+    if (!QFileInfo(path).isFile())
+        return;  // a new library: its first save creates the file
     ReleaseTreeFile();
-    mayWrite_ = false;
     LsHandle = FileCallbackTable.open(WStringToString(path), mode);
     if (!LsHandle) {
+        loadRefused_ = true;
         ShowStoreMessage({QStringLiteral("该标书库正在被编辑，不能打开！"), QStringLiteral("提示"),
                           TMessageIcon::Information, TMessageOwner::Topmost});
         return;
@@ -183,7 +182,6 @@ void TWordDocumentDbc::LoadLibraryFile(TTreeNodes& view, const QString& path, in
     TTreeFileReader reader(bytes, {this, nullptr, nullptr});
     if (reader.ReadTree(view) == TTreeFileLayout::TextForm)
         ReleaseTreeFile();  // the oldest form is held by nobody until saved
-    mayWrite_ = true;
     damaged_ = reader.Damaged();
     if (damaged_)
         Warn(QStringLiteral("标书库文件已损坏，只读出了其中一部分：%1").arg(path));
@@ -199,7 +197,7 @@ void TWordDocumentDbc::ReleaseTreeFile()
 void TWordDocumentDbc::Close()
 {
     ReleaseTreeFile();
-    mayWrite_ = false;
+    loadRefused_ = false;
     damaged_ = false;
     if (TreeView)
         TreeView->Clear();  // the nodes' data goes with them
@@ -214,9 +212,9 @@ bool TWordDocumentDbc::SaveTree()
     return SaveLibraryFile(DataSource.LsFile, *TreeView);
 }
 
-bool TWordDocumentDbc::MayReplaceTreeFile()
+bool TWordDocumentDbc::MayReplaceOwnTreeFile()
 {
-    if (!mayWrite_) {
+    if (loadRefused_) {
         Warn(QStringLiteral("该标书库没有打开，不能保存！"));
         return false;
     }
@@ -231,14 +229,27 @@ bool TWordDocumentDbc::MayReplaceTreeFile()
 
 bool TWordDocumentDbc::SaveLibraryFile(const QString& path, TTreeNodes& nodes)
 {
-    if (!MayReplaceTreeFile())
+    const bool ownFile = path == DataSource.LsFile;
+    if (ownFile && !MayReplaceOwnTreeFile())
         return false;
+    // A file this library does not hold is replaced only while nobody else
+    // holds it either; it stays held until the new file has taken its place.
+    FileHandle guard = nullptr;
+    if (!(ownFile && LsHandle) && QFileInfo::exists(path)) {
+        guard = FileCallbackTable.open(WStringToString(path), kOpenReadWriteExclusive);
+        if (!guard) {
+            Warn(QStringLiteral("该标书库正在被使用，不能保存！"));
+            return false;
+        }
+    }
     TRecordWriter out;
     TTreeFileWriter(out, {this, nullptr, nullptr}).WriteTree(nodes);
-    if (ReplaceTreeFile(WStringToString(path), out.Bytes()))
-        return true;
-    Warn(QStringLiteral("标书库文件保存失败，原文件没有改动：%1").arg(path));
-    return false;
+    const bool saved = ReplaceTreeFile(WStringToString(path), out.Bytes());
+    if (guard)
+        FileCallbackTable.close(guard);
+    if (!saved)
+        Warn(QStringLiteral("标书库文件保存失败，原文件没有改动：%1").arg(path));
+    return saved;
 }
 
 // Writes the new file beside the old one, flushes it and renames it over the

@@ -33,7 +33,8 @@ public:
     void SetDataSource(const TBookDataSource& dataSource);
 
     // False when the database is missing or the tree file is held by
-    // another user; the view then keeps what it held.
+    // another user; the view then keeps what it held and the library cannot
+    // be saved.
     bool LoadTree(int32_t mode);
     // Closes this library and opens another one into the same view; false,
     // and nothing changes, when it is missing or in use.
@@ -67,12 +68,12 @@ public:
 private:
     void LoadLibraryFile(TTreeNodes& view, const QString& path, int32_t mode);
     void ReleaseTreeFile();
-    bool MayReplaceTreeFile();
+    bool MayReplaceOwnTreeFile();
     bool ReplaceTreeFile(const std::string& path, const std::string& bytes);
 
-    // Saving may create or replace the tree file: it is held, or it was
-    // missing or in the text form when the library was read.
-    bool mayWrite_ = false;
+    // The tree file was held by another user when this library was loaded:
+    // saving the (empty) view would replace that user's library.
+    bool loadRefused_ = false;
     bool damaged_ = false;
 };
 

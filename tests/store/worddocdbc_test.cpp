@@ -259,6 +259,32 @@ TEST_F(Library, LoadRefusedByAnotherHolderIsNoOpenLibrary)
     EXPECT_EQ(ReadFile(library.source.LsFile), before);
 }
 
+// A library object that holds nothing (as when a library's files are first
+// made) writes a tree file only while nobody else holds it.
+TEST_F(Library, SavingAFileHeldByNobodyHereNeedsItFree)
+{
+    TTreeNodes nodes;
+    nodes.Add("新库")->SetImages(10, 11);
+    TBookDataSource fresh = library.Make("fresh");
+    {
+        TWordDocumentDbc maker;
+        EXPECT_TRUE(maker.SaveLibraryFile(fresh.LsFile, nodes));
+        EXPECT_FALSE(fresh.TryOpenLibraryFile(Use));
+    }
+    EXPECT_TRUE(fresh.TryOpenLibraryFile(Edit));
+
+    Child user([&] {
+        static FileHandle handle = FileCallbackTable.open(library.source.LsFile.toStdString(), Use);
+        return handle != nullptr;
+    });
+    ASSERT_TRUE(user.WorkDone());
+    const QByteArray before = ReadFile(library.source.LsFile);
+    TWordDocumentDbc maker;
+    EXPECT_FALSE(maker.SaveLibraryFile(library.source.LsFile, nodes));
+    EXPECT_EQ(ReadFile(library.source.LsFile), before);
+    EXPECT_EQ(messages.texts, QStringList{"该标书库正在被使用，不能保存！"});
+}
+
 TEST_F(Library, TextFormIsHeldByNobodyUntilSaved)
 {
     WriteFile(library.source.LsFile, "新文件夹 10 11\r\n\t文档内容 8 9 12d\r\n");
