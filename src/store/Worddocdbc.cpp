@@ -283,8 +283,8 @@ bool TWordDocumentDbc::WriteNode(TTreeNode* node, FileHandle handle, TBookDataSo
     if (target)
         copier = std::make_unique<TDataSourceCopier>(DataSource, *target);
     const bool whole = TTreeFileWriter(out, {this, copier.get(), progress}).WriteNode(node);
-    WriteAll(handle, out.Bytes());
-    return whole;
+    const bool written = WriteAll(handle, out.Bytes());
+    return whole && written;
 }
 
 bool TWordDocumentDbc::ReadNode(TTreeNode* node, FileHandle handle, TBookDataSource* source, TStoreProgress* progress)

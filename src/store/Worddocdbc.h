@@ -52,8 +52,8 @@ public:
 
     // One NODE with its subtree at the handle's position. With a target or
     // source library the documents and replacement-item files are copied
-    // under new numbers. False when cancelled (or, reading, when the data is
-    // damaged).
+    // under new numbers. False when cancelled, when writing fell short, or,
+    // reading, when the data is damaged.
     bool WriteNode(TTreeNode* node, FileHandle handle, TBookDataSource* target, TStoreProgress* progress);
     bool ReadNode(TTreeNode* node, FileHandle handle, TBookDataSource* source, TStoreProgress* progress);
 

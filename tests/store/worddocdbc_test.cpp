@@ -335,6 +335,54 @@ TEST_F(Library, AFailedSaveKeepsTheOldFileAndTheLock)
     EXPECT_FALSE(library.source.TryOpenLibraryFile(Edit));
 }
 
+// A subtree written into a package library's file and read from it into a
+// third library: documents and replacement-item files follow under new
+// numbers, the handle stays at the end of what each call wrote or read.
+TEST_F(Library, NodesCopiedThroughAFileIntoOtherLibraries)
+{
+    TTreeNodes sourceView;
+    TWordDocumentDbc source(library.source, &sourceView, Edit);
+    for (int i = 0; i < 3; ++i)
+        library.source.AllocateContentId();
+    QDir().mkpath(library.source.GetDocumentFolder());
+    WriteFile(library.source.MakeDocumentPath(3, ".docx"), "document three");
+    WriteFile(library.source.GetMacroFilePath(4), "[bsMarco]");
+    TTreeNode* bid = sourceView.TopItem(0)->Item(0);
+    bid->DataAs<TIdBiaoshu>()->MarcoNo = 4;
+
+    TBookDataSource package = library.Make("package");
+    TBookDataSource receiver = library.Make("receiver");
+    receiver.AllocateContentId();
+    const std::string subtree = library.Path("subtree.dat").toStdString();
+    FileHandle out = FileCallbackTable.create(subtree);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(source.WriteNode(bid, out, &package, nullptr));
+    EXPECT_TRUE(source.WriteNode(bid, out, nullptr, nullptr));
+    FileCallbackTable.close(out);
+    EXPECT_EQ(bid->DataAs<TIdBiaoshu>()->MarcoNo, 4);  // the source keeps its numbers
+    EXPECT_EQ(ReadFile(package.MakeDocumentPath(1, ".docx")), "document three");
+    EXPECT_EQ(ReadFile(package.GetMacroFilePath(1)), "[bsMarco]");
+
+    TTreeNodes receiverView;
+    TWordDocumentDbc target(receiver, &receiverView, Edit);
+    FileHandle in = FileCallbackTable.open(subtree, ReadDenyWrite);
+    ASSERT_NE(in, nullptr);
+    TTreeNode* first = receiverView.Add("n");
+    EXPECT_TRUE(target.ReadNode(first, in, &package, nullptr));
+    TTreeNode* second = receiverView.Add("n");
+    EXPECT_TRUE(target.ReadNode(second, in, nullptr, nullptr));
+    FileCallbackTable.close(in);
+
+    EXPECT_EQ(first->Text(), "标书一");
+    EXPECT_EQ(first->DataAs<TIdBiaoshu>()->MarcoNo, 1);
+    const auto* copied = first->Item(0)->DataAs<Tiddoc>();
+    EXPECT_EQ(copied->DocId, 2);
+    EXPECT_EQ(copied->Dbc, &target);
+    EXPECT_EQ(ReadFile(target.DataSource.MakeDocumentPath(2, ".docx")), "document three");
+    EXPECT_EQ(second->DataAs<TIdBiaoshu>()->MarcoNo, 4);  // read as written, no copy
+    EXPECT_EQ(second->Item(0)->DataAs<Tiddoc>()->DocId, 3);
+}
+
 // A process killed while it saves over and over leaves a whole tree file:
 // the old one or the new one, never a mixture or a cut.
 TEST_F(Library, KilledWhileSavingLeavesAWholeFile)
