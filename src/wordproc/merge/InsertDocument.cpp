@@ -11,7 +11,12 @@ int InsertDocument(model::Document& target, int position, const QString& path)
 {
     // Read everything first: a damaged source leaves the target untouched.
     const std::shared_ptr<model::Document> source = model::Document::Open(path);
-    model::Story& from = source->Main();
+    return InsertDocument(target, position, *source);
+}
+
+int InsertDocument(model::Document& target, int position, model::Document& source)
+{
+    model::Story& from = source.Main();
     const xml::WordXml& sourceNames = from.Names();
 
     model::Story& story = target.Main();

@@ -22,5 +22,7 @@ namespace praxel::wordproc::merge {
 // before its final paragraph mark). Returns the position just after the inserted material.
 // Raises model::DocumentError when the file cannot be read; target is then unchanged.
 int InsertDocument(model::Document& target, int position, const QString& path);
+// The same with the source document already loaded (it is not changed).
+int InsertDocument(model::Document& target, int position, model::Document& source);
 
 }  // namespace praxel::wordproc::merge

@@ -51,6 +51,10 @@ public:
     int SelectionEnd() const { return selectionEnd_; }
     void SetSelection(int start, int end);
 
+    // How the document's bookmark collection is ordered: 0 by name, 1 by location.
+    int BookmarkSorting() const { return bookmarkSorting_; }
+    void SetBookmarkSorting(int sorting) { bookmarkSorting_ = sorting == 1 ? 1 : 0; }
+
 private:
     explicit Document(Package package);
 
@@ -62,6 +66,7 @@ private:
     bool saved_ = true;
     int selectionStart_ = 0;
     int selectionEnd_ = 0;
+    int bookmarkSorting_ = 0;
 };
 
 }  // namespace praxel::wordproc::model

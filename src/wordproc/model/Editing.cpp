@@ -160,9 +160,9 @@ QStringList SplitLines(const QString& text)
     return normal.split(QChar('\r'));
 }
 
-// Moves every marker inside element out, right before it, so that deleting the element
-// keeps them (markers may stand between blocks).
-void RescueMarkers(const xml::WordXml& names, pugi::xml_node element)
+// Removes element but not the markers inside it: they move to keep when it is given,
+// else they stand where element stood (markers may stand between blocks).
+void RemoveKeepingMarkers(const xml::WordXml& names, pugi::xml_node element, InlinePoint* keep = nullptr)
 {
     std::vector<pugi::xml_node> markers;
     const auto collect = [&](auto& self, pugi::xml_node node) -> void {
@@ -174,13 +174,14 @@ void RescueMarkers(const xml::WordXml& names, pugi::xml_node element)
         }
     };
     collect(collect, element);
-    for (pugi::xml_node marker : markers)
-        element.parent().insert_move_before(marker, element);
-}
-
-void RemoveKeepingMarkers(const xml::WordXml& names, pugi::xml_node element)
-{
-    RescueMarkers(names, element);
+    for (pugi::xml_node marker : markers) {
+        if (!keep)
+            element.parent().insert_move_before(marker, element);
+        else if (keep->before)
+            keep->parent.insert_move_before(marker, keep->before);
+        else
+            keep->parent.append_move(marker);
+    }
     element.parent().remove_child(element);
 }
 
@@ -356,62 +357,112 @@ void DeleteRange(Story& story, int start, int end)
     const auto [first, last] = story.UnitSpan(start, end);
 
     // Tables wholly inside the span go; others keep their structure.
-    const auto tableSpan = [&](pugi::xml_node table) {
-        size_t begin = first, finish = last;
+    const auto isWholeTable = [&](size_t unit) {
+        const pugi::xml_node table = units[unit].table;
+        size_t begin = unit;
+        size_t finish = unit;
         while (begin > 0 && units[begin - 1].table == table)
             --begin;
         while (finish + 1 < units.size() && units[finish + 1].table == table)
             ++finish;
-        return std::pair{story.UnitStart(begin), story.UnitEnd(finish)};
+        return story.UnitStart(begin) >= start && story.UnitEnd(finish) <= end;
     };
-    std::vector<pugi::xml_node> wholeTables;
+    std::vector<size_t> wholeTableUnits;  // the first unit of each
     std::vector<size_t> freeParagraphs;
     for (size_t i = first; i <= last; ++i) {
         const StoryUnit& unit = units[i];
         const int unitStart = story.UnitStart(i);
         const int unitEnd = unitStart + unit.length;
         if (unit.table) {
-            const auto [tableStart, tableEnd] = tableSpan(unit.table);
-            if (tableStart >= start && tableEnd <= end) {
-                if (wholeTables.empty() || wholeTables.back() != unit.table)
-                    wholeTables.push_back(unit.table);
+            if (isWholeTable(i)) {
+                if (i == first || units[i - 1].table != unit.table)
+                    wholeTableUnits.push_back(i);
             } else if (unit.kind == StoryUnit::Kind::Paragraph) {
                 DeleteInParagraph(names, unit.node, std::max(start, unitStart) - unitStart,
                                   std::min(end, unitEnd - 1) - unitStart);
             }
             continue;
         }
+        DeleteInParagraph(names, unit.node, std::max(start, unitStart) - unitStart, std::min(end, unitEnd - 1) - unitStart);
         freeParagraphs.push_back(i);
     }
+    const auto markDeleted = [&](size_t unit) { return end >= story.UnitEnd(unit); };
 
-    if (!freeParagraphs.empty()) {
-        const size_t head = freeParagraphs.front();
-        pugi::xml_node survivor = units[head].node;
-        bool joinNext = false;
-        for (size_t n = 0; n < freeParagraphs.size(); ++n) {
-            const size_t i = freeParagraphs[n];
-            const int unitStart = story.UnitStart(i);
-            const int unitEnd = unitStart + units[i].length;
-            DeleteInParagraph(names, units[i].node, std::max(start, unitStart) - unitStart,
-                              std::min(end, unitEnd - 1) - unitStart);
-            const bool markDeleted = end >= unitEnd;
-            if (n > 0) {
-                if (markDeleted) {
-                    RemoveKeepingMarkers(names, units[i].node);
-                } else {
-                    JoinParagraphs(names, survivor, units[i].node);
-                }
-            }
-            joinNext = markDeleted;
-        }
-        // The survivor's mark went too: the paragraph after the span joins it.
-        const size_t after = freeParagraphs.back() + 1;
-        if (joinNext && after < units.size() && !units[after].table && units[after].kind == StoryUnit::Kind::Paragraph)
-            JoinParagraphs(names, survivor, units[after].node);
+    // The first paragraph survives; blocks wholly deleted after it go, their markers
+    // moving to where the deleted text was, in document order.
+    const pugi::xml_node survivor = freeParagraphs.empty() ? pugi::xml_node() : units[freeParagraphs.front()].node;
+    std::vector<size_t> removable = wholeTableUnits;
+    for (size_t n = 1; n < freeParagraphs.size(); ++n)
+        if (markDeleted(freeParagraphs[n]))
+            removable.push_back(freeParagraphs[n]);
+    std::sort(removable.begin(), removable.end());
+    InlinePoint keep;
+    if (survivor) {
+        const int survivorStart = story.UnitStart(freeParagraphs.front());
+        keep = FindPoint(names, survivor, std::max(start - survivorStart, 0), true);
     }
-    for (pugi::xml_node table : wholeTables)
-        RemoveKeepingMarkers(names, table);
+    for (size_t unit : removable)
+        RemoveKeepingMarkers(names, units[unit].table ? units[unit].table : units[unit].node, survivor ? &keep : nullptr);
+
+    if (survivor) {
+        const size_t lastFree = freeParagraphs.back();
+        if (freeParagraphs.size() > 1 && !markDeleted(lastFree)) {
+            JoinParagraphs(names, survivor, units[lastFree].node);
+        } else if (markDeleted(lastFree)) {
+            // The survivor's mark went too: the paragraph after the span joins it.
+            const size_t after = lastFree + 1;
+            if (after < units.size() && !units[after].table && units[after].kind == StoryUnit::Kind::Paragraph)
+                JoinParagraphs(names, survivor, units[after].node);
+        }
+    }
     story.Reindex();
+}
+
+pugi::xml_node InsertMarkerAt(Story& story, int position, std::string_view local)
+{
+    const xml::WordXml& names = story.Names();
+    const Story::Location location = story.LocateParagraph(position);
+    pugi::xml_node paragraph = story.Units()[location.unit].node;
+    const InlinePoint point = FindPoint(names, paragraph, location.offset, true);
+    pugi::xml_node marker = names.InsertBefore(point.parent, point.before, local);
+    story.Reindex();
+    return marker;
+}
+
+std::vector<pugi::xml_node> RunsBetween(Story& story, int start, int end)
+{
+    const xml::WordXml& names = story.Names();
+    std::vector<pugi::xml_node> runs;
+    if (end <= start)
+        return runs;
+    const auto [first, last] = story.UnitSpan(start, end);
+    std::vector<std::pair<pugi::xml_node, std::pair<int, int>>> spans;
+    for (size_t i = first; i <= last; ++i) {
+        const StoryUnit& unit = story.Units()[i];
+        if (unit.kind != StoryUnit::Kind::Paragraph)
+            continue;
+        const int unitStart = story.UnitStart(i);
+        spans.push_back({unit.node, {std::max(start, unitStart) - unitStart, std::min(end, unitStart + unit.length - 1) - unitStart}});
+    }
+    for (const auto& [paragraph, span] : spans) {
+        const auto [from, to] = span;
+        if (to <= from)
+            continue;
+        FindPoint(names, paragraph, to, true);    // splits the run at the end first,
+        FindPoint(names, paragraph, from, true);  // then at the start
+        int position = 0;
+        ForEachInline(names, paragraph, [&](const InlineItem& item) {
+            if (item.length > 0 && position >= from && position + item.length <= to) {
+                pugi::xml_node run = item.node.parent();
+                if (names.Is(run, "r") && (runs.empty() || runs.back() != run))
+                    runs.push_back(run);
+            }
+            position += item.length;
+            return position < to;
+        });
+    }
+    story.Reindex();
+    return runs;
 }
 
 bool RemoveEmptyLastParagraph(Story& story)

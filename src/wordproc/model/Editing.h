@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <string_view>
+#include <vector>
+
 namespace praxel::wordproc::model {
 
 // Inserts text at position; '\r' and '\n' (or "\r\n") start new paragraphs, '\t' is a tab,
@@ -29,6 +32,13 @@ int InsertParagraphMark(Story& story, int position);
 // inside the span go, and in tables only partly inside it only text is deleted. A collapsed
 // span deletes nothing.
 void DeleteRange(Story& story, int start, int end);
+
+// Inserts an empty w: element (a marker such as w:bookmarkStart) at position, after the
+// start markers and before the end markers already there; returns it.
+pugi::xml_node InsertMarkerAt(Story& story, int position, std::string_view local);
+
+// Splits runs at start and end and returns the runs whose text lies wholly between them.
+std::vector<pugi::xml_node> RunsBetween(Story& story, int start, int end);
 
 // Removes the story's last paragraph when it is empty and follows another paragraph (the
 // paragraph an insertion at the end of a story leaves behind). Answers whether it did.

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <ostream>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,3 +32,9 @@ std::string Table(const std::vector<std::vector<std::string>>& rows);
 std::string ChineseStyles();
 
 }  // namespace praxel::test
+
+// Test failures show texts as text.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}

@@ -1,0 +1,135 @@
+// Application and Document, and how a host gets a Document object.
+
+#include "wordproc/automation/Support.h"
+
+#include <QFileInfo>
+
+namespace praxel::wordproc::automation {
+
+namespace {
+
+// Save formats callers may name: the .docx formats.
+constexpr int kFormatXmlDocument = 12;
+constexpr int kFormatDocumentDefault = 16;
+
+using Args = AutomationArgs;
+
+StoryRef MainOf(const DocumentPtr& document)
+{
+    return StoryRef{document, &document->Main()};
+}
+
+AutomationValue Content(DocumentObject& self, const Args&)
+{
+    const DocumentPtr& document = self.Document();
+    return AutomationValue(std::shared_ptr<AutomationObject>(
+        RangeObject::Range(MainOf(document), 0, document->Main().Length())));
+}
+
+AutomationValue Range(DocumentObject& self, const Args& args)
+{
+    const int length = self.Document()->Main().Length();
+    const int start = args.size() > 0 ? args[0].ToInt() : 0;
+    const int end = args.size() > 1 ? args[1].ToInt() : length;
+    if (start < 0 || end < 0 || start > length || end > length)
+        throw AutomationError(QStringLiteral("The range %1 to %2 lies outside the document.").arg(start).arg(end));
+    return AutomationValue(std::shared_ptr<AutomationObject>(RangeObject::Range(MainOf(self.Document()), start, end)));
+}
+
+AutomationValue SaveAs(DocumentObject& self, const Args& args)
+{
+    const QString path = RequireArg(args, 0).ToText();
+    if (args.size() > 1 && !args[1].IsEmpty()) {
+        const int format = args[1].ToInt();
+        if (format != kFormatXmlDocument && format != kFormatDocumentDefault)
+            throw AutomationError(QStringLiteral("Saving in format %1 is not available.").arg(format));
+    }
+    try {
+        self.Document()->SaveAs(path);
+    } catch (const model::DocumentError& error) {
+        throw AutomationError(QString::fromUtf8(error.what()));
+    }
+    return {};
+}
+
+template <class T>
+AutomationValue WholeMain(DocumentObject& self, const Args&)
+{
+    return MakeObject<T>(MainOf(self.Document()), 0, self.Document()->Main().Length());
+}
+
+const AutomationMember<DocumentObject> kDocumentMembers[] = {
+    {"Content", Content, nullptr},
+    {"Range", Range, nullptr},
+    {"Paragraphs", WholeMain<ParagraphsObject>, nullptr},
+    {"Tables", WholeMain<TablesObject>, nullptr},
+    {"Bookmarks",
+     [](DocumentObject& self, const Args&) {
+         return MakeObject<BookmarksObject>(MainOf(self.Document()), 0, self.Document()->Main().Length(), true);
+     },
+     nullptr},
+    {"Styles", [](DocumentObject& self, const Args&) { return MakeObject<StylesObject>(self.Document()); }, nullptr},
+    {"Saved", [](DocumentObject& self, const Args&) { return AutomationValue(self.Document()->Saved()); },
+     [](DocumentObject& self, const Args& args) { self.Document()->SetSaved(PutValue(args).ToBool()); }},
+    // The engine keeps no undo list of its own yet: there is nothing to clear.
+    {"UndoClear", [](DocumentObject&, const Args&) { return AutomationValue(); }, nullptr},
+    {"SaveAs", SaveAs, nullptr},
+    {"Select",
+     [](DocumentObject& self, const Args&) {
+         self.Document()->SetSelection(0, self.Document()->Main().Length());
+         return AutomationValue();
+     },
+     nullptr},
+    {"Application", [](DocumentObject& self, const Args&) { return MakeObject<ApplicationObject>(self.Document()); },
+     nullptr},
+};
+
+const AutomationMember<ApplicationObject> kApplicationMembers[] = {
+    {"Selection",
+     [](ApplicationObject& self, const Args&) {
+         return AutomationValue(std::shared_ptr<AutomationObject>(RangeObject::Selection(self.Document())));
+     },
+     nullptr},
+};
+
+}  // namespace
+
+AutomationValue DocumentObject::Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args)
+{
+    return DispatchMember(*this, kDocumentMembers, name, kind, args);
+}
+
+AutomationValue ApplicationObject::Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args)
+{
+    return DispatchMember(*this, kApplicationMembers, name, kind, args);
+}
+
+AutomationValue OpenDocument(const QString& path)
+{
+    try {
+        return DocumentObjectOf(model::Document::Open(path));
+    } catch (const model::DocumentError& error) {
+        throw AutomationError(QString::fromUtf8(error.what()));
+    }
+}
+
+AutomationValue DocumentObjectOf(const DocumentPtr& document)
+{
+    return MakeObject<DocumentObject>(document);
+}
+
+DocumentPtr ModelOf(const AutomationValue& value)
+{
+    if (!value.IsObject())
+        return nullptr;
+    const std::shared_ptr<AutomationObject> object = value.ToObject();
+    if (auto document = std::dynamic_pointer_cast<DocumentObject>(object))
+        return document->Document();
+    if (auto application = std::dynamic_pointer_cast<ApplicationObject>(object))
+        return application->Document();
+    if (auto range = std::dynamic_pointer_cast<RangeObject>(object))
+        return range->Story().document;
+    return nullptr;
+}
+
+}  // namespace praxel::wordproc::automation

@@ -1,0 +1,192 @@
+#pragma once
+// The engine's automation objects: thin objects over the model, reached by member name
+// through AutomationObject::Invoke. They hold the document they belong to and, where the
+// object is a place in a story (a range, a paragraph, a table), its story and its
+// positions; everything else is read from the model on each call.
+//
+// Adding a member: add a row {name, get-or-call, put} to the object's table in its .cpp.
+// A get row serves property gets and method calls alike; a put row receives the value as
+// the last argument. Raise AutomationError (or any std::exception) for failures; the
+// dispatcher turns every failure into AutomationError.
+
+#include "foundation/Kxautomation.h"
+#include "wordproc/model/Document.h"
+
+#include <memory>
+
+namespace praxel::wordproc::automation {
+
+using DocumentPtr = std::shared_ptr<model::Document>;
+
+// A story of a document; the document owns the story, and the pointer keeps the document.
+struct StoryRef {
+    DocumentPtr document;
+    model::Story* story = nullptr;
+};
+
+// Opens a .docx as a Document object; raises AutomationError with the reason when it
+// cannot be opened (missing, damaged, not a .docx).
+AutomationValue OpenDocument(const QString& path);
+// The Document object of a loaded model document.
+AutomationValue DocumentObjectOf(const DocumentPtr& document);
+// The model document behind a Document object (or any engine object); null for others.
+DocumentPtr ModelOf(const AutomationValue& value);
+
+class ApplicationObject : public AutomationObject {
+public:
+    explicit ApplicationObject(DocumentPtr document) : document_(std::move(document)) {}
+    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
+    const DocumentPtr& Document() const { return document_; }
+
+private:
+    DocumentPtr document_;
+};
+
+class DocumentObject : public AutomationObject {
+public:
+    explicit DocumentObject(DocumentPtr document) : document_(std::move(document)) {}
+    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
+    const DocumentPtr& Document() const { return document_; }
+
+private:
+    DocumentPtr document_;
+};
+
+// A range of a story, or the document's selection (whose positions live in the document).
+class RangeObject : public AutomationObject {
+public:
+    static std::shared_ptr<RangeObject> Range(const StoryRef& story, int start, int end);
+    static std::shared_ptr<RangeObject> Selection(const DocumentPtr& document);
+    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
+
+    const StoryRef& Story() const { return story_; }
+    int Start() const;
+    int End() const;
+    void SetSpan(int start, int end);
+
+private:
+    RangeObject(StoryRef story, int start, int end, bool selection);
+
+    StoryRef story_;
+    int start_ = 0;
+    int end_ = 0;
+    bool selection_ = false;
+};
+
+// Paragraphs, tables, words and bookmarks of a span of a story, counted on each call.
+class ParagraphsObject : public AutomationObject {
+public:
+    ParagraphsObject(StoryRef story, int start, int end) : story_(std::move(story)), start_(start), end_(end) {}
+    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
+
+private:
+    StoryRef story_;
+    int start_;
+    int end_;
+};
+
+class ParagraphObject : public AutomationObject {
+public:
+    ParagraphObject(StoryRef story, int start, int end) : story_(std::move(story)), start_(start), end_(end) {}
+    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
+
+private:
+    StoryRef story_;
+    int start_;
+    int end_;
+};
+
+class TablesObject : public AutomationObject {
+public:
+    TablesObject(StoryRef story, int start, int end) : story_(std::move(story)), start_(start), end_(end) {}
+    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
+
+private:
+    StoryRef story_;
+    int start_;
+    int end_;
+};
+
+class TableObject : public AutomationObject {
+public:
+    TableObject(StoryRef story, int start, int end) : story_(std::move(story)), start_(start), end_(end) {}
+    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
+
+private:
+    StoryRef story_;
+    int start_;
+    int end_;
+};
+
+class WordsObject : public AutomationObject {
+public:
+    WordsObject(StoryRef story, int start, int end) : story_(std::move(story)), start_(start), end_(end) {}
+    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
+
+private:
+    StoryRef story_;
+    int start_;
+    int end_;
+};
+
+// The document's bookmarks (whole = true), or those wholly inside a span of a story.
+class BookmarksObject : public AutomationObject {
+public:
+    BookmarksObject(StoryRef story, int start, int end, bool whole)
+        : story_(std::move(story)), start_(start), end_(end), whole_(whole)
+    {
+    }
+    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
+
+private:
+    StoryRef story_;
+    int start_;
+    int end_;
+    bool whole_;
+};
+
+// One bookmark, found again by its name on each call.
+class BookmarkObject : public AutomationObject {
+public:
+    BookmarkObject(StoryRef story, QString name) : story_(std::move(story)), name_(std::move(name)) {}
+    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
+
+private:
+    StoryRef story_;
+    QString name_;
+};
+
+class StylesObject : public AutomationObject {
+public:
+    explicit StylesObject(DocumentPtr document) : document_(std::move(document)) {}
+    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
+
+private:
+    DocumentPtr document_;
+};
+
+// A paragraph style of a document, by its id; it can be given to a range's Style.
+class StyleObject : public AutomationObject {
+public:
+    StyleObject(DocumentPtr document, std::string id) : document_(std::move(document)), id_(std::move(id)) {}
+    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
+    const std::string& Id() const { return id_; }
+
+private:
+    DocumentPtr document_;
+    std::string id_;
+};
+
+// The paragraph formatting of a span of a story.
+class ParagraphFormatObject : public AutomationObject {
+public:
+    ParagraphFormatObject(StoryRef story, int start, int end) : story_(std::move(story)), start_(start), end_(end) {}
+    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
+
+private:
+    StoryRef story_;
+    int start_;
+    int end_;
+};
+
+}  // namespace praxel::wordproc::automation

@@ -1,0 +1,252 @@
+// Range and Selection: a span of a story and what can be done to it.
+
+#include "wordproc/automation/Support.h"
+#include "wordproc/merge/InsertDocument.h"
+#include "wordproc/model/Editing.h"
+#include "wordproc/model/Formatting.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace praxel::wordproc::automation {
+
+namespace {
+
+constexpr int kCollapseEnd = 0;
+constexpr int kCollapseStart = 1;
+constexpr int kWithinTable = 12;
+constexpr int kGoToLine = 3;
+constexpr int kGoToFirst = 1;
+
+using Args = AutomationArgs;
+using Self = RangeObject;
+
+model::Story& StoryOf(const Self& self)
+{
+    return *self.Story().story;
+}
+
+void Changed(const Self& self)
+{
+    self.Story().document->Changed();
+}
+
+AutomationValue SameSpan(const Self& self)
+{
+    return AutomationValue(std::shared_ptr<AutomationObject>(RangeObject::Range(self.Story(), self.Start(), self.End())));
+}
+
+// Start and End puts: the other end follows when they would cross.
+void PutStart(Self& self, const Args& args)
+{
+    const int start = std::clamp(PutValue(args).ToInt(), 0, StoryOf(self).Length());
+    self.SetSpan(start, std::max(start, self.End()));
+}
+
+void PutEnd(Self& self, const Args& args)
+{
+    const int end = std::clamp(PutValue(args).ToInt(), 0, StoryOf(self).Length());
+    self.SetSpan(std::min(self.Start(), end), end);
+}
+
+AutomationValue GetText(Self& self, const Args&)
+{
+    return AutomationValue(StoryOf(self).Text(self.Start(), self.End()));
+}
+
+// The new text replaces the range's text, and the range then covers it.
+void PutText(Self& self, const Args& args)
+{
+    const QString text = PutValue(args).ToText();
+    model::Story& story = StoryOf(self);
+    const int start = self.Start();
+    model::DeleteRange(story, start, self.End());
+    const int end = text.isEmpty() ? start : model::InsertText(story, start, text);
+    self.SetSpan(start, end);
+    Changed(self);
+}
+
+AutomationValue TypeText(Self& self, const Args& args)
+{
+    PutText(self, args);
+    self.SetSpan(self.End(), self.End());
+    return {};
+}
+
+AutomationValue InsertFile(Self& self, const Args& args)
+{
+    if (self.Story().story != &self.Story().document->Main())
+        throw AutomationError(QStringLiteral("Files can be inserted in the main text only."));
+    const QString path = RequireArg(args, 0).ToText();
+    if (!QFileInfo(path).isFile())
+        throw AutomationError(QStringLiteral("The file %1 does not exist.").arg(path));
+    model::Story& story = StoryOf(self);
+    const int start = self.Start();
+    // Read the file before the range's text goes: a file that cannot be read changes nothing.
+    const DocumentPtr source = model::Document::Open(path);
+    model::DeleteRange(story, start, self.End());
+    const int end = merge::InsertDocument(*self.Story().document, start, *source);
+    self.SetSpan(std::min(start, end), end);
+    Changed(self);
+    return {};
+}
+
+// A paragraph mark after the range, which grows to hold it.
+AutomationValue InsertParagraphAfter(Self& self, const Args&)
+{
+    model::Story& story = StoryOf(self);
+    const bool atStoryEnd = self.End() >= story.Length();
+    const int after = model::InsertParagraphMark(story, std::min(self.End(), story.Length() - 1));
+    self.SetSpan(self.Start(), atStoryEnd ? story.Length() : after);
+    Changed(self);
+    return {};
+}
+
+AutomationValue Collapse(Self& self, const Args& args)
+{
+    const int direction = args.empty() ? kCollapseStart : args[0].ToInt();
+    const int at = direction == kCollapseEnd ? self.End() : self.Start();
+    self.SetSpan(at, at);
+    return {};
+}
+
+// Deletes the range's text; an empty range deletes the character after it (at the end of
+// the story: the empty paragraph an insertion left there).
+AutomationValue Delete(Self& self, const Args&)
+{
+    model::Story& story = StoryOf(self);
+    const int before = story.Length();
+    const int start = self.Start();
+    bool changed = false;
+    if (self.End() > start) {
+        model::DeleteRange(story, start, self.End());
+        changed = story.Length() != before;
+    } else if (start < story.Length() - 1) {
+        model::DeleteRange(story, start, start + 1);
+        changed = story.Length() != before;
+    } else {
+        changed = model::RemoveEmptyLastParagraph(story);
+    }
+    self.SetSpan(std::min(start, story.Length()), std::min(start, story.Length()));
+    if (changed)
+        Changed(self);
+    return AutomationValue(static_cast<int32_t>(changed ? 1 : 0));
+}
+
+void PutStyle(Self& self, const Args& args)
+{
+    const std::string id = ResolveStyle(*self.Story().document, PutValue(args));
+    model::SetParagraphStyle(StoryOf(self), self.Start(), self.End(), id);
+    Changed(self);
+}
+
+AutomationValue ClearFormatting(Self& self, const Args&)
+{
+    model::ClearFormatting(StoryOf(self), self.Start(), self.End());
+    Changed(self);
+    return {};
+}
+
+AutomationValue Information(Self& self, const Args& args)
+{
+    const int type = RequireArg(args, 0).ToInt();
+    if (type != kWithinTable)
+        throw AutomationError(QStringLiteral("Information(%1) is not available.").arg(type));
+    model::Story& story = StoryOf(self);
+    return AutomationValue(static_cast<bool>(story.Units()[story.Locate(self.Start()).unit].table));
+}
+
+// GoTo(line, first): an insertion point at the start of the story.
+AutomationValue GoTo(Self& self, const Args& args)
+{
+    const int what = args.size() > 0 ? args[0].ToInt() : kGoToLine;
+    const int which = args.size() > 1 ? args[1].ToInt() : kGoToFirst;
+    if (what != kGoToLine || which != kGoToFirst)
+        throw AutomationError(QStringLiteral("GoTo(%1, %2) is not available.").arg(what).arg(which));
+    self.SetSpan(0, 0);
+    return SameSpan(self);
+}
+
+AutomationValue Select(Self& self, const Args&)
+{
+    if (self.Story().story != &self.Story().document->Main())
+        throw AutomationError(QStringLiteral("Only the main text can be selected."));
+    self.Story().document->SetSelection(self.Start(), self.End());
+    return {};
+}
+
+template <class T>
+AutomationValue Part(Self& self, const Args&)
+{
+    return MakeObject<T>(self.Story(), self.Start(), self.End());
+}
+
+const AutomationMember<Self> kMembers[] = {
+    {"Start", [](Self& self, const Args&) { return AutomationValue(static_cast<int32_t>(self.Start())); }, PutStart},
+    {"End", [](Self& self, const Args&) { return AutomationValue(static_cast<int32_t>(self.End())); }, PutEnd},
+    {"Text", GetText, PutText},
+    {"", GetText, PutText},
+    {"TypeText", TypeText, nullptr},
+    {"InsertFile", InsertFile, nullptr},
+    {"InsertParagraphAfter", InsertParagraphAfter, nullptr},
+    {"Collapse", Collapse, nullptr},
+    {"Delete", Delete, nullptr},
+    {"Style", nullptr, PutStyle},
+    {"ClearFormatting", ClearFormatting, nullptr},
+    {"Information", Information, nullptr},
+    {"GoTo", GoTo, nullptr},
+    {"Select", Select, nullptr},
+    {"Document", [](Self& self, const Args&) { return DocumentObjectOf(self.Story().document); }, nullptr},
+    {"Paragraphs", Part<ParagraphsObject>, nullptr},
+    {"Tables", Part<TablesObject>, nullptr},
+    {"Words", Part<WordsObject>, nullptr},
+    {"ParagraphFormat", Part<ParagraphFormatObject>, nullptr},
+    {"Bookmarks",
+     [](Self& self, const Args&) { return MakeObject<BookmarksObject>(self.Story(), self.Start(), self.End(), false); },
+     nullptr},
+};
+
+}  // namespace
+
+RangeObject::RangeObject(StoryRef story, int start, int end, bool selection)
+    : story_(std::move(story)), start_(start), end_(end), selection_(selection)
+{
+}
+
+std::shared_ptr<RangeObject> RangeObject::Range(const StoryRef& story, int start, int end)
+{
+    return std::shared_ptr<RangeObject>(new RangeObject(story, start, std::max(start, end), false));
+}
+
+std::shared_ptr<RangeObject> RangeObject::Selection(const DocumentPtr& document)
+{
+    return std::shared_ptr<RangeObject>(new RangeObject(StoryRef{document, &document->Main()}, 0, 0, true));
+}
+
+int RangeObject::Start() const
+{
+    return selection_ ? story_.document->SelectionStart() : start_;
+}
+
+int RangeObject::End() const
+{
+    return selection_ ? story_.document->SelectionEnd() : end_;
+}
+
+void RangeObject::SetSpan(int start, int end)
+{
+    if (selection_) {
+        story_.document->SetSelection(start, end);
+        return;
+    }
+    start_ = start;
+    end_ = std::max(start, end);
+}
+
+AutomationValue RangeObject::Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args)
+{
+    return DispatchMember(*this, kMembers, name, kind, args);
+}
+
+}  // namespace praxel::wordproc::automation

@@ -1,0 +1,23 @@
+#pragma once
+// Helpers shared by the automation objects.
+
+#include "wordproc/automation/Objects.h"
+
+#include <string>
+
+namespace praxel::wordproc::automation {
+
+template <class T, class... Args>
+AutomationValue MakeObject(Args&&... args)
+{
+    return AutomationValue(std::shared_ptr<AutomationObject>(std::make_shared<T>(std::forward<Args>(args)...)));
+}
+
+// The style id a Style value names: a built-in style number (added to the document when
+// missing), a style name or id, or a Style object. Raises AutomationError otherwise.
+std::string ResolveStyle(model::Document& document, const AutomationValue& value);
+
+// A collection's Item(index) with a 1-based index; raises AutomationError when out of range.
+size_t CollectionIndex(const AutomationArgs& args, size_t count);
+
+}  // namespace praxel::wordproc::automation

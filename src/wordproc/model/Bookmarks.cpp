@@ -1,0 +1,103 @@
+#include "wordproc/model/Bookmarks.h"
+
+#include "wordproc/model/Editing.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace praxel::wordproc::model {
+
+namespace {
+
+BookmarkSpan Require(Story& story, const QString& name)
+{
+    const std::optional<BookmarkSpan> span = story.FindBookmark(name);
+    if (!span)
+        throw std::out_of_range("There is no bookmark named " + name.toStdString() + ".");
+    return *span;
+}
+
+std::string NewId(Story& story)
+{
+    long highest = -1;
+    for (const BookmarkSpan& span : story.Bookmarks())
+        highest = std::max(highest, std::strtol(span.id.c_str(), nullptr, 10));
+    return std::to_string(highest + 1);
+}
+
+// Places the bookmark's start and end markers at start and end, keeping the start's
+// attributes (name, id, table column span ...).
+void Place(Story& story, const BookmarkSpan& span, int start, int end)
+{
+    const xml::WordXml& names = story.Names();
+    pugi::xml_document keep;
+    pugi::xml_node startCopy = keep.append_copy(span.startNode);
+    span.startNode.parent().remove_child(span.startNode);
+    if (span.endNode)
+        span.endNode.parent().remove_child(span.endNode);
+    story.Reindex();
+    pugi::xml_node newStart = InsertMarkerAt(story, start, "bookmarkStart");
+    for (pugi::xml_attribute attribute : startCopy.attributes())
+        newStart.append_attribute(attribute.name()) = attribute.value();
+    pugi::xml_node newEnd = InsertMarkerAt(story, std::max(start, end), "bookmarkEnd");
+    names.SetValue(newEnd, "id", span.id);
+    story.Reindex();
+}
+
+}  // namespace
+
+bool IsValidBookmarkName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 40 || !name.front().isLetter())
+        return false;
+    return std::all_of(name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber() || c == QChar('_'); });
+}
+
+bool IsHiddenBookmark(const QString& name)
+{
+    return name.startsWith(QChar('_'));
+}
+
+void AddBookmark(Story& story, const QString& name, int start, int end)
+{
+    if (!IsValidBookmarkName(name))
+        throw std::invalid_argument("\"" + name.toStdString() + "\" is not a valid bookmark name.");
+    DeleteBookmark(story, name);
+    const std::string id = NewId(story);
+    start = std::clamp(start, 0, story.Length());
+    end = std::clamp(end, start, story.Length());
+    const xml::WordXml& names = story.Names();
+    pugi::xml_node startNode = InsertMarkerAt(story, start, "bookmarkStart");
+    names.SetValue(startNode, "id", id);
+    names.SetValue(startNode, "name", name.toStdString());
+    names.SetValue(InsertMarkerAt(story, end, "bookmarkEnd"), "id", id);
+    story.Reindex();
+}
+
+void SetBookmarkStart(Story& story, const QString& name, int start)
+{
+    const BookmarkSpan span = Require(story, name);
+    start = std::clamp(start, 0, story.Length());
+    Place(story, span, start, std::max(start, span.end));
+}
+
+void SetBookmarkEnd(Story& story, const QString& name, int end)
+{
+    const BookmarkSpan span = Require(story, name);
+    end = std::clamp(end, 0, story.Length());
+    Place(story, span, std::min(span.start, end), end);
+}
+
+bool DeleteBookmark(Story& story, const QString& name)
+{
+    const std::optional<BookmarkSpan> span = story.FindBookmark(name);
+    if (!span)
+        return false;
+    span->startNode.parent().remove_child(span->startNode);
+    if (span->endNode)
+        span->endNode.parent().remove_child(span->endNode);
+    story.Reindex();
+    return true;
+}
+
+}  // namespace praxel::wordproc::model
