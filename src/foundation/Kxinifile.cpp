@@ -53,6 +53,23 @@ bool IsComment(const QString& trimmed)
     return trimmed.startsWith(';') || trimmed.startsWith('#');
 }
 
+bool HasLineBreak(const QString& text)
+{
+    return text.contains('\r') || text.contains('\n');
+}
+
+// Names as they are written, already trimmed.
+bool IsStorableKey(const QString& key)
+{
+    return !key.isEmpty() && !key.contains('=') && !HasLineBreak(key) && !key.startsWith('[') &&
+           !IsComment(key);
+}
+
+bool IsStorableSection(const QString& section)
+{
+    return !section.contains(']') && !HasLineBreak(section);
+}
+
 std::optional<int> ParseInteger(const QString& text)
 {
     bool ok = false;
@@ -147,17 +164,17 @@ bool TKxIniFile::ReadBool(const QString& section, const QString& key, bool defau
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void TKxIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+bool TKxIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
-    const QString sectionName = OneLine(section).trimmed();
-    const QString name = OneLine(key).trimmed();
-    if (name.isEmpty())
-        return;
+    const QString sectionName = section.trimmed();
+    const QString name = key.trimmed();
+    if (!IsStorableSection(sectionName) || !IsStorableKey(name))
+        return false;
     changed = true;
     if (Line* existing = FindKey(sectionName, name)) {
         existing->raw.clear();
         existing->value = OneLine(value);
-        return;
+        return true;
     }
     Section* target = FindSection(sectionName);
     if (!target) {
@@ -172,16 +189,17 @@ void TKxIniFile::WriteString(const QString& section, const QString& key, const Q
            std::prev(insertAt)->key.isEmpty())
         --insertAt;
     lines.insert(insertAt, Line{{}, name, OneLine(value)});
+    return true;
 }
 
-void TKxIniFile::WriteInteger(const QString& section, const QString& key, int value)
+bool TKxIniFile::WriteInteger(const QString& section, const QString& key, int value)
 {
-    WriteString(section, key, QString::number(value));
+    return WriteString(section, key, QString::number(value));
 }
 
-void TKxIniFile::WriteBool(const QString& section, const QString& key, bool value)
+bool TKxIniFile::WriteBool(const QString& section, const QString& key, bool value)
 {
-    WriteString(section, key, value ? "1" : "0");
+    return WriteString(section, key, value ? "1" : "0");
 }
 
 QStringList TKxIniFile::ReadSection(const QString& section) const

@@ -38,11 +38,15 @@ public:
     // default.
     bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
 
-    // Line breaks in names and values would split the line; they are written
-    // as blanks.
-    void WriteString(const QString& section, const QString& key, const QString& value);
-    void WriteInteger(const QString& section, const QString& key, int value);
-    void WriteBool(const QString& section, const QString& key, bool value);
+    // Line breaks in values would split the line; they are written as blanks.
+    // A name the file cannot hold so that it reads back as itself is refused
+    // (false, nothing changed): an empty key, a key holding "=" or a line
+    // break or beginning with "[", ";" or "#", a section name holding "]" or
+    // a line break. Such a key would otherwise turn into a comment or a
+    // section header and take the keys after it away from their section.
+    bool WriteString(const QString& section, const QString& key, const QString& value);
+    bool WriteInteger(const QString& section, const QString& key, int value);
+    bool WriteBool(const QString& section, const QString& key, bool value);
 
     // The key names of the section in file order, each once.
     QStringList ReadSection(const QString& section) const;

@@ -162,6 +162,39 @@ TEST_F(IniFileTest, WritingCreatesTheFileOnlyWhenSomethingChanged)
     EXPECT_EQ(ReadBytes(path), "[S]\nk=line one  line two\n");
 }
 
+TEST_F(IniFileTest, NamesThatWouldNotReadBackAreRefused)
+{
+    const QString path = WithContent("[bsMarco]\nfirst=1\nlast=2\n");
+    const struct {
+        const char* section;
+        const char* key;
+    } refused[] = {
+        {"bsMarco", "a=b"},     {"bsMarco", "[x"},    {"bsMarco", " [x"},
+        {"bsMarco", ";note"},   {"bsMarco", "#note"}, {"bsMarco", "  "},
+        {"bsMarco", "two\nlines"}, {"a]b", "key"},   {"two\rlines", "key"},
+    };
+    TKxIniFile ini(path);
+    for (const auto& c : refused) {
+        EXPECT_FALSE(ini.WriteString(c.section, c.key, "v")) << c.section << " " << c.key;
+        EXPECT_FALSE(ini.WriteInteger(c.section, c.key, 1)) << c.section << " " << c.key;
+    }
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(ReadBytes(path), "[bsMarco]\nfirst=1\nlast=2\n") << "nothing changed";
+
+    // Brackets and separators inside a name are stored and read back.
+    const struct {
+        const char* section;
+        const char* key;
+    } stored[] = {{"bsMarco", "x[1]"}, {"bsMarco", "a;b#c"}, {"[odd", "k"}};
+    for (const auto& c : stored)
+        EXPECT_TRUE(ini.WriteString(c.section, c.key, "v")) << c.section << " " << c.key;
+    ASSERT_TRUE(ini.UpdateFile());
+    const TKxIniFile again(path);
+    for (const auto& c : stored)
+        EXPECT_EQ(again.ReadString(c.section, c.key, ""), "v") << c.section << " " << c.key;
+    EXPECT_EQ(again.ReadString("bsMarco", "last", ""), "2");
+}
+
 TEST_F(IniFileTest, FailedWritesAreReportedAndLoseNothing)
 {
     TKxIniFile nowhere(Path("no/such/folder/x.ini"));
