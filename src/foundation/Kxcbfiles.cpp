@@ -135,6 +135,9 @@ int GetFileDateNumber(const QString& path)
 
 void WalkDirectory(const QString& folder, int mode, QStringList& files, QStringList& folders)
 {
+    if (folder.isEmpty()) {
+        return; // names no folder; with a separator added it would be the root
+    }
     const QString base = WithSeparator(folder);
     std::error_code ec;
     fs::directory_iterator it(ToFsPath(base), ec);

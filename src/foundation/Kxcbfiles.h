@@ -32,7 +32,7 @@ void DecodeDateTimeParts(double value, std::uint16_t& year, std::uint16_t& month
 enum WalkMode { WalkListOnly = 0, WalkDeleteFiles = 1, WalkDeleteAll = 2 };
 
 // Recursive walk of folder (which should end with '/'; one is added when
-// missing). Every file is appended to files as folder + name, every
+// missing). An empty folder names nothing: nothing is listed or deleted. Every file is appended to files as folder + name, every
 // sub-folder to folders as folder + name + '/'. A symbolic link is listed
 // and deleted as a file: the walk never descends through it, so nothing
 // outside the walked folder is touched. In WalkDeleteAll the emptied

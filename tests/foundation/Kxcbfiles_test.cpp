@@ -136,9 +136,11 @@ TEST_F(FilesTest, WalkListsAndDeletesByMode)
 
     files.clear();
     folders.clear();
-    WalkDirectory(Path(QStringLiteral("missing/")), WalkListOnly, files, folders);
-    EXPECT_TRUE(files.isEmpty());
-    EXPECT_TRUE(folders.isEmpty());
+    for (const QString& nothing : { Path(QStringLiteral("missing/")), QString() }) {
+        WalkDirectory(nothing, WalkListOnly, files, folders);
+        EXPECT_TRUE(files.isEmpty()) << nothing.toStdString();
+        EXPECT_TRUE(folders.isEmpty()) << nothing.toStdString();
+    }
 }
 
 TEST_F(FilesTest, DeleteTreeRemovesLinksNotTheirTargets)
