@@ -3,7 +3,6 @@
 #include "foundation/Kxtime.h"
 
 #include <QCoreApplication>
-#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -24,9 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kMsecsPerDay = 86400000.0;
-const QDate kDayZero(1899, 12, 30);
-
 fs::path ToFsPath(const QString& path)
 {
     return fs::path(QFile::encodeName(path).toStdString());
@@ -37,19 +33,10 @@ QString FromFsName(const fs::path& name)
     return QFile::decodeName(QByteArray::fromStdString(name.native()));
 }
 
-// Local date-time as a day count since 1899-12-30 with the time of day as
-// the fraction; before day zero the fraction counts away from zero.
-double ToDateTimeValue(const QDateTime& local)
-{
-    const double days = static_cast<double>(kDayZero.daysTo(local.date()));
-    const double fraction = local.time().msecsSinceStartOfDay() / kMsecsPerDay;
-    return days >= 0 ? days + fraction : days - fraction;
-}
-
 double ToDateTimeValue(const struct statx_timestamp& stamp)
 {
     const qint64 msecs = stamp.tv_sec * 1000 + stamp.tv_nsec / 1000000;
-    return ToDateTimeValue(QDateTime::fromMSecsSinceEpoch(msecs).toLocalTime());
+    return DateTimeValue(QDateTime::fromMSecsSinceEpoch(msecs).toLocalTime());
 }
 
 // Lets the user interface breathe during long walks. Only the thread that

@@ -18,12 +18,14 @@ QDate Epoch() { return QDate(1899, 12, 30); }
 
 } // namespace
 
-TKxTime::TKxTime()
+double DateTimeValue(const QDateTime& local)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    value = static_cast<double>(Epoch().daysTo(now.date())) +
-            static_cast<double>(now.time().msecsSinceStartOfDay()) / kMsecsPerDay;
+    const auto days = static_cast<double>(Epoch().daysTo(local.date()));
+    const double fraction = static_cast<double>(local.time().msecsSinceStartOfDay()) / kMsecsPerDay;
+    return days >= 0 ? days + fraction : days - fraction; // the fraction counts from midnight
 }
+
+TKxTime::TKxTime() : value(DateTimeValue(QDateTime::currentDateTime())) {}
 
 TKxTime::TKxTime(double dateTime) : value(dateTime) {}
 

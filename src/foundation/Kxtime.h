@@ -6,7 +6,12 @@
 
 #include <cstdint>
 
+class QDateTime;
+
 namespace praxel {
+
+// The date-time value of a local date and time.
+double DateTimeValue(const QDateTime& local);
 
 class TKxTime {
 public:

@@ -46,6 +46,27 @@ TEST(TKxTimeTest, DecodesDatesAndTimes)
         EXPECT_EQ(Decode(TKxTime(c.value)), c.parts) << c.value;
 }
 
+TEST(TKxTimeTest, ValueOfALocalDateTimeDecodesBackToIt)
+{
+    const struct {
+        QDateTime local;
+        double value;
+    } cases[] = {
+        {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), 0},
+        {QDateTime(QDate(1900, 1, 1), QTime(18, 0)), 2.75},
+        {QDateTime(QDate(1899, 12, 29), QTime(6, 0)), -1.25},
+        {QDateTime(QDate(1, 1, 1), QTime(0, 0)), -693593},
+        {QDateTime(QDate(2025, 1, 1), QTime(13, 4, 5, 678)),
+         45658 + (13 * 3600 + 4 * 60 + 5.678) / 86400},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(DateTimeValue(c.local), c.value) << c.value;
+        const Parts p = Decode(TKxTime(DateTimeValue(c.local)));
+        EXPECT_EQ(QDateTime(QDate(p[0], p[1], p[2]), QTime(p[3], p[4], p[5], p[6])), c.local)
+            << c.value;
+    }
+}
+
 TEST(TKxTimeTest, NowAndValueAccess)
 {
     const QDateTime before = QDateTime::currentDateTime();
