@@ -56,15 +56,18 @@ QByteArray UuDecodeLine(const QString& line)
     return bytes;
 }
 
-QByteArray BreakLines(const QByteArray& text, qsizetype width)
+// The bytes cut into pieces of at most width, each made into a line by
+// makeLine, the lines joined by CR LF (none after the last).
+template <typename MakeLine>
+QByteArray JoinLines(const QByteArray& bytes, qsizetype width, MakeLine makeLine)
 {
-    QByteArray broken;
-    for (qsizetype i = 0; i < text.size(); i += width) {
+    QByteArray lines;
+    for (qsizetype i = 0; i < bytes.size(); i += width) {
         if (i > 0)
-            broken += "\r\n";
-        broken += text.mid(i, width);
+            lines += "\r\n";
+        lines += makeLine(bytes.mid(i, width));
     }
-    return broken;
+    return lines;
 }
 
 } // namespace
@@ -95,14 +98,9 @@ QString EncodeUueBase64(const QString& text)
     bytes.reserve(text.size());
     for (QChar unit : text)
         bytes += unit.unicode() <= 0xFF ? static_cast<char>(unit.unicode()) : '?';
-
-    QByteArray uuencoded;
-    for (qsizetype i = 0; i < bytes.size(); i += kUuLineBytes) {
-        if (i > 0)
-            uuencoded += "\r\n";
-        uuencoded += UuEncodeLine(bytes.mid(i, kUuLineBytes));
-    }
-    return QString::fromLatin1(BreakLines(uuencoded.toBase64(), kBase64LineChars));
+    const QByteArray uuencoded = JoinLines(bytes, kUuLineBytes, UuEncodeLine);
+    const auto asIs = [](const QByteArray& piece) { return piece; };
+    return QString::fromLatin1(JoinLines(uuencoded.toBase64(), kBase64LineChars, asIs));
 }
 
 QString DecodeUueBase64(const QString& text)
