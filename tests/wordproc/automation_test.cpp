@@ -278,3 +278,25 @@ TEST_F(AutomationTest, SelectionFormattingAndGoTo)
     // The second has no first-line indent, in characters or in twips.
     EXPECT_NE(xmlText.find("<w:ind w:firstLineChars=\"0\" w:firstLine=\"0\"/>"), std::string::npos) << xmlText;
 }
+
+TEST_F(AutomationTest, AFailedInsertionChangesNothing)
+{
+    const QString damaged = folder_.filePath("damaged.docx");
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("PK\x03\x04 not really a zip");
+    file.close();
+    const QString part = Write(test::Para("part"));
+
+    const AutomationValue document = Open(test::Para("keep me") + test::Table({{"cell"}}) + test::Para(""));
+    const struct {
+        int start;
+        int end;
+        QString path;
+    } cases[] = {{0, 4, damaged}, {0, 4, folder_.filePath("missing.docx")}, {8, 10, part}};
+    for (const auto& item : cases) {
+        EXPECT_THROW(document.CallWith("Range", item.start, item.end).CallWith("InsertFile", item.path), AutomationError);
+        EXPECT_EQ(AllText(document), QStringLiteral("keep me\rcell\a\a\r"));
+    }
+    EXPECT_TRUE(document.Get("Saved").ToBool());
+}

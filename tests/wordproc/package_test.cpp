@@ -101,6 +101,13 @@ TEST(PackageTest, DamagedFilesAreRefusedWithAnError)
     noContentTypes.erase(noContentTypes.begin());
     test::ZipEntries badXml = test::DocxEntries(test::Para("x"));
     badXml[2].second = "<w:document><w:body>";
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<w:sdt><w:sdtContent>";
+    deep += "<w:p/>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</w:sdtContent></w:sdt>";
+    test::ZipEntries tooDeep = test::DocxEntries(deep);
     test::ZipEntries noBody = test::DocxEntries("");
     noBody[2].second = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"/>";
 
@@ -115,6 +122,7 @@ TEST(PackageTest, DamagedFilesAreRefusedWithAnError)
         {"no content types", test::MakeZip(noContentTypes)},
         {"main part not well-formed", test::MakeZip(badXml)},
         {"main part without body", test::MakeZip(noBody)},
+        {"main part nested too deeply", test::MakeZip(tooDeep)},
     };
     for (const auto& item : cases) {
         QFile file(folder.filePath(item.name));

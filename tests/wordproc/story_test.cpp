@@ -201,3 +201,21 @@ TEST(WordsTest, WordsCarryTheirTrailingSpace)
         EXPECT_EQ(words, expected) << item.text;
     }
 }
+
+TEST(StoryTest, HeaderAndFooterStoriesHaveTheirOwnPositions)
+{
+    static QTemporaryDir folder;
+    test::ZipEntries entries = test::DocxEntries(test::Para("main text"));
+    entries.emplace_back("word/header1.xml",
+                         "<w:hdr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">" +
+                             test::Para("页眉") + test::Para("second") + "</w:hdr>");
+    auto document = model::Document::Open(test::WriteDocx(folder.path(), "header.docx", entries));
+    model::Story& header = document->PartStory("word/header1.xml");
+    EXPECT_EQ(All(header), QStringLiteral("页眉\rsecond\r"));
+    model::DeleteRange(header, 0, header.Length());
+    model::InsertText(header, 0, QStringLiteral("新页眉"));
+    EXPECT_EQ(All(header), QStringLiteral("新页眉\r"));
+    EXPECT_EQ(All(document->Main()), QStringLiteral("main text\r"));
+    EXPECT_EQ(All(Reload(*document)->PartStory("word/header1.xml")), QStringLiteral("新页眉\r"));
+    EXPECT_THROW(document->PartStory("word/missing.xml"), model::DocumentError);
+}

@@ -83,6 +83,8 @@ AutomationValue InsertFile(Self& self, const Args& args)
         throw AutomationError(QStringLiteral("The file %1 does not exist.").arg(path));
     model::Story& story = StoryOf(self);
     const int start = self.Start();
+    if (story.Units()[story.Locate(start).unit].table)
+        throw AutomationError(QStringLiteral("A document cannot be inserted inside a table."));
     // Read the file before the range's text goes: a file that cannot be read changes nothing.
     const DocumentPtr source = model::Document::Open(path);
     model::DeleteRange(story, start, self.End());

@@ -17,6 +17,19 @@ namespace {
 constexpr zip_uint64_t kMaxPartSize = 1ull << 30;
 constexpr zip_uint64_t kMaxPackageSize = 4ull << 30;
 constexpr zip_int64_t kMaxEntries = 100000;
+// Real parts nest a few dozen elements deep; far deeper nesting is a hostile file that
+// would exhaust the stack of the walks over the tree.
+constexpr int kMaxXmlDepth = 256;
+
+class DepthProbe : public pugi::xml_tree_walker {
+public:
+    bool for_each(pugi::xml_node&) override
+    {
+        tooDeep = depth() > kMaxXmlDepth;
+        return !tooDeep;
+    }
+    bool tooDeep = false;
+};
 
 bool SameNameNoCase(const std::string& a, const std::string& b)
 {
@@ -302,6 +315,10 @@ pugi::xml_document& Package::Xml(const std::string& name)
         const pugi::xml_parse_result result = ParsePartXml(*document, entry->bytes);
         if (!result)
             throw PackageError("The part " + name + " is damaged: " + result.description());
+        DepthProbe probe;
+        document->traverse(probe);
+        if (probe.tooDeep)
+            throw PackageError("The part " + name + " is nested too deeply.");
         entry->xmlEncoding = DetectEncoding(entry->bytes);
         entry->xml = std::move(document);
         entry->bytes.clear();
