@@ -145,6 +145,15 @@ TEST(StoryTest, SplittingAParagraphKeepsItsPropertiesAndSectionBreakOnce)
     EXPECT_FALSE(names.Child(names.Child(units[0].node, "pPr"), "sectPr"));
     EXPECT_TRUE(names.Child(names.Child(units[1].node, "pPr"), "sectPr"));
     EXPECT_TRUE(names.Child(units[1].node, "hyperlink"));
+
+    // Deleting the new mark joins them again, with the section break once.
+    model::DeleteRange(story, 2, 3);
+    EXPECT_EQ(All(story), QStringLiteral("abcd\rz\r"));
+    const pugi::xml_node joined = story.Units()[0].node;
+    EXPECT_TRUE(names.Child(names.Child(joined, "pPr"), "sectPr"));
+    EXPECT_EQ(names.ChildVal(names.Child(joined, "pPr"), "pStyle"), "H");
+    const std::string xmlText = Reload(*document)->GetPackage().Bytes("word/document.xml");
+    EXPECT_EQ(xmlText.find("<w:sectPr/>"), xmlText.rfind("<w:sectPr/>"));
 }
 
 TEST(StoryTest, BookmarksAddMoveAndDelete)

@@ -239,24 +239,21 @@ void JoinParagraphs(const xml::WordXml& names, pugi::xml_node into, pugi::xml_no
             into.append_move(child);
         child = next;
     }
-    pugi::xml_node fromProperties = names.Child(from, "pPr");
+    // into's own mark (and its section break) is the one deleted; from's mark stays.
     pugi::xml_node intoProperties = names.Child(into, "pPr");
-    if (intoProperties)
-        if (pugi::xml_node oldBreak = names.Child(intoProperties, "sectPr"))
-            intoProperties.remove_child(oldBreak);
-    if (pugi::xml_node sectionBreak = names.Child(fromProperties, "sectPr")) {
+    if (pugi::xml_node oldBreak = names.Child(intoProperties, "sectPr"))
+        intoProperties.remove_child(oldBreak);
+    if (pugi::xml_node sectionBreak = names.Child(names.Child(from, "pPr"), "sectPr")) {
         if (!intoProperties)
             intoProperties = names.EnsureChild(into, "pPr", true);
-        names.EnsureOrderedChild(intoProperties, "sectPr", xml::kParagraphPropertyOrder);
-        intoProperties.insert_move_after(sectionBreak, names.Child(intoProperties, "sectPr"));
-        intoProperties.remove_child(names.Child(intoProperties, "sectPr"));
+        // A section break comes last but for a record of property changes.
+        if (pugi::xml_node change = names.Child(intoProperties, "pPrChange"))
+            intoProperties.insert_move_before(sectionBreak, change);
+        else
+            intoProperties.append_move(sectionBreak);
     }
     from.parent().remove_child(from);
 }
-
-}  // namespace
-
-namespace {
 
 // Puts a new paragraph mark offset characters into paragraph; returns the paragraph after it.
 pugi::xml_node SplitParagraph(Story& story, pugi::xml_node paragraph, int offset)

@@ -48,7 +48,8 @@ public:
     pugi::xml_node Root() const { return root_; }
     const xml::WordXml& Names() const { return names_; }
 
-    // Rebuilds the index from the XML; needed only after changes made outside the model.
+    // Marks the index out of date (it is rebuilt from the XML on the next read); needed only
+    // after changes to the XML made outside the model's own edits.
     void Reindex();
 
     int Length();
