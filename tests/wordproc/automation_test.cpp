@@ -130,6 +130,9 @@ TEST_F(AutomationTest, TitlesTypedAtTheEndAndDocumentsInserted)
     EXPECT_EQ(range.Get("Tables").Get("Count").ToInt(), 1);
     EXPECT_EQ(document.Get("Paragraphs").CallWith("Item", 1).Get("OutlineLevel").ToInt(), 1);
     EXPECT_EQ(document.Get("Paragraphs").CallWith("Item", 2).Get("OutlineLevel").ToInt(), 10);
+    // The paragraph left after the title took the style following a heading, not the heading's.
+    EXPECT_EQ(document.Get("Paragraphs").CallWith("Item", 5).Get("Range").ToText(), QStringLiteral("\r"));
+    EXPECT_EQ(document.Get("Paragraphs").CallWith("Item", 5).Get("OutlineLevel").ToInt(), 10);
 
     // A file that replaces the whole content leaves no empty paragraph behind.
     const AutomationValue content = document.Get("Content");

@@ -4,6 +4,7 @@
 #include "wordproc/merge/InsertDocument.h"
 #include "wordproc/model/Editing.h"
 #include "wordproc/model/Formatting.h"
+#include "wordproc/model/Styles.h"
 
 #include <QFileInfo>
 
@@ -94,12 +95,23 @@ AutomationValue InsertFile(Self& self, const Args& args)
     return {};
 }
 
-// A paragraph mark after the range, which grows to hold it.
+// A paragraph mark after the range, which grows to hold it. As when a paragraph is ended
+// by hand, a new paragraph after the end of a heading takes the style that follows it.
 AutomationValue InsertParagraphAfter(Self& self, const Args&)
 {
     model::Story& story = StoryOf(self);
     const bool atStoryEnd = self.End() >= story.Length();
-    const int after = model::InsertParagraphMark(story, std::min(self.End(), story.Length() - 1));
+    const int at = std::min(self.End(), story.Length() - 1);
+    const model::Story::Location location = story.LocateParagraph(at);
+    const bool atParagraphEnd = location.offset == story.Units()[location.unit].length - 1;
+    const int after = model::InsertParagraphMark(story, at);
+    if (atParagraphEnd) {
+        model::Styles& styles = self.Story().document->GetStyles();
+        const std::optional<std::string> style = model::ParagraphStyle(story, styles, story.Units()[location.unit].node);
+        const std::optional<std::string> next = style ? styles.NextStyle(*style) : std::nullopt;
+        if (next && !next->empty() && next != style)
+            model::SetParagraphStyle(story, after, after, *next);
+    }
     self.SetSpan(self.Start(), atStoryEnd ? story.Length() : after);
     Changed(self);
     return {};

@@ -94,6 +94,14 @@ void SetFirstLineIndent(Story& story, int start, int end, double points)
     }
 }
 
+std::optional<std::string> ParagraphStyle(Story& story, Styles& styles, pugi::xml_node paragraph)
+{
+    const xml::WordXml& names = story.Names();
+    if (auto own = names.ChildVal(names.Child(paragraph, "pPr"), "pStyle"))
+        return own;
+    return styles.DefaultParagraphStyle();
+}
+
 int OutlineLevel(Story& story, Styles& styles, pugi::xml_node paragraph)
 {
     constexpr int kBodyText = 10;
@@ -103,9 +111,7 @@ int OutlineLevel(Story& story, Styles& styles, pugi::xml_node paragraph)
         const int level = std::atoi(own->c_str());
         return level >= 0 && level <= 8 ? level + 1 : kBodyText;
     }
-    std::optional<std::string> style = names.ChildVal(properties, "pStyle");
-    if (!style)
-        style = styles.DefaultParagraphStyle();
+    const std::optional<std::string> style = ParagraphStyle(story, styles, paragraph);
     if (!style)
         return kBodyText;
     const std::optional<int> level = styles.OutlineLevel(*style);

@@ -22,6 +22,9 @@ void ClearFormatting(Story& story, int start, int end);
 // Sets the first-line indent (points; negative for a hanging indent) of the span's paragraphs.
 void SetFirstLineIndent(Story& story, int start, int end, double points);
 
+// The paragraph style id of a paragraph: its own, else the default paragraph style.
+std::optional<std::string> ParagraphStyle(Story& story, Styles& styles, pugi::xml_node paragraph);
+
 // The outline level of a paragraph: 1 to 9 for headings, 10 for body text. The paragraph's
 // own level counts first, then its style's (through the styles it is based on).
 int OutlineLevel(Story& story, Styles& styles, pugi::xml_node paragraph);
