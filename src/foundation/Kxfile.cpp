@@ -1,5 +1,6 @@
 #include "foundation/Kxfile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -12,6 +13,9 @@ FileCallbackSet FileCallbackTable = {
 };
 
 namespace {
+
+// The most one call of a primitive can move.
+constexpr std::int32_t kMaxPiece = std::numeric_limits<std::int32_t>::max();
 
 std::fstream* Stream(FileHandle handle) { return static_cast<std::fstream*>(handle); }
 
@@ -84,6 +88,53 @@ std::int32_t StreamFileWrite(FileHandle handle, const void* buffer, std::int32_t
     std::fstream& stream = *Stream(handle);
     stream.write(static_cast<const char*>(buffer), count);
     return stream ? count : -1;
+}
+
+std::int64_t FileBytesLeft(FileHandle handle)
+{
+    const FileCallbackSet& table = FileCallbackTable;
+    const std::int32_t current = table.seek(handle, 0, 1);
+    const std::int32_t end = table.seek(handle, 0, 2);
+    if (current < 0 || end < current || table.seek(handle, current, 0) != current)
+        return -1;
+    return std::int64_t{end} - current;
+}
+
+std::int64_t FileReadFully(FileHandle handle, void* buffer, std::int64_t size)
+{
+    auto* bytes = static_cast<char*>(buffer);
+    std::int64_t done = 0;
+    while (done < size) {
+        const auto piece = static_cast<std::int32_t>(std::min<std::int64_t>(size - done, kMaxPiece));
+        const std::int32_t read = FileCallbackTable.read(handle, bytes + done, piece);
+        if (read <= 0)
+            break;
+        done += read;
+    }
+    return done;
+}
+
+std::string FileReadRest(FileHandle handle)
+{
+    const std::int64_t left = FileBytesLeft(handle);
+    if (left <= 0)
+        return {};
+    std::string bytes(static_cast<size_t>(left), '\0');
+    bytes.resize(static_cast<size_t>(FileReadFully(handle, bytes.data(), left)));
+    return bytes;
+}
+
+bool FileWriteAll(FileHandle handle, std::string_view bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const auto piece = static_cast<std::int32_t>(std::min<size_t>(bytes.size() - done, kMaxPiece));
+        const std::int32_t written = FileCallbackTable.write(handle, bytes.data() + done, piece);
+        if (written <= 0)
+            return false;
+        done += static_cast<size_t>(written);
+    }
+    return true;
 }
 
 bool TKxFile::FileExists(const std::string& name)

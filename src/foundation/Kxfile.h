@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace praxel {
 
@@ -45,6 +46,22 @@ void StreamFileClose(FileHandle handle);
 std::int32_t StreamFileSeek(FileHandle handle, std::int32_t offset, std::int32_t origin);
 std::int32_t StreamFileRead(FileHandle handle, void* buffer, std::int32_t count);
 std::int32_t StreamFileWrite(FileHandle handle, const void* buffer, std::int32_t count);
+
+// Helpers over the table for reading and writing many bytes at once. Reads
+// and writes are repeated until all is done, as a primitive may do less than
+// asked in one call.
+
+// Bytes between the handle's position and the end of the file; the position
+// stays where it was. -1 when the primitives cannot tell.
+std::int64_t FileBytesLeft(FileHandle handle);
+// Reads size bytes into buffer, fewer when the file ends or a read fails;
+// returns how many were read.
+std::int64_t FileReadFully(FileHandle handle, void* buffer, std::int64_t size);
+// The rest of the file from the handle's position, which ends after what was
+// read. Empty when the size of the file cannot be told.
+std::string FileReadRest(FileHandle handle);
+// Writes all bytes; false when a write fails or writes nothing (full disk).
+bool FileWriteAll(FileHandle handle, std::string_view bytes);
 
 class TKxFile {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 // Text records inside the store's binary files, read and written through the
-// file primitive table (FileCallbackTable).
+// file primitive table (FileCallbackTable); the bytes themselves are built and
+// parsed by the record codec (Kxrecord.h).
 //
 // Wide text record: int32 length L in UTF-16 units (little-endian); when L is
 // not 0, the L units and one terminating zero unit follow, little-endian.

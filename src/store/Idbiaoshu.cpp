@@ -1,6 +1,6 @@
 #include "store/Idbiaoshu.h"
 
-#include "store/Recordstream.h"
+#include "foundation/Kxrecord.h"
 
 namespace praxel {
 

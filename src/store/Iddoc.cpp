@@ -1,7 +1,6 @@
 #include "store/Iddoc.h"
 
-#include "store/Recordstream.h"
-
+#include "foundation/Kxrecord.h"
 #include "foundation/Kxstring.h"
 
 namespace praxel {

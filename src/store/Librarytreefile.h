@@ -9,7 +9,7 @@
 // at the first impossible value, keeps the nodes read whole so far and says
 // so through Damaged().
 
-#include "store/Recordstream.h"
+#include "foundation/Kxrecord.h"
 
 #include <cstdint>
 #include <string_view>

@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <limits>
 
 namespace praxel {
 
@@ -25,39 +24,6 @@ const QString WarningCaption = QStringLiteral("警告");
 void Warn(const QString& text)
 {
     ShowStoreMessage({text, WarningCaption, TMessageIcon::Warning, TMessageOwner::Application});
-}
-
-// The rest of the file from the handle's position, read in large pieces.
-std::string ReadRest(FileHandle handle)
-{
-    const int32_t start = FileCallbackTable.seek(handle, 0, 1);
-    const int32_t end = FileCallbackTable.seek(handle, 0, 2);
-    std::string bytes;
-    if (start < 0 || end < start || FileCallbackTable.seek(handle, start, 0) != start)
-        return bytes;
-    bytes.resize(static_cast<size_t>(end - start));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const int32_t read = FileCallbackTable.read(handle, bytes.data() + done, static_cast<int32_t>(bytes.size() - done));
-        if (read <= 0)
-            break;
-        done += static_cast<size_t>(read);
-    }
-    bytes.resize(done);
-    return bytes;
-}
-
-bool WriteAll(FileHandle handle, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const size_t piece = std::min<size_t>(bytes.size() - done, std::numeric_limits<int32_t>::max());
-        const int32_t written = FileCallbackTable.write(handle, bytes.data() + done, static_cast<int32_t>(piece));
-        if (written <= 0)
-            return false;
-        done += static_cast<size_t>(written);
-    }
-    return true;
 }
 
 // The file primitives have no flush: the file's data reaches the disk through
@@ -178,7 +144,7 @@ void TWordDocumentDbc::LoadLibraryFile(TTreeNodes& view, const QString& path, in
         return;
     }
     FileCallbackTable.seek(LsHandle, 0, 0);
-    const std::string bytes = ReadRest(LsHandle);
+    const std::string bytes = FileReadRest(LsHandle);
     TTreeFileReader reader(bytes, {this, nullptr, nullptr});
     if (reader.ReadTree(view) == TTreeFileLayout::TextForm)
         ReleaseTreeFile();  // the oldest form is held by nobody until saved
@@ -262,7 +228,7 @@ bool TWordDocumentDbc::ReplaceTreeFile(const std::string& path, const std::strin
     FileHandle handle = FileCallbackTable.create(fresh);
     if (!handle)
         return false;
-    if (!WriteAll(handle, bytes) || !FlushToDisk(fresh) || std::rename(fresh.c_str(), path.c_str()) != 0) {
+    if (!FileWriteAll(handle, bytes) || !FlushToDisk(fresh) || std::rename(fresh.c_str(), path.c_str()) != 0) {
         FileCallbackTable.close(handle);
         std::remove(fresh.c_str());
         return false;
@@ -283,14 +249,14 @@ bool TWordDocumentDbc::WriteNode(TTreeNode* node, FileHandle handle, TBookDataSo
     if (target)
         copier = std::make_unique<TDataSourceCopier>(DataSource, *target);
     const bool whole = TTreeFileWriter(out, {this, copier.get(), progress}).WriteNode(node);
-    const bool written = WriteAll(handle, out.Bytes());
+    const bool written = FileWriteAll(handle, out.Bytes());
     return whole && written;
 }
 
 bool TWordDocumentDbc::ReadNode(TTreeNode* node, FileHandle handle, TBookDataSource* source, TStoreProgress* progress)
 {
     const int32_t start = FileCallbackTable.seek(handle, 0, 1);
-    const std::string bytes = ReadRest(handle);
+    const std::string bytes = FileReadRest(handle);
     std::unique_ptr<TDataSourceCopier> copier;
     if (source)
         copier = std::make_unique<TDataSourceCopier>(*source, DataSource);

@@ -3,9 +3,10 @@
 #include "store/Idbiaoshu.h"
 #include "store/Iddoc.h"
 #include "store/Nodekind.h"
-#include "store/Recordstream.h"
 #include "store/Treenodes.h"
 #include "support/Bytes.h"
+
+#include "foundation/Kxrecord.h"
 
 #include <gtest/gtest.h>
 

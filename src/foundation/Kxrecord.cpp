@@ -1,4 +1,4 @@
-#include "store/Recordstream.h"
+#include "foundation/Kxrecord.h"
 
 #include <QtEndian>
 

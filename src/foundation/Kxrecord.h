@@ -1,9 +1,9 @@
 #pragma once
-
-// Reading and writing the records of tree files in memory. A file is read
-// whole through the file primitives and parsed here, and a file is built here
-// and written through the primitives at once, so a tree of many nodes costs a
-// few calls to the file system rather than several per node.
+// The binary records of the store's files, parsed from and built in memory:
+// little-endian int32 numbers and text records (layout in Kxstringrec.h).
+// A file is read whole through the file primitives (FileReadRest) and parsed
+// here, or built here and written at once (FileWriteAll), so a tree of many
+// nodes costs a few calls to the file system rather than several per node.
 //
 // Every read checks what is left: a record cut off by the end of the data, or
 // a length that does not fit into what is left, reads as nothing and marks
