@@ -86,10 +86,10 @@ AutomationValue InsertFile(Self& self, const Args& args)
     const int start = self.Start();
     if (story.Units()[story.Locate(start).unit].table)
         throw AutomationError(QStringLiteral("A document cannot be inserted inside a table."));
-    // Read the file before the range's text goes: a file that cannot be read changes nothing.
+    // The range's text goes only once the whole file has been read: a file that cannot be
+    // read changes nothing.
     const DocumentPtr source = model::Document::Open(path);
-    model::DeleteRange(story, start, self.End());
-    const int end = merge::InsertDocument(*self.Story().document, start, *source);
+    const int end = merge::InsertDocument(*self.Story().document, start, self.End(), *source);
     self.SetSpan(std::min(start, end), end);
     Changed(self);
     return {};

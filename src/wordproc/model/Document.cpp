@@ -1,6 +1,7 @@
 #include "wordproc/model/Document.h"
 
 #include "wordproc/model/Styles.h"
+#include "wordproc/model/UniqueIds.h"
 #include "wordproc/package/Relationships.h"
 
 #include <QFileInfo>
@@ -87,6 +88,13 @@ Styles& Document::GetStyles()
     if (!styles_)
         styles_ = std::make_unique<Styles>(package_, mainPart_);
     return *styles_;
+}
+
+UniqueIds& Document::Ids()
+{
+    if (!ids_)
+        ids_ = std::make_unique<UniqueIds>(*this);
+    return *ids_;
 }
 
 void Document::SaveAs(const QString& path)

@@ -15,6 +15,7 @@
 namespace praxel::wordproc::model {
 
 class Styles;
+class UniqueIds;
 
 // A document that cannot be opened or saved; the message says why.
 class DocumentError : public std::runtime_error {
@@ -36,6 +37,8 @@ public:
     // The story of a header or footer part (its name in the package), made on first use.
     Story& PartStory(const std::string& partName);
     Styles& GetStyles();
+    // Ids that must be unique in the whole document (drawings, paragraphs, bookmarks).
+    UniqueIds& Ids();
 
     // Writes the package to path (a new file beside it, renamed over it); the document
     // then counts as saved.
@@ -63,6 +66,7 @@ private:
     std::unique_ptr<Story> main_;
     std::map<std::string, std::unique_ptr<Story>> partStories_;
     std::unique_ptr<Styles> styles_;
+    std::unique_ptr<UniqueIds> ids_;
     bool saved_ = true;
     int selectionStart_ = 0;
     int selectionEnd_ = 0;

@@ -1,0 +1,339 @@
+#include "wordproc/merge/DocumentMerge.h"
+
+#include "wordproc/merge/Namespaces.h"
+#include "wordproc/model/Editing.h"
+#include "wordproc/model/Styles.h"
+#include "wordproc/model/UniqueIds.h"
+#include "wordproc/xml/WordXml.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <stdexcept>
+
+namespace praxel::wordproc::merge {
+
+namespace {
+
+constexpr const char* kKindNames[] = {"styles", "numbering", "footnotes", "endnotes", "comments"};
+
+const char* LocalName(const char* qualified)
+{
+    const char* colon = std::strchr(qualified, ':');
+    return colon ? colon + 1 : qualified;
+}
+
+// The names of the bookmarks started under node.
+void CollectBookmarkNames(pugi::xml_node node, std::set<QString>& names)
+{
+    struct Walker : pugi::xml_tree_walker {
+        std::set<QString>* names;
+        bool for_each(pugi::xml_node& child) override
+        {
+            if (child.type() == pugi::node_element && std::strcmp(LocalName(child.name()), "bookmarkStart") == 0)
+                for (pugi::xml_attribute attribute : child.attributes())
+                    if (std::strcmp(LocalName(attribute.name()), "name") == 0)
+                        names->insert(QString::fromUtf8(attribute.value()));
+            return true;
+        }
+    } walker;
+    walker.names = &names;
+    node.traverse(walker);
+}
+
+int HighestBookmarkId(model::Story& story)
+{
+    int highest = 0;
+    for (const model::BookmarkSpan& span : story.Bookmarks()) {
+        int id = 0;
+        std::from_chars(span.id.data(), span.id.data() + span.id.size(), id);
+        highest = std::max(highest, id);
+    }
+    return highest;
+}
+
+struct PartReference {
+    std::string name;
+    std::string type;  // of the relationship
+};
+
+// The part of a kind ("styles", "footnotes" ...) the document's main part refers to.
+std::optional<PartReference> PartOfKind(model::Document& document, const char* kind)
+{
+    const std::string ending = std::string("/") + kind;
+    for (const Relationship& relationship : Relationships(document.GetPackage(), document.MainPartName()).All()) {
+        if (relationship.external || !relationship.type.ends_with(ending))
+            continue;
+        const std::string part = Relationships::ResolveTarget(document.MainPartName(), relationship.target);
+        if (document.GetPackage().Has(part))
+            return PartReference{part, relationship.type};
+    }
+    return std::nullopt;
+}
+
+std::string FileName(const std::string& part)
+{
+    return part.substr(PartFolder(part).size());
+}
+
+}  // namespace
+
+DocumentMerge::DocumentMerge(model::Document& target, model::Document& source)
+    : target_(target), source_(source), copier_(source.GetPackage(), target.GetPackage())
+{
+}
+
+int DocumentMerge::Replace(int start, int end)
+{
+    model::Story& story = target_.Main();
+    start = std::clamp(start, 0, story.Length() - 1);
+    end = std::clamp(end, start, story.Length());
+    const model::Story::Location at = story.Locate(start);
+    if (at.unit < story.Units().size() && story.Units()[at.unit].table)
+        throw std::runtime_error("A document cannot be inserted inside a table.");
+    // Deleting all but the final paragraph mark leaves the receiving text empty.
+    const bool receivingEmpty = story.Length() == 1 || (start == 0 && end >= story.Length() - 1);
+    try {
+        Prepare(receivingEmpty);
+    } catch (const PackageError& error) {
+        throw model::DocumentError(error.what());
+    }
+    if (end > start)
+        model::DeleteRange(story, start, end);
+    // The material after the insertion point keeps its length: the answer is counted back
+    // from the new end.
+    const model::Story::Location paragraph = story.LocateParagraph(start);
+    const int distanceToEnd = story.Length() - (story.UnitStart(paragraph.unit) + paragraph.offset);
+    Commit(start, receivingEmpty);
+    return story.Length() - distanceToEnd;
+}
+
+DocumentMerge::Shared DocumentMerge::FindShared(const char* kind)
+{
+    Shared shared;
+    if (const auto found = PartOfKind(source_, kind)) {
+        shared.sourcePart = found->name;
+        shared.sourceRoot = source_.GetPackage().Xml(found->name).document_element();
+        shared.relationshipType = found->type;
+    }
+    if (const auto found = PartOfKind(target_, kind)) {
+        shared.targetPart = found->name;
+        shared.targetRoot = target_.GetPackage().Xml(found->name).document_element();
+    }
+    return shared;
+}
+
+void DocumentMerge::RefuseMixedConformance()
+{
+    const bool sourceStrict = PrefixOf(sourceRoot_, xml::kWordStrictNs).has_value();
+    const bool targetStrict = PrefixOf(targetRoot_, xml::kWordStrictNs).has_value();
+    if (sourceStrict != targetStrict)
+        throw model::DocumentError("A document in strict form and one in transitional form cannot be merged.");
+}
+
+void DocumentMerge::Prepare(bool receivingEmpty)
+{
+    sourceRoot_ = source_.GetPackage().Xml(source_.MainPartName()).document_element();
+    targetRoot_ = target_.GetPackage().Xml(target_.MainPartName()).document_element();
+    RefuseMixedConformance();
+    for (int kind = 0; kind < kKinds; ++kind)
+        shared_[kind] = FindShared(kKindNames[kind]);
+
+    styles_.emplace(shared_[kStyles].sourceRoot, shared_[kStyles].targetRoot);
+    numbering_.emplace(shared_[kNumbering].sourceRoot, shared_[kNumbering].targetRoot);
+    footnotes_.emplace(shared_[kFootnotes].sourceRoot, shared_[kFootnotes].targetRoot, "footnote");
+    endnotes_.emplace(shared_[kEndnotes].sourceRoot, shared_[kEndnotes].targetRoot, "endnote");
+    comments_.emplace(shared_[kComments].sourceRoot, shared_[kComments].targetRoot, "comment");
+
+    ids_.styles = styles_->IdMap();
+    ids_.listId = [this](const std::string& id) { return numbering_->MapList(id); };
+    ids_.footnotes = footnotes_->IdMap();
+    ids_.endnotes = endnotes_->IdMap();
+    ids_.comments = comments_->IdMap();
+    ids_.uniqueIds = &target_.Ids();
+    ids_.highestLiveMarker = HighestBookmarkId(target_.Main());
+
+    const xml::WordXml names(sourceRoot_);
+    pugi::xml_node body = names.Child(sourceRoot_, "body");
+    for (pugi::xml_node block : body.children())
+        if (xml::IsElement(block))
+            blocks_.push_back(block);
+    if (!blocks_.empty() && names.Is(blocks_.back(), "sectPr")) {
+        finalSection_ = blocks_.back();
+        blocks_.pop_back();
+    }
+    ids_.bookmarks = RenameBookmarks();
+    copier_.SetStoryCopy([this](const std::string& from, const std::string& to) { CopyStory(from, to); });
+
+    RewriteBody(receivingEmpty);
+    RewriteNotes(*footnotes_, shared_[kFootnotes]);
+    RewriteNotes(*endnotes_, shared_[kEndnotes]);
+    RewriteNotes(*comments_, shared_[kComments]);
+    RewriteStyles();
+    RewriteNumbering();
+    CopyCustomXml();
+}
+
+BookmarkRenames DocumentMerge::RenameBookmarks()
+{
+    std::set<QString> names;
+    for (pugi::xml_node block : blocks_)
+        CollectBookmarkNames(block, names);
+    for (int kind : {kFootnotes, kEndnotes, kComments})
+        if (shared_[kind].sourceRoot)
+            CollectBookmarkNames(shared_[kind].sourceRoot, names);
+    if (names.empty())
+        return {};
+    std::set<QString> live;
+    for (const model::BookmarkSpan& span : target_.Main().Bookmarks())
+        live.insert(span.name.toCaseFolded());
+    model::UniqueIds& ids = target_.Ids();
+    return RenameClashingBookmarks(names, [&](const QString& name) {
+        return live.contains(name.toCaseFolded()) || ids.HasOtherStoryBookmark(name);
+    });
+}
+
+void DocumentMerge::RewriteBody(bool receivingEmpty)
+{
+    ContentRewriter rewriter(ids_, copier_, sourceRoot_, source_.MainPartName(), target_.MainPartName());
+    for (pugi::xml_node block : blocks_)
+        rewriter.Rewrite(block);
+    if (receivingEmpty && finalSection_)
+        rewriter.Rewrite(finalSection_);
+}
+
+void DocumentMerge::CopyStory(const std::string& sourcePart, const std::string& targetPart)
+{
+    pugi::xml_document& document = source_.GetPackage().Xml(sourcePart);
+    ContentRewriter rewriter(ids_, copier_, document.document_element(), sourcePart, targetPart);
+    rewriter.OnBookmark([this](const QString& name) { target_.Ids().AddOtherStoryBookmark(name); });
+    rewriter.Rewrite(document.document_element());
+    copier_.AddPart(targetPart, WritePartXml(document), copier_.SourceContentType(sourcePart));
+}
+
+void DocumentMerge::NameNewShared(Shared& part)
+{
+    if (part.targetPart.empty())
+        part.targetPart = copier_.NewPartName(PartFolder(target_.MainPartName()) + FileName(part.sourcePart));
+}
+
+void DocumentMerge::RewriteNotes(NoteMerge& notes, Shared& part)
+{
+    if (notes.CopiesNothing())
+        return;
+    NameNewShared(part);
+    ContentRewriter rewriter(ids_, copier_, part.sourceRoot, part.sourcePart, part.targetPart);
+    rewriter.OnBookmark([this](const QString& name) { target_.Ids().AddOtherStoryBookmark(name); });
+    notes.Rewrite(rewriter);
+}
+
+void DocumentMerge::RewriteStyles()
+{
+    if (styles_->CopiesNothing())
+        return;
+    // Styles refer to no other part; the styles part the target gets is named at commit.
+    Shared& part = shared_[kStyles];
+    ContentRewriter rewriter(ids_, copier_, part.sourceRoot, part.sourcePart, part.targetPart);
+    styles_->Rewrite(rewriter);
+}
+
+void DocumentMerge::RewriteNumbering()
+{
+    if (numbering_->CopiesNothing())
+        return;
+    Shared& part = shared_[kNumbering];
+    NameNewShared(part);
+    ContentRewriter rewriter(ids_, copier_, part.sourceRoot, part.sourcePart, part.targetPart);
+    numbering_->Rewrite(rewriter, styles_->Receiving());
+}
+
+void DocumentMerge::CopyCustomXml()
+{
+    for (const Relationship& relationship : Relationships(source_.GetPackage(), source_.MainPartName()).All())
+        if (!relationship.external && relationship.type.ends_with("/customXml"))
+            copier_.MapRelationship(source_.MainPartName(), relationship.id, target_.MainPartName());
+}
+
+void DocumentMerge::CreateShared(Shared& part, const std::vector<pugi::xml_node>& firstChildren)
+{
+    // The new part starts as the source's root (its namespace declarations) without content.
+    pugi::xml_document document;
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    declaration.append_attribute("standalone") = "yes";
+    pugi::xml_node root = document.append_child(part.sourceRoot.name());
+    for (pugi::xml_attribute attribute : part.sourceRoot.attributes())
+        root.append_copy(attribute);
+    for (pugi::xml_node child : firstChildren)
+        root.append_copy(child);
+    part.targetRoot = target_.GetPackage().CreateXml(part.targetPart, WritePartXml(document)).document_element();
+    copier_.AddRelationship(target_.MainPartName(), part.relationshipType,
+                            RelativeTarget(target_.MainPartName(), part.targetPart));
+    copier_.AddOverride(part.targetPart, copier_.SourceContentType(part.sourcePart));
+}
+
+void DocumentMerge::Commit(int position, bool receivingEmpty)
+{
+    if (!styles_->CopiesNothing() && !shared_[kStyles].targetRoot) {
+        // The engine's styles make the part a document lacks; looking a style up does it.
+        target_.GetStyles().HasId(std::string());
+        shared_[kStyles] = FindShared(kKindNames[kStyles]);
+    }
+    if (!numbering_->CopiesNothing() && !shared_[kNumbering].targetRoot)
+        CreateShared(shared_[kNumbering], {});
+    const std::pair<NoteMerge*, Kind> notes[] = {{&*footnotes_, kFootnotes}, {&*endnotes_, kEndnotes},
+                                                 {&*comments_, kComments}};
+    for (const auto& [merge, kind] : notes)
+        if (!merge->CopiesNothing() && !shared_[kind].targetRoot)
+            CreateShared(shared_[kind], merge->Separators());
+    copier_.Commit();
+
+    // Copied content keeps its prefixes: the receiving roots declare them (or the content
+    // takes the receiving prefixes).
+    auto align = [](pugi::xml_node sourceRoot, pugi::xml_node targetRoot) {
+        const NamespacePlan plan(sourceRoot, targetRoot);
+        plan.RenamePrefixes(sourceRoot);
+        plan.Apply(targetRoot);
+    };
+    if (!styles_->CopiesNothing()) {
+        align(shared_[kStyles].sourceRoot, shared_[kStyles].targetRoot);
+        styles_->Commit(shared_[kStyles].targetRoot);
+    }
+    if (!numbering_->CopiesNothing()) {
+        align(shared_[kNumbering].sourceRoot, shared_[kNumbering].targetRoot);
+        numbering_->Commit(shared_[kNumbering].targetRoot);
+    }
+    for (const auto& [merge, kind] : notes) {
+        if (merge->CopiesNothing())
+            continue;
+        align(shared_[kind].sourceRoot, shared_[kind].targetRoot);
+        merge->Commit(shared_[kind].targetRoot);
+    }
+    align(sourceRoot_, targetRoot_);
+    InsertBody(position, receivingEmpty);
+}
+
+void DocumentMerge::InsertBody(int position, bool receivingEmpty)
+{
+    model::Story& story = target_.Main();
+    pugi::xml_node before = model::SplitParagraphAt(story, position);
+    pugi::xml_node parent = before.parent();
+    for (pugi::xml_node block : blocks_)
+        parent.insert_copy_before(block, before);
+    if (receivingEmpty && finalSection_) {
+        const xml::WordXml& names = story.Names();
+        pugi::xml_node body = story.Root();
+        pugi::xml_node current = names.Child(body, "sectPr");
+        if (current) {
+            body.insert_copy_after(finalSection_, current);
+            body.remove_child(current);
+        } else {
+            body.append_copy(finalSection_);
+        }
+    }
+    story.Reindex();
+    target_.Changed();
+}
+
+}  // namespace praxel::wordproc::merge

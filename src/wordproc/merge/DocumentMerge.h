@@ -1,0 +1,85 @@
+#pragma once
+// Inserting a whole document into another one's main text (what Range.InsertFile does):
+// its body with its section breaks, its styles, lists, footnotes, endnotes and comments,
+// and the parts its content refers to (pictures, embedded and linked objects, charts,
+// diagrams, hyperlinks, headers and footers of its sections, custom XML), with every id
+// that must be unique made unique.
+//
+// Sections: the inserted document's section breaks are kept with their headers and footers.
+// Its final section properties are dropped, so that its last section continues the receiving
+// section (takes the receiving page setup, headers and footers); when the receiving main
+// text is empty (one empty paragraph), the inserted document's final section properties,
+// with their headers and footers, replace the receiving ones instead, so that a document
+// loaded into an empty one keeps its layout.
+//
+// The inserted document is read and rewritten completely before the receiving document is
+// touched: a damaged file leaves it as it was.
+
+#include "wordproc/merge/ContentRewriter.h"
+#include "wordproc/merge/NoteMerge.h"
+#include "wordproc/merge/NumberingMerge.h"
+#include "wordproc/merge/PartCopier.h"
+#include "wordproc/merge/StyleMerge.h"
+#include "wordproc/model/Document.h"
+
+#include <array>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace praxel::wordproc::merge {
+
+class DocumentMerge {
+public:
+    DocumentMerge(model::Document& target, model::Document& source);
+
+    // Replaces the text from start to end of the target's main text by the source (a
+    // paragraph is split at start when it falls inside one); answers the position after the
+    // inserted material. Raises model::DocumentError when the source cannot be read (the
+    // target is then unchanged), std::runtime_error for a start inside a table.
+    int Replace(int start, int end);
+
+private:
+    // A part the main part refers to by kind (styles, numbering, notes, comments).
+    struct Shared {
+        std::string sourcePart;  // empty when the source has none
+        pugi::xml_node sourceRoot;
+        std::string relationshipType;
+        std::string targetPart;  // empty when the target has none and needs none
+        pugi::xml_node targetRoot;  // null when the target has none (yet)
+    };
+    enum Kind { kStyles, kNumbering, kFootnotes, kEndnotes, kComments, kKinds };
+
+    void Prepare(bool receivingEmpty);
+    void Commit(int position, bool receivingEmpty);
+
+    Shared FindShared(const char* kind);
+    void RefuseMixedConformance();
+    void RewriteBody(bool receivingEmpty);
+    void RewriteNotes(NoteMerge& notes, Shared& part);
+    void RewriteStyles();
+    void RewriteNumbering();
+    void CopyCustomXml();
+    void CopyStory(const std::string& sourcePart, const std::string& targetPart);
+    BookmarkRenames RenameBookmarks();
+    // The name the target gives a shared part it lacks.
+    void NameNewShared(Shared& part);
+    void CreateShared(Shared& part, const std::vector<pugi::xml_node>& firstChildren);
+    void RenamePrefixes();
+    void InsertBody(int position, bool receivingEmpty);
+
+    model::Document& target_;
+    model::Document& source_;
+    PartCopier copier_;
+    IdMaps ids_;
+    pugi::xml_node sourceRoot_, targetRoot_;
+    std::vector<pugi::xml_node> blocks_;  // the source body's content, final sectPr left out
+    pugi::xml_node finalSection_;
+    std::array<Shared, kKinds> shared_;
+    std::optional<StyleMerge> styles_;
+    std::optional<NumberingMerge> numbering_;
+    std::optional<NoteMerge> footnotes_, endnotes_, comments_;
+};
+
+}  // namespace praxel::wordproc::merge

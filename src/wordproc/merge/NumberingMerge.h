@@ -1,0 +1,52 @@
+#pragma once
+// The lists of an inserted document in the receiving numbering part. Every list (w:num)
+// the inserted content uses is copied with its abstract definition under new ids, and the
+// definition gets a new w:nsid: each inserted document's lists then start where they
+// started in that document, and neither continue nor disturb the receiving document's
+// lists. Id 0 (no list) stays 0. A paragraph that takes its list from a style the receiving
+// document already has follows that style's list, as the style keeps the receiving definition.
+
+#include <pugixml.hpp>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace praxel::wordproc::merge {
+
+class ContentRewriter;
+
+class NumberingMerge {
+public:
+    // Either root may be null (a document without a numbering part).
+    NumberingMerge(pugi::xml_node sourceRoot, pugi::xml_node targetRoot);
+
+    // The receiving id of a source list id, noting the list for copying; "0" for 0 and for
+    // ids the source does not define (no list shows for them in the source either).
+    std::string MapList(const std::string& sourceId);
+    bool CopiesNothing() const { return lists_.empty(); }
+
+    // Rewrites the noted lists and their definitions for the receiving document.
+    // receivingStyles: source style ids of styles the receiving document keeps its own
+    // definition of; a level of a copied definition does not claim those styles.
+    void Rewrite(ContentRewriter& rewriter, const std::set<std::string>& receivingStyles);
+    void Commit(pugi::xml_node targetRoot) const;
+
+private:
+    std::string MapAbstract(const std::string& sourceId);
+    std::string MapPictureBullet(const std::string& sourceId);
+    // The new id of a definition (abstract or picture bullet), noting it for copying.
+    static std::string MapDefinition(const std::string& sourceId, const std::map<std::string, pugi::xml_node>& source,
+                                     int& next, std::map<std::string, std::string>& ids,
+                                     std::vector<pugi::xml_node>& copies);
+    std::string Qualified(const char* local) const { return prefix_ + local; }
+
+    std::string prefix_;  // "w:" of the source part
+    std::map<std::string, pugi::xml_node> sourceLists_, sourceAbstracts_, sourceBullets_;
+    int nextList_ = 1, nextAbstract_ = 0, nextBullet_ = 0;
+    std::map<std::string, std::string> listIds_, abstractIds_, bulletIds_;
+    std::vector<pugi::xml_node> lists_, abstracts_, bullets_;
+};
+
+}  // namespace praxel::wordproc::merge

@@ -1,0 +1,84 @@
+#pragma once
+// Copies parts of one package into another together with their relationships and content
+// types: pictures, embedded and linked objects, charts and diagrams with the parts they
+// refer to, custom XML. Each copied part gets a name of its own in the target; a part that
+// several relationships refer to is copied once. Nothing reaches the target package before
+// Commit, so a failure on the way leaves it as it was.
+
+#include "wordproc/package/Package.h"
+#include "wordproc/package/Relationships.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace praxel::wordproc::merge {
+
+// The part name relative to which a relationship of fromPart reaches toPart.
+std::string RelativeTarget(const std::string& fromPart, const std::string& toPart);
+std::string PartFolder(const std::string& part);
+
+class PartCopier {
+public:
+    PartCopier(Package& source, Package& target);
+
+    // Parts whose content is a story (headers and footers) are not copied byte for byte:
+    // copyStory(sourcePart, targetPart) rewrites their content and adds the target part.
+    using StoryCopy = std::function<void(const std::string& sourcePart, const std::string& targetPart)>;
+    void SetStoryCopy(StoryCopy copyStory) { copyStory_ = std::move(copyStory); }
+
+    // The relationship of sourcePart with id sourceId, as a relationship of targetPart:
+    // its new id there, with the part it points to copied. None when the source has no
+    // relationship of that id or its part is missing.
+    std::optional<std::string> MapRelationship(const std::string& sourcePart, const std::string& sourceId,
+                                               const std::string& targetPart);
+    // The source's relationship of sourcePart with that id, if any.
+    std::optional<Relationship> SourceRelationship(const std::string& sourcePart, const std::string& id);
+
+    // A part name like `like` (same folder and extension) that the target does not use yet.
+    std::string NewPartName(const std::string& like);
+    // A part the caller made (a rewritten story, a new shared part) to add at commit, with
+    // its content type.
+    void AddPart(const std::string& name, std::string bytes, const std::string& contentType);
+    // A content type to declare for a part the caller adds to the target itself.
+    void AddOverride(const std::string& name, const std::string& contentType);
+    // A relationship of targetPart to add at commit; answers its id.
+    std::string AddRelationship(const std::string& targetPart, const std::string& type, const std::string& target,
+                                bool external = false);
+    // The content type the source declares for a part.
+    std::string SourceContentType(const std::string& sourcePart);
+
+    void Commit();
+
+private:
+    struct PendingPart {
+        std::string name;
+        std::string bytes;
+    };
+
+    // The target name of a copy of source part name, copying it (and what it refers to) on first use.
+    std::string CopyPart(const std::string& name, const std::string& type);
+    void NoteContentType(const std::string& sourcePart, const std::string& targetPart);
+    int NextRelationshipNumber(const std::string& targetPart);
+    const std::vector<Relationship>& SourceRelationships(const std::string& sourcePart);
+    static std::map<std::string, std::string> Defaults(Package& package);
+
+    Package& source_;
+    Package& target_;
+    StoryCopy copyStory_;
+    std::set<std::string> usedNames_;                        // lower case
+    std::map<std::string, std::string> copies_;              // source part -> target part
+    std::map<std::string, std::vector<Relationship>> sourceRelationships_;
+    std::map<std::string, int> nextRelationship_;            // target part -> next rId number
+    std::vector<PendingPart> parts_;
+    std::map<std::string, std::vector<Relationship>> relationships_;  // target part -> new ones
+    std::map<std::string, std::string> sourceDefaults_;      // extension (lower) -> type
+    std::map<std::string, std::string> targetDefaults_;
+    std::map<std::string, std::string> newDefaults_;
+    std::vector<std::pair<std::string, std::string>> overrides_;
+};
+
+}  // namespace praxel::wordproc::merge

@@ -1,0 +1,139 @@
+#include "wordproc/model/UniqueIds.h"
+
+#include "wordproc/model/Document.h"
+#include "wordproc/package/Relationships.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+namespace praxel::wordproc::model {
+
+namespace {
+
+constexpr std::uint32_t kParagraphIdLimit = 0x80000000u;
+
+const char* LocalName(const char* qualified)
+{
+    const char* colon = std::strchr(qualified, ':');
+    return colon ? colon + 1 : qualified;
+}
+
+long long Number(const char* text, int base = 10)
+{
+    long long value = 0;
+    const char* end = text + std::strlen(text);
+    const auto result = std::from_chars(text, end, value, base);
+    return result.ec == std::errc() ? value : 0;
+}
+
+// The parts whose content holds ids: the main part and those it refers to for headers,
+// footers, notes and comments.
+bool IsStoryRelationship(const std::string& type)
+{
+    for (const char* ending : {"/header", "/footer", "/footnotes", "/endnotes", "/comments"})
+        if (type.ends_with(ending))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+UniqueIds::UniqueIds(Document& document) : document_(document)
+{
+}
+
+void UniqueIds::EnsureRead()
+{
+    if (read_)
+        return;
+    read_ = true;
+    ReadPart(document_.MainPartName(), true);
+    for (const Relationship& relationship : Relationships(document_.GetPackage(), document_.MainPartName()).All())
+        if (!relationship.external && IsStoryRelationship(relationship.type))
+            ReadPart(Relationships::ResolveTarget(document_.MainPartName(), relationship.target), false);
+}
+
+void UniqueIds::ReadPart(const std::string& partName, bool mainText)
+{
+    Package& package = document_.GetPackage();
+    if (!package.Has(partName))
+        return;
+    pugi::xml_node root;
+    try {
+        root = package.Xml(partName).document_element();
+    } catch (const PackageError&) {
+        return;  // a damaged part holds no ids anyone can use
+    }
+    struct Walker : pugi::xml_tree_walker {
+        UniqueIds* ids;
+        bool mainText;
+        bool for_each(pugi::xml_node& node) override
+        {
+            if (node.type() != pugi::node_element)
+                return true;
+            const char* local = LocalName(node.name());
+            if (std::strcmp(local, "docPr") == 0) {
+                ids->drawing_ = std::max(ids->drawing_, Number(node.attribute("id").value()));
+            } else if (std::strcmp(local, "bookmarkStart") == 0 || std::strcmp(local, "bookmarkEnd") == 0 ||
+                       std::strcmp(local, "permStart") == 0 || std::strcmp(local, "permEnd") == 0) {
+                for (pugi::xml_attribute attribute : node.attributes()) {
+                    const char* name = LocalName(attribute.name());
+                    if (std::strcmp(name, "id") == 0)
+                        ids->marker_ = std::max(ids->marker_, Number(attribute.value()));
+                    else if (!mainText && std::strcmp(name, "name") == 0 && std::strcmp(local, "bookmarkStart") == 0)
+                        ids->otherBookmarks_.insert(QString::fromUtf8(attribute.value()).toCaseFolded());
+                }
+            } else if (std::strcmp(local, "p") == 0) {
+                for (pugi::xml_attribute attribute : node.attributes())
+                    if (std::strcmp(LocalName(attribute.name()), "paraId") == 0) {
+                        const long long value = Number(attribute.value(), 16);
+                        if (value > 0 && value < kParagraphIdLimit)
+                            ids->paragraph_ = std::max(ids->paragraph_, static_cast<std::uint32_t>(value));
+                    }
+            }
+            return true;
+        }
+    } walker;
+    walker.ids = this;
+    walker.mainText = mainText;
+    root.traverse(walker);
+}
+
+int UniqueIds::NewDrawingId()
+{
+    EnsureRead();
+    return static_cast<int>(++drawing_);
+}
+
+std::string UniqueIds::NewParagraphId()
+{
+    EnsureRead();
+    if (paragraph_ + 1 >= kParagraphIdLimit)
+        return {};
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", ++paragraph_);
+    return text;
+}
+
+int UniqueIds::NewMarkerId(int highestLive)
+{
+    EnsureRead();
+    marker_ = std::max<long long>(marker_, highestLive) + 1;
+    return static_cast<int>(marker_);
+}
+
+bool UniqueIds::HasOtherStoryBookmark(const QString& name)
+{
+    EnsureRead();
+    return otherBookmarks_.contains(name.toCaseFolded());
+}
+
+void UniqueIds::AddOtherStoryBookmark(const QString& name)
+{
+    EnsureRead();
+    otherBookmarks_.insert(name.toCaseFolded());
+}
+
+}  // namespace praxel::wordproc::model

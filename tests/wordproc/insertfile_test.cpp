@@ -1,0 +1,515 @@
+// Inserting whole documents (Range.InsertFile): styles, lists, pictures, notes, comments,
+// hyperlinks, bookmarks, sections and namespaces carried into the receiving document.
+
+#include "support/DocxFixture.h"
+#include "support/RichDocx.h"
+#include "wordproc/merge/InsertDocument.h"
+#include "wordproc/model/Document.h"
+#include "wordproc/package/Relationships.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace praxel;
+using namespace praxel::wordproc;
+using test::RichDocx;
+
+namespace {
+
+const char* kMain = "word/document.xml";
+
+class InsertFileTest : public ::testing::Test {
+protected:
+    std::shared_ptr<model::Document> Open(const RichDocx& docx, const std::string& name = "target.docx")
+    {
+        return model::Document::Open(docx.Write(dir_.path(), name));
+    }
+    // Appends source at the end of target's main text, as Content, Collapse(0), InsertFile do.
+    int Append(model::Document& target, const RichDocx& source, const std::string& name = "source.docx")
+    {
+        return merge::InsertDocument(target, target.Main().Length(), source.Write(dir_.path(), name));
+    }
+    static pugi::xml_node Root(model::Document& document, const std::string& part)
+    {
+        return document.GetPackage().Xml(part).document_element();
+    }
+    static std::vector<pugi::xml_node> All(pugi::xml_node root, const std::string& xpath)
+    {
+        std::vector<pugi::xml_node> nodes;
+        for (const pugi::xpath_node& found : root.select_nodes(xpath.c_str()))
+            nodes.push_back(found.node());
+        return nodes;
+    }
+    static std::vector<std::string> Values(pugi::xml_node root, const std::string& xpath, const char* attribute)
+    {
+        std::vector<std::string> values;
+        for (pugi::xml_node node : All(root, xpath))
+            values.push_back(node.attribute(attribute).value());
+        return values;
+    }
+    // The part a relationship of sourcePart points to.
+    static std::string TargetOf(model::Document& document, const std::string& sourcePart, const std::string& id)
+    {
+        const auto relationship = Relationships(document.GetPackage(), sourcePart).FindById(id);
+        return relationship ? Relationships::ResolveTarget(sourcePart, relationship->target) : std::string();
+    }
+    // Every part's name and bytes (XML parts as the engine writes them once read).
+    static std::vector<std::string> Parts(model::Document& document)
+    {
+        std::vector<std::string> parts;
+        for (const std::string& name : document.GetPackage().Names()) {
+            if (name.ends_with(".xml") || name.ends_with(".rels"))
+                document.GetPackage().Xml(name);
+            parts.push_back(name + ":" + document.GetPackage().Bytes(name));
+        }
+        return parts;
+    }
+    QString Garbage()
+    {
+        QFile file(dir_.filePath("garbage.docx"));
+        file.open(QIODevice::WriteOnly);
+        file.write("not a zip at all");
+        return file.fileName();
+    }
+    static QString Text(model::Document& document)
+    {
+        return document.Main().Text(0, document.Main().Length());
+    }
+
+    QTemporaryDir dir_;
+};
+
+std::string NumberedPara(const std::string& text, const std::string& numId)
+{
+    return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"" + numId + "\"/></w:numPr></w:pPr>"
+           "<w:r><w:t>" + text + "</w:t></w:r></w:p>";
+}
+
+std::string Bookmark(const std::string& id, const std::string& name, const std::string& text)
+{
+    return "<w:p><w:bookmarkStart w:id=\"" + id + "\" w:name=\"" + name + "\"/><w:r><w:t>" + text +
+           "</w:t></w:r><w:bookmarkEnd w:id=\"" + id + "\"/></w:p>";
+}
+
+template <typename T>
+bool AllDifferent(const std::vector<T>& values)
+{
+    return std::set<T>(values.begin(), values.end()).size() == values.size();
+}
+
+TEST_F(InsertFileTest, StylesAreMatchedByNameAndCopiedWithTheirChains)
+{
+    RichDocx target;
+    target.styles = test::ChineseStyles();
+    target.body = test::Para("Base", "1");
+    RichDocx source;
+    source.styles =
+        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"Heading 1\"/><w:basedOn w:val=\"Normal\"/>"
+        "<w:rPr><w:color w:val=\"FF0000\"/></w:rPr></w:style>"
+        // Id "1" is the receiving document's Heading 1: this style needs a new id.
+        "<w:style w:type=\"paragraph\" w:styleId=\"1\"><w:name w:val=\"Quote Text\"/><w:basedOn w:val=\"Heading1\"/>"
+        "<w:next w:val=\"Normal\"/><w:link w:val=\"1Char\"/></w:style>"
+        "<w:style w:type=\"character\" w:styleId=\"1Char\"><w:name w:val=\"Quote Text Char\"/><w:link w:val=\"1\"/></w:style>";
+    source.body = test::Para("Heading", "Heading1") +
+                  "<w:p><w:pPr><w:pStyle w:val=\"1\"/></w:pPr><w:r><w:rPr><w:rStyle w:val=\"1Char\"/></w:rPr>"
+                  "<w:t>Quote</w:t></w:r></w:p>";
+    auto document = Open(target);
+    Append(*document, source);
+
+    pugi::xml_node styles = Root(*document, "word/styles.xml");
+    ASSERT_EQ(All(styles, "w:style[w:name/@w:val='heading 1' or w:name/@w:val='Heading 1']").size(), 1u);
+    EXPECT_FALSE(styles.select_node("w:style[@w:styleId='1']//w:color")) << "the receiving definition stays";
+    EXPECT_EQ(All(styles, "w:style[@w:default='1']").size(), 1u);
+    pugi::xml_node quote = styles.select_node("w:style[w:name/@w:val='Quote Text']").node();
+    ASSERT_TRUE(quote);
+    const std::string quoteId = quote.attribute("w:styleId").value();
+    EXPECT_NE(quoteId, "1");
+    EXPECT_STREQ(quote.child("w:basedOn").attribute("w:val").value(), "1");
+    EXPECT_STREQ(quote.child("w:next").attribute("w:val").value(), "a");
+    EXPECT_STREQ(quote.child("w:link").attribute("w:val").value(), "1Char");
+    pugi::xml_node quoteChar = styles.select_node("w:style[@w:styleId='1Char']").node();
+    EXPECT_EQ(quoteChar.child("w:link").attribute("w:val").value(), quoteId);
+
+    pugi::xml_node body = Root(*document, kMain).child("w:body");
+    // (The last paragraph, split off "Base" by the insertion, keeps Base's style.)
+    EXPECT_EQ(Values(body, "w:p[w:r]/w:pPr/w:pStyle", "w:val"), (std::vector<std::string>{"1", "1", quoteId}));
+    EXPECT_EQ(Values(body, "w:p/w:r/w:rPr/w:rStyle", "w:val"), std::vector<std::string>{"1Char"});
+
+    // A second insertion finds every style by name: nothing more is copied.
+    const size_t count = All(styles, "w:style").size();
+    Append(*document, source, "again.docx");
+    EXPECT_EQ(All(styles, "w:style").size(), count);
+    EXPECT_EQ(Values(body, "w:p[w:r]/w:pPr/w:pStyle", "w:val").back(), quoteId);
+}
+
+TEST_F(InsertFileTest, EachInsertedDocumentKeepsItsOwnLists)
+{
+    const std::string abstract =
+        "<w:abstractNum w:abstractNumId=\"0\"><w:nsid w:val=\"1234ABCD\"/><w:multiLevelType w:val=\"singleLevel\"/>"
+        "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>%STYLE%<w:lvlText w:val=\"%1.\"/></w:lvl>"
+        "</w:abstractNum>";
+    RichDocx target;
+    target.styles = test::ChineseStyles();
+    target.numbering = QString::fromStdString(abstract).replace("%STYLE%", "").toStdString() +
+                       "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
+    target.body = NumberedPara("t1", "1");
+    RichDocx source;
+    source.styles = test::ChineseStyles();
+    // The level claims Heading 1, which the receiving document defines itself.
+    source.numbering = QString::fromStdString(abstract).replace("%STYLE%", "<w:pStyle w:val=\"1\"/>").toStdString() +
+                       "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+                       "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\">"
+                       "<w:startOverride w:val=\"1\"/></w:lvlOverride></w:num>"
+                       "<w:num w:numId=\"5\"><w:abstractNumId w:val=\"0\"/></w:num>";
+    source.body = NumberedPara("s1", "1") + NumberedPara("s2", "1") + NumberedPara("s3", "2") +
+                  NumberedPara("none", "0") + NumberedPara("undefined", "9");
+    auto document = Open(target);
+    Append(*document, source, "a.docx");
+    Append(*document, source, "b.docx");
+
+    pugi::xml_node numbering = Root(*document, "word/numbering.xml");
+    const std::vector<std::string> lists = Values(numbering, "w:num", "w:numId");
+    const std::vector<std::string> abstracts = Values(numbering, "w:abstractNum", "w:abstractNumId");
+    EXPECT_EQ(lists.size(), 5u) << "two used lists per insertion; the unused one stays behind";
+    EXPECT_EQ(abstracts.size(), 3u);
+    EXPECT_TRUE(AllDifferent(lists));
+    EXPECT_TRUE(AllDifferent(abstracts));
+    EXPECT_TRUE(AllDifferent(Values(numbering, "w:abstractNum/w:nsid", "w:val")));
+    EXPECT_TRUE(All(numbering, "w:abstractNum//w:pStyle").empty());
+    // Schema order: every definition before every list.
+    EXPECT_FALSE(numbering.select_node("w:num/following-sibling::w:abstractNum"));
+
+    pugi::xml_node body = Root(*document, kMain).child("w:body");
+    const std::vector<std::string> used = Values(body, "w:p[w:r]/w:pPr/w:numPr/w:numId", "w:val");
+    ASSERT_EQ(used.size(), 11u);
+    EXPECT_EQ(used[0], "1");
+    for (size_t first : {1u, 6u}) {
+        EXPECT_EQ(used[first], used[first + 1]) << "one list stays one list";
+        EXPECT_NE(used[first], used[first + 2]);
+        EXPECT_EQ(used[first + 3], "0") << "no list stays no list";
+        EXPECT_EQ(used[first + 4], "0") << "an undefined list shows none, as in its document";
+    }
+    EXPECT_EQ(std::set<std::string>({used[0], used[1], used[3], used[6], used[8]}).size(), 5u);
+    // Each copied list points at a definition that exists.
+    for (pugi::xml_node list : All(numbering, "w:num")) {
+        const std::string abstractId = list.child("w:abstractNumId").attribute("w:val").value();
+        EXPECT_TRUE(numbering.select_node(("w:abstractNum[@w:abstractNumId='" + abstractId + "']").c_str()));
+    }
+}
+
+TEST_F(InsertFileTest, PicturesAreCopiedWithTheirRelationshipsAndUniqueDrawingIds)
+{
+    RichDocx target;
+    target.body = "<w:p>" + test::InlinePicture("rIdOwn", 1) + "</w:p>";
+    target.relationships = {{"rIdOwn", "image", "media/image1.png"}};
+    target.parts = {{"word/media/image1.png", "own picture", ""}};
+    RichDocx source;
+    source.body = "<w:p>" + test::InlinePicture("rIdPic", 1) + "</w:p>"
+                  "<w:p><w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:imagedata "
+                  "r:id=\"rIdLinked\"/></v:shape></w:pict></w:r></w:p>";
+    source.relationships = {{"rIdPic", "image", "media/image1.png"},
+                            {"rIdLinked", "image", "file:///C:/pictures/linked.png", true}};
+    source.parts = {{"word/media/image1.png", test::TinyPng(), ""}};
+    auto document = Open(target);
+    Append(*document, source, "a.docx");
+    Append(*document, source, "b.docx");
+
+    pugi::xml_node body = Root(*document, kMain).child("w:body");
+    const std::vector<std::string> embeds = Values(body, "//a:blip", "r:embed");
+    ASSERT_EQ(embeds.size(), 3u);
+    std::vector<std::string> parts;
+    for (const std::string& id : embeds)
+        parts.push_back(TargetOf(*document, kMain, id));
+    EXPECT_TRUE(AllDifferent(parts));
+    EXPECT_EQ(document->GetPackage().Bytes(parts[0]), "own picture");
+    for (size_t i = 1; i < parts.size(); ++i) {
+        EXPECT_EQ(document->GetPackage().Bytes(parts[i]), test::TinyPng());
+        EXPECT_EQ(ContentTypes(document->GetPackage()).Of(parts[i]), "image/png");
+    }
+    EXPECT_TRUE(AllDifferent(Values(body, "//wp:docPr", "id")));
+
+    for (const std::string& id : Values(body, "//v:imagedata", "r:id")) {
+        const auto linked = Relationships(document->GetPackage(), kMain).FindById(id);
+        ASSERT_TRUE(linked);
+        EXPECT_TRUE(linked->external);
+        EXPECT_EQ(linked->target, "file:///C:/pictures/linked.png");
+    }
+}
+
+TEST_F(InsertFileTest, FootnotesGetNewIdsAndTheReceivingSeparatorsStay)
+{
+    const std::string note = "<w:footnote w:id=\"1\"><w:p><w:r><w:t>%s</w:t></w:r></w:p></w:footnote>";
+    auto noteOf = [&](const std::string& text) { return QString::fromStdString(note).replace("%s", text.c_str()).toStdString(); };
+    const std::string reference = "<w:p><w:r><w:t>text</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>";
+    RichDocx source;
+    source.body = reference;
+    source.footnotes = noteOf("source note");
+    for (const bool receivingHasNotes : {true, false}) {
+        SCOPED_TRACE(receivingHasNotes ? "receiving notes" : "no receiving notes");
+        RichDocx target;
+        target.body = receivingHasNotes ? reference : test::Para("plain");
+        target.footnotes = receivingHasNotes ? noteOf("target note") : "";
+        auto document = Open(target);
+        Append(*document, source);
+
+        const std::string part = TargetOf(*document, kMain, Relationships(document->GetPackage(), kMain)
+                                                                .FindByType("http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes")
+                                                                ->id);
+        ASSERT_FALSE(part.empty());
+        EXPECT_EQ(ContentTypes(document->GetPackage()).Of(part),
+                  "application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml");
+        pugi::xml_node notes = Root(*document, part);
+        EXPECT_EQ(All(notes, "w:footnote[@w:type='separator']").size(), 1u);
+        const std::vector<std::string> references =
+            Values(Root(*document, kMain), "//w:footnoteReference", "w:id");
+        ASSERT_EQ(references.size(), receivingHasNotes ? 2u : 1u);
+        EXPECT_TRUE(AllDifferent(references));
+        const std::string inserted = references.back();
+        EXPECT_STREQ(notes.select_node(("w:footnote[@w:id='" + inserted + "']//w:t").c_str()).node().text().get(),
+                     "source note");
+        if (receivingHasNotes) {
+            EXPECT_STREQ(notes.select_node("w:footnote[@w:id='1']//w:t").node().text().get(), "target note");
+        }
+    }
+}
+
+TEST_F(InsertFileTest, DuplicateBookmarkNamesAreRenamedWithWhatRefersToThem)
+{
+    RichDocx target;
+    target.body = Bookmark("0", "Intro", "Target intro");
+    RichDocx source;
+    source.body = Bookmark("0", "Intro", "Source intro") + Bookmark("1", "Intro_2", "Second") +
+                  "<w:p><w:hyperlink w:anchor=\"Intro\"><w:r><w:t>to intro</w:t></w:r></w:hyperlink>"
+                  "<w:hyperlink r:id=\"rIdWeb\"><w:r><w:t>web</w:t></w:r></w:hyperlink></w:p>"
+                  "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> "
+                  "PAGEREF Intro \\h </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+                  "<w:fldSimple w:instr=\" REF &quot;Intro&quot; \\h \"><w:r><w:t>1</w:t></w:r></w:fldSimple></w:p>";
+    source.relationships = {{"rIdWeb", "hyperlink", "http://example.com/page?a=1&amp;b=2", true}};
+    auto document = Open(target);
+    Append(*document, source, "a.docx");
+    Append(*document, source, "b.docx");
+
+    model::Story& story = document->Main();
+    std::vector<QString> names;
+    std::vector<std::string> ids;
+    for (const model::BookmarkSpan& span : story.Bookmarks()) {
+        names.push_back(span.name.toCaseFolded());
+        ids.push_back(span.id);
+        EXPECT_TRUE(span.endNode) << span.name.toStdString() << " keeps its end";
+    }
+    ASSERT_EQ(names.size(), 5u);
+    EXPECT_TRUE(AllDifferent(names));
+    EXPECT_TRUE(AllDifferent(ids));
+    EXPECT_EQ(story.FindBookmark("Intro")->start, 0) << "the receiving bookmark keeps its name";
+
+    pugi::xml_node body = Root(*document, kMain).child("w:body");
+    const std::vector<std::string> anchors = Values(body, "//w:hyperlink[@w:anchor]", "w:anchor");
+    ASSERT_EQ(anchors.size(), 2u);
+    EXPECT_NE(anchors[0], anchors[1]);
+    const std::vector<pugi::xml_node> fields = All(body, "//w:instrText");
+    const std::vector<std::string> simple = Values(body, "//w:fldSimple", "w:instr");
+    for (size_t i = 0; i < anchors.size(); ++i) {
+        const QString anchor = QString::fromStdString(anchors[i]);
+        ASSERT_TRUE(story.FindBookmark(anchor)) << anchors[i];
+        EXPECT_EQ(Text(*document).mid(story.FindBookmark(anchor)->start, 12), "Source intro");
+        EXPECT_EQ(std::string(fields[i].text().get()), " PAGEREF " + anchors[i] + " \\h ");
+        EXPECT_EQ(simple[i], " REF \"" + anchors[i] + "\" \\h ");
+    }
+    for (const std::string& id : Values(body, "//w:hyperlink[@r:id]", "r:id")) {
+        const auto web = Relationships(document->GetPackage(), kMain).FindById(id);
+        ASSERT_TRUE(web);
+        EXPECT_TRUE(web->external);
+        EXPECT_EQ(web->target, "http://example.com/page?a=1&b=2");
+    }
+}
+
+TEST_F(InsertFileTest, CommentsGetNewIds)
+{
+    const std::string comment = "<w:comment w:id=\"0\" w:author=\"A\"><w:p><w:r><w:t>%s</w:t></w:r></w:p></w:comment>";
+    auto commentOf = [&](const char* text) { return QString::fromStdString(comment).replace("%s", text).toStdString(); };
+    const std::string commented = "<w:p><w:commentRangeStart w:id=\"0\"/><w:r><w:t>seen</w:t></w:r><w:commentRangeEnd "
+                                  "w:id=\"0\"/><w:r><w:commentReference w:id=\"0\"/></w:r></w:p>";
+    RichDocx target;
+    target.body = commented;
+    target.comments = commentOf("target says");
+    RichDocx source;
+    source.body = commented;
+    source.comments = commentOf("source says");
+    auto document = Open(target);
+    Append(*document, source);
+
+    pugi::xml_node body = Root(*document, kMain).child("w:body");
+    const std::vector<std::string> starts = Values(body, "//w:commentRangeStart", "w:id");
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_NE(starts[0], starts[1]);
+    EXPECT_EQ(Values(body, "//w:commentRangeEnd", "w:id"), starts);
+    EXPECT_EQ(Values(body, "//w:commentReference", "w:id"), starts);
+    pugi::xml_node comments = Root(*document, "word/comments.xml");
+    EXPECT_STREQ(comments.select_node(("w:comment[@w:id='" + starts[1] + "']//w:t").c_str()).node().text().get(),
+                 "source says");
+}
+
+// The inserted document's section breaks are kept with their headers; its final section
+// properties are dropped, unless the receiving main text is empty: then they replace the
+// receiving ones.
+TEST_F(InsertFileTest, SectionBreaksAreKeptAndTheFinalSectionFollowsOneRule)
+{
+    RichDocx source;
+    source.body = test::Para("one") +
+                  "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH1\"/>"
+                  "<w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:pPr></w:p>" +
+                  test::Para("two") +
+                  "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH2\"/>"
+                  "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/></w:sectPr>";
+    const std::string headerType = "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml";
+    source.relationships = {{"rIdH1", "header", "header1.xml"}, {"rIdH2", "header", "header2.xml"}};
+    source.parts = {{"word/header1.xml", test::HeaderXml("<w:p>" + test::InlinePicture("rIdLogo", 7) +
+                                                         "<w:r><w:t>Header one</w:t></w:r></w:p>"), headerType},
+                    {"word/header2.xml", test::HeaderXml(test::Para("Header two")), headerType},
+                    {"word/media/logo.png", test::TinyPng(), ""}};
+    source.partRelationships = {{"word/header1.xml", {{"rIdLogo", "image", "media/logo.png"}}}};
+
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* finalWidth;
+        const char* finalHeader;  // text of the final section's header; empty for none
+    };
+    const Case cases[] = {
+        {"receiving text", test::Para("Base") + "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>", "11906", ""},
+        {"empty receiving text", "<w:p/><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>", "16838", "Header two"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        RichDocx target;
+        target.body = test.body;
+        auto document = Open(target);
+        Append(*document, source);
+        Package& package = document->GetPackage();
+        pugi::xml_node body = Root(*document, kMain).child("w:body");
+
+        const std::vector<pugi::xml_node> breaks = All(body, "w:p/w:pPr/w:sectPr");
+        ASSERT_EQ(breaks.size(), 1u);
+        const std::string header = TargetOf(*document, kMain, breaks[0].child("w:headerReference").attribute("r:id").value());
+        ASSERT_TRUE(package.Has(header));
+        EXPECT_EQ(ContentTypes(package).Of(header), headerType);
+        pugi::xml_node headerRoot = Root(*document, header);
+        EXPECT_TRUE(headerRoot.select_node("//w:t[.='Header one']"));
+        const std::string logo = TargetOf(*document, header, headerRoot.select_node("//a:blip").node().attribute("r:embed").value());
+        EXPECT_EQ(package.Bytes(logo), test::TinyPng());
+
+        pugi::xml_node final = body.child("w:sectPr");
+        EXPECT_STREQ(final.child("w:pgSz").attribute("w:w").value(), test.finalWidth);
+        const std::string finalHeader = final.child("w:headerReference").attribute("r:id").value();
+        if (*test.finalHeader)
+            EXPECT_TRUE(Root(*document, TargetOf(*document, kMain, finalHeader)).select_node("//w:t[.='Header two']"));
+        else
+            EXPECT_TRUE(finalHeader.empty());
+        EXPECT_TRUE(Text(*document).contains("one\r\rtwo\r"));
+    }
+}
+
+TEST_F(InsertFileTest, InsertsInsideAParagraphAndAnswersThePositionAfterIt)
+{
+    RichDocx target;
+    target.body = test::Para("HelloWorld");
+    RichDocx source;
+    source.body = test::Para("A") + test::Table({{"x", "y"}}) + test::Para("B");
+    auto document = Open(target);
+    const int after = merge::InsertDocument(*document, 5, source.Write(dir_.path(), "s.docx"));
+    const QString text = Text(*document);
+    EXPECT_EQ(text, QString("Hello\rA\rx\ay\a\aB\rWorld\r"));
+    EXPECT_EQ(text.mid(after, 5), "World");
+}
+
+TEST_F(InsertFileTest, NamespacesOfTheInsertedContentAreDeclared)
+{
+    // The source writes the main namespace under another prefix and uses w14 content the
+    // receiving root does not declare.
+    test::ZipEntries entries = test::DocxEntries("");
+    entries[2].second =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><x:document xmlns:x=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+        "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+        "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" mc:Ignorable=\"w14\"><x:body>"
+        "<x:p w14:paraId=\"00000001\"><x:r><x:t>prefixed</x:t></x:r></x:p><x:sectPr/></x:body></x:document>";
+    const QString path = test::WriteDocx(dir_.path(), "prefixed.docx", entries);
+    RichDocx target;
+    target.body = test::Para("Base");
+    auto document = Open(target);
+    merge::InsertDocument(*document, document->Main().Length(), path);
+    merge::InsertDocument(*document, document->Main().Length(), path);
+
+    pugi::xml_node root = Root(*document, kMain);
+    EXPECT_STREQ(root.attribute("xmlns:w14").value(), "http://schemas.microsoft.com/office/word/2010/wordml");
+    EXPECT_STREQ(root.attribute("mc:Ignorable").value(), "w14");
+    EXPECT_EQ(Text(*document), QString("Base\rprefixed\rprefixed\r\r"));
+    EXPECT_TRUE(All(root, "//x:p").empty());
+    EXPECT_TRUE(AllDifferent(Values(root, "//w:p[@w14:paraId]", "w14:paraId")));
+    EXPECT_EQ(All(root, "//w:p[@w14:paraId]").size(), 2u);
+}
+
+TEST_F(InsertFileTest, DamagedFileLeavesTheReceivingDocumentAsItWas)
+{
+    RichDocx damagedStyles;
+    damagedStyles.body = test::Para("text", "S");
+    damagedStyles.styles = "<w:style w:styleId=\"S\"><w:name w:val=\"S\"/>";  // not closed
+    RichDocx target;
+    target.body = test::Para("Base");
+    struct Case {
+        const char* name;
+        QString path;
+    };
+    const Case cases[] = {
+        {"not a package", Garbage()},
+        {"damaged styles", damagedStyles.Write(dir_.path(), "damaged.docx")},
+        {"missing", dir_.filePath("missing.docx")},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto document = Open(target);
+        const std::vector<std::string> before = Parts(*document);
+        EXPECT_THROW(merge::InsertDocument(*document, document->Main().Length(), test.path), model::DocumentError);
+        EXPECT_TRUE(Parts(*document) == before);
+        EXPECT_TRUE(document->Saved());
+    }
+}
+
+// What stays behind: the inserted document's settings, theme, font table, web settings,
+// glossary (building blocks), people and the comment extras (done marks, reply threads)
+// are not carried over; the receiving document's own stay. Custom XML data is carried.
+TEST_F(InsertFileTest, SettingsThemeFontsGlossaryPeopleAndCommentExtrasStayBehind)
+{
+    RichDocx source;
+    source.body = test::Para("content");
+    const std::vector<std::pair<std::string, std::string>> leftBehind = {
+        {"settings", "word/settings.xml"},           {"theme", "word/theme/theme1.xml"},
+        {"fontTable", "word/fontTable.xml"},         {"webSettings", "word/webSettings.xml"},
+        {"glossaryDocument", "word/glossary/document.xml"},
+        {"people", "word/people.xml"},               {"commentsExtended", "word/commentsExtended.xml"},
+    };
+    for (const auto& [type, part] : leftBehind) {
+        source.relationships.push_back({"rId" + type, type, part.substr(5)});
+        source.parts.push_back({part, "<x xmlns=\"urn:left\"/>", "application/xml"});
+    }
+    source.relationships.push_back({"rIdData", "customXml", "../customXml/item1.xml"});
+    source.parts.push_back({"customXml/item1.xml", "<data xmlns=\"urn:data\"/>", ""});
+    RichDocx target;
+    target.body = test::Para("Base");
+    auto document = Open(target);
+    Append(*document, source);
+
+    Package& package = document->GetPackage();
+    for (const auto& [type, part] : leftBehind)
+        EXPECT_FALSE(package.Has(part)) << part;
+    const auto data = Relationships(package, kMain).FindByType(
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml");
+    ASSERT_TRUE(data);
+    EXPECT_EQ(package.Bytes(Relationships::ResolveTarget(kMain, data->target)), "<data xmlns=\"urn:data\"/>");
+}
+
+}  // namespace
