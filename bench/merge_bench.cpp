@@ -1,0 +1,59 @@
+// Opens BASE, appends every PART in order through the automation interface (Content,
+// Collapse(0), InsertFile, as the generation does), saves OUT and prints the time of
+// each phase. Exits with 1 and a message when a file cannot be read or written.
+//
+//   merge_bench BASE OUT PART...
+
+#include "foundation/Kxautomation.h"
+#include "wordproc/automation/Objects.h"
+
+#include <QString>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+using namespace praxel;
+
+namespace {
+
+constexpr int kCollapseEnd = 0;
+
+double Seconds(const std::function<void()>& phase)
+{
+    const auto start = std::chrono::steady_clock::now();
+    phase();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: merge_bench BASE OUT PART...\n");
+        return 2;
+    }
+    const QString base = QString::fromLocal8Bit(argv[1]);
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    try {
+        AutomationValue document;
+        const double open = Seconds([&] { document = wordproc::automation::OpenDocument(base); });
+        const double append = Seconds([&] {
+            for (int i = 3; i < argc; ++i) {
+                AutomationValue content = document.Get("Content");
+                content.CallWith("Collapse", kCollapseEnd);
+                content.CallWith("InsertFile", QString::fromLocal8Bit(argv[i]));
+            }
+        });
+        const double save = Seconds([&] { document.CallWith("SaveAs", out); });
+        std::printf("parts   %d\nopen    %.3f s\nappend  %.3f s\nsave    %.3f s\n", argc - 3, open, append, save);
+    } catch (const AutomationError& error) {
+        std::fprintf(stderr, "merge_bench: %s\n", error.Message().toLocal8Bit().constData());
+        return 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "merge_bench: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
