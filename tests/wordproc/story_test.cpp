@@ -118,6 +118,42 @@ TEST(StoryTest, DeletingJoinsParagraphsAndNeverTheFinalMark)
     }
 }
 
+TEST(StoryTest, DeletingPartOfAFieldKeepsItsBeginSeparatorAndEnd)
+{
+    const auto field = [](const char* type) {
+        return std::string("<w:r><w:fldChar w:fldCharType=\"") + type + "\"/></w:r>";
+    };
+    const auto run = [](const char* element, const char* text) {
+        return std::string("<w:r><w:") + element + " xml:space=\"preserve\">" + text + "</w:" + element + "></w:r>";
+    };
+    // "ab" {begin " PAGE " separate "1" end} "cd" ¶ "ef" ¶
+    const std::string oneParagraph = "<w:p>" + run("t", "ab") + field("begin") + run("instrText", " PAGE ") +
+                                     field("separate") + run("t", "1") + field("end") + run("t", "cd") + "</w:p>" +
+                                     test::Para("ef");
+    // "x" ¶ {begin " TOC " separate "e1" ¶ "e2" end} ¶ "y" ¶
+    const std::string twoParagraphs = test::Para("x") + "<w:p>" + field("begin") + run("instrText", " TOC ") +
+                                      field("separate") + run("t", "e1") + "</w:p><w:p>" + run("t", "e2") +
+                                      field("end") + "</w:p>" + test::Para("y");
+    const struct {
+        const std::string* body;
+        int start;
+        int end;
+        const char* text;
+    } cases[] = {
+        {&oneParagraph, 1, 5, "a\x13" "AGE \x14" "1\x15" "cd\ref\r"},  // from before the field into its code
+        {&oneParagraph, 7, 13, "ab\x13 PAG\x14\x15" "d\ref\r"},    // from its code to after it
+        {&oneParagraph, 10, 16, "ab\x13 PAGE \x14\x15" "f\r"},      // from its result across a mark
+        {&oneParagraph, 1, 13, "ad\ref\r"},                           // the whole field
+        {&twoParagraphs, 1, 13, "x\x13\x14" "2\x15\ry\r"},         // a paragraph holding its begin
+    };
+    for (const auto& item : cases) {
+        auto document = Load(*item.body);
+        model::DeleteRange(document->Main(), item.start, item.end);
+        EXPECT_EQ(All(document->Main()), QString::fromUtf8(item.text)) << item.start << "-" << item.end;
+        EXPECT_EQ(All(Reload(*document)->Main()), QString::fromUtf8(item.text)) << item.start << "-" << item.end;
+    }
+}
+
 TEST(StoryTest, DeletingKeepsBookmarkMarkers)
 {
     auto document = Load(test::Para("abc") + "<w:p><w:bookmarkStart w:id=\"5\" w:name=\"keep\"/><w:r><w:t>def</w:t></w:r>"

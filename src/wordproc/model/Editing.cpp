@@ -160,14 +160,73 @@ QStringList SplitLines(const QString& text)
     return normal.split(QChar('\r'));
 }
 
-// Removes element but not the markers inside it: they move to keep when it is given,
-// else they stand where element stood (markers may stand between blocks).
-void RemoveKeepingMarkers(const xml::WordXml& names, pugi::xml_node element, InlinePoint* keep = nullptr)
+// Field characters (begin, separator, end) that a deletion must leave in place.
+struct KeptFieldCharacters {
+    std::set<pugi::xml_node> nodes;
+    std::set<pugi::xml_node> tables;  // outermost tables holding one of them
+
+    bool HoldsAny(pugi::xml_node run) const
+    {
+        for (pugi::xml_node child : run.children())
+            if (nodes.contains(child))
+                return true;
+        return false;
+    }
+};
+
+// The field characters from start to end of fields that the span covers only in part. A
+// field whose begin, separator or end went alone would take the text after it into its
+// code (a begin without an end runs on to the end of the story), so those stay; fields
+// wholly inside the span go whole.
+KeptFieldCharacters FieldCharactersToKeep(Story& story, size_t first, size_t last, int start, int end)
+{
+    const xml::WordXml& names = story.Names();
+    KeptFieldCharacters kept;
+    std::vector<std::vector<std::pair<pugi::xml_node, size_t>>> open;  // characters of fields begun in the span
+    const auto keep = [&](pugi::xml_node node, size_t unit) {
+        kept.nodes.insert(node);
+        if (story.Units()[unit].table)
+            kept.tables.insert(story.Units()[unit].table);
+    };
+    for (size_t i = first; i <= last; ++i) {
+        if (story.Units()[i].kind != StoryUnit::Kind::Paragraph)
+            continue;
+        int position = story.UnitStart(i);
+        ForEachInline(names, story.Units()[i].node, [&](const InlineItem& item) {
+            const int at = position;
+            position += item.length;
+            if (at >= end)
+                return false;
+            if (at < start || item.kind != Kind::Character || !names.Is(item.node, "fldChar"))
+                return true;
+            if (item.character == QChar(19)) {
+                open.push_back({{item.node, i}});
+            } else if (open.empty()) {
+                keep(item.node, i);  // its field began before the span
+            } else if (item.character == QChar(20)) {
+                open.back().push_back({item.node, i});
+            } else {
+                open.pop_back();  // the whole field lies in the span
+            }
+            return true;
+        });
+    }
+    for (const auto& field : open)  // their fields end after the span
+        for (const auto& [node, unit] : field)
+            keep(node, unit);
+    return kept;
+}
+
+// Removes element but not the markers inside it, nor the runs holding kept field
+// characters: they move to keep when it is given, else they stand where element stood
+// (markers may stand between blocks).
+void RemoveKeepingMarkers(const xml::WordXml& names, pugi::xml_node element, InlinePoint* keep = nullptr,
+                          const KeptFieldCharacters& fieldCharacters = {})
 {
     std::vector<pugi::xml_node> markers;
     const auto collect = [&](auto& self, pugi::xml_node node) -> void {
         for (pugi::xml_node child : node.children()) {
-            if (IsMarkerName(names.LocalName(child)))
+            if (IsMarkerName(names.LocalName(child)) || (names.Is(child, "r") && fieldCharacters.HoldsAny(child)))
                 markers.push_back(child);
             else if (xml::IsElement(child))
                 self(self, child);
@@ -185,8 +244,10 @@ void RemoveKeepingMarkers(const xml::WordXml& names, pugi::xml_node element, Inl
     element.parent().remove_child(element);
 }
 
-// Deletes the characters from `from` to `to` inside one paragraph (its mark untouched).
-void DeleteInParagraph(const xml::WordXml& names, pugi::xml_node paragraph, int from, int to)
+// Deletes the characters from `from` to `to` inside one paragraph (its mark untouched),
+// but for the kept field characters.
+void DeleteInParagraph(const xml::WordXml& names, pugi::xml_node paragraph, int from, int to,
+                       const KeptFieldCharacters& fieldCharacters)
 {
     if (to <= from)
         return;
@@ -205,6 +266,8 @@ void DeleteInParagraph(const xml::WordXml& names, pugi::xml_node paragraph, int 
             return true;
         if (start >= to)
             return false;
+        if (fieldCharacters.nodes.contains(item.node))
+            return true;
         cuts.push_back({item.node, std::max(from, start) - start, std::min(to, position) - start, item.length});
         return true;
     });
@@ -352,6 +415,7 @@ void DeleteRange(Story& story, int start, int end)
         return;
     const std::vector<StoryUnit> units = story.Units();
     const auto [first, last] = story.UnitSpan(start, end);
+    const KeptFieldCharacters fieldCharacters = FieldCharactersToKeep(story, first, last, start, end);
 
     // Tables wholly inside the span go; others keep their structure.
     const auto isWholeTable = [&](size_t unit) {
@@ -362,7 +426,7 @@ void DeleteRange(Story& story, int start, int end)
             --begin;
         while (finish + 1 < units.size() && units[finish + 1].table == table)
             ++finish;
-        return story.UnitStart(begin) >= start && story.UnitEnd(finish) <= end;
+        return story.UnitStart(begin) >= start && story.UnitEnd(finish) <= end && !fieldCharacters.tables.contains(table);
     };
     std::vector<size_t> wholeTableUnits;  // the first unit of each
     std::vector<size_t> freeParagraphs;
@@ -376,11 +440,12 @@ void DeleteRange(Story& story, int start, int end)
                     wholeTableUnits.push_back(i);
             } else if (unit.kind == StoryUnit::Kind::Paragraph) {
                 DeleteInParagraph(names, unit.node, std::max(start, unitStart) - unitStart,
-                                  std::min(end, unitEnd - 1) - unitStart);
+                                  std::min(end, unitEnd - 1) - unitStart, fieldCharacters);
             }
             continue;
         }
-        DeleteInParagraph(names, unit.node, std::max(start, unitStart) - unitStart, std::min(end, unitEnd - 1) - unitStart);
+        DeleteInParagraph(names, unit.node, std::max(start, unitStart) - unitStart, std::min(end, unitEnd - 1) - unitStart,
+                          fieldCharacters);
         freeParagraphs.push_back(i);
     }
     const auto markDeleted = [&](size_t unit) { return end >= story.UnitEnd(unit); };
@@ -399,7 +464,8 @@ void DeleteRange(Story& story, int start, int end)
         keep = FindPoint(names, survivor, std::max(start - survivorStart, 0), true);
     }
     for (size_t unit : removable)
-        RemoveKeepingMarkers(names, units[unit].table ? units[unit].table : units[unit].node, survivor ? &keep : nullptr);
+        RemoveKeepingMarkers(names, units[unit].table ? units[unit].table : units[unit].node, survivor ? &keep : nullptr,
+                             fieldCharacters);
 
     if (survivor) {
         const size_t lastFree = freeParagraphs.back();
