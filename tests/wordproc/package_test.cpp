@@ -108,6 +108,9 @@ TEST(PackageTest, DamagedFilesAreRefusedWithAnError)
     for (int i = 0; i < 100000; ++i)
         deep += "</w:sdtContent></w:sdt>";
     test::ZipEntries tooDeep = test::DocxEntries(deep);
+    // 80 MB of zeros shrink to some 80 kB: far more than any document's parts expand.
+    test::ZipEntries bomb = test::DocxEntries(test::Para("x"));
+    bomb.emplace_back("word/media/zeros.bin", std::string(80 << 20, '\0'));
     test::ZipEntries noBody = test::DocxEntries("");
     noBody[2].second = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"/>";
 
@@ -123,6 +126,7 @@ TEST(PackageTest, DamagedFilesAreRefusedWithAnError)
         {"main part not well-formed", test::MakeZip(badXml)},
         {"main part without body", test::MakeZip(noBody)},
         {"main part nested too deeply", test::MakeZip(tooDeep)},
+        {"zip bomb", test::MakeZip(bomb)},
     };
     for (const auto& item : cases) {
         QFile file(folder.filePath(item.name));

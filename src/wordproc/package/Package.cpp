@@ -16,6 +16,11 @@ namespace {
 // No part of a real document comes near these; a larger entry is a damaged or hostile file.
 constexpr zip_uint64_t kMaxPartSize = 1ull << 30;
 constexpr zip_uint64_t kMaxPackageSize = 4ull << 30;
+// Parts of real documents shrink in the zip at most some dozens of times (XML) and pictures
+// hardly at all; a package that would unpack to far more than that is a zip bomb. Small
+// packages may unpack to the floor whatever their ratio.
+constexpr zip_uint64_t kMaxExpansion = 100;
+constexpr zip_uint64_t kExpansionFloor = 64ull << 20;
 constexpr zip_int64_t kMaxEntries = 100000;
 // Real parts nest a few dozen elements deep; far deeper nesting is a hostile file that
 // would exhaust the stack of the walks over the tree.
@@ -128,16 +133,26 @@ Package Package::FromBytes(const std::string& zipBytes)
     if (count < 0 || count > kMaxEntries)
         throw PackageError("The package holds an impossible number of entries.");
 
-    Package package;
+    // The sizes the directory declares are all checked before anything is unpacked.
+    std::vector<zip_stat_t> stats(static_cast<size_t>(count));
+    const zip_uint64_t allowed = std::min(kMaxPackageSize, std::max(kExpansionFloor, kMaxExpansion * zipBytes.size()));
     zip_uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t stat;
+        zip_stat_t& stat = stats[static_cast<size_t>(i)];
         zip_stat_init(&stat);
         if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 ||
             !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE))
             throw PackageError("The package's directory is damaged.");
-        if (stat.size > kMaxPartSize || (total += stat.size) > kMaxPackageSize)
+        if (stat.size > kMaxPartSize)
             throw PackageError(std::string("The package entry ") + stat.name + " is too large.");
+        total += stat.size;
+        if (total > allowed)
+            throw PackageError("The package would unpack to far more than a document holds (damaged or hostile file).");
+    }
+
+    Package package;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const zip_stat_t& stat = stats[static_cast<size_t>(i)];
         Entry entry;
         entry.name = stat.name;
         entry.directory = !entry.name.empty() && entry.name.back() == '/';
