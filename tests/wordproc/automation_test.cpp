@@ -148,10 +148,18 @@ TEST_F(AutomationTest, TitlesTypedAtTheEndAndDocumentsInserted)
 TEST_F(AutomationTest, BuiltinStylesAreAddedWhenMissingAndKeepTheirOutlineLevel)
 {
     // With the Chinese style ids, Heading 1 exists as "1"; Heading 3 and TOC 2 do not.
+    // Some writers mark no paragraph style as the default one: Normal is then known by its name.
+    const std::string unmarkedNormal =
+        "<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"Heading 1\"/>"
+        "<w:basedOn w:val=\"Normal\"/><w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
     const struct {
         std::string styles;
         const char* what;
-    } cases[] = {{test::ChineseStyles(), "Chinese style ids"}, {"", "no styles part at all"}};
+        const char* basedOn;  // what the added styles are based on
+    } cases[] = {{test::ChineseStyles(), "Chinese style ids", "<w:basedOn w:val=\"a\"/>"},
+                 {unmarkedNormal, "no default marked", "<w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/>"},
+                 {"", "no styles part at all", nullptr}};
     for (const auto& item : cases) {
         const AutomationValue document = Open(test::Para("A") + test::Para("B") + test::Para("C"), item.styles);
         const AutomationValue paragraphs = document.Get("Paragraphs");
@@ -168,8 +176,8 @@ TEST_F(AutomationTest, BuiltinStylesAreAddedWhenMissingAndKeepTheirOutlineLevel)
         reread.CallWith("Item", 3).Get("Range").Put("Style", AutomationValue(-4));
         const std::string styles = automation::ModelOf(saved)->GetPackage().Bytes("word/styles.xml");
         EXPECT_EQ(styles.find("heading 3"), styles.rfind("heading 3")) << item.what;
-        if (!item.styles.empty())
-            EXPECT_NE(styles.find("<w:basedOn w:val=\"a\"/>"), std::string::npos) << item.what;
+        if (item.basedOn)
+            EXPECT_NE(styles.find(item.basedOn), std::string::npos) << item.what;
     }
     const AutomationValue document = Open(test::Para("A"));
     EXPECT_THROW(document.Get("Content").Put("Style", AutomationValue(-1000)), AutomationError);

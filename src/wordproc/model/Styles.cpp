@@ -174,7 +174,8 @@ std::optional<std::string> Styles::DefaultParagraphStyle()
                 return names_.Value(style, "styleId").value_or("");
         }
     }
-    return std::nullopt;
+    // Some writers mark none: Normal is then the default by its name.
+    return IdOfName(QStringLiteral("Normal"));
 }
 
 std::string Styles::NewId(const std::string& wanted)

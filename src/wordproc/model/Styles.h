@@ -39,7 +39,7 @@ public:
 
     std::optional<std::string> IdOfName(const QString& name);
     bool HasId(const std::string& id);
-    // The paragraph style marked as default (Normal), if any.
+    // The paragraph style marked as default, else the one named Normal, if any.
     std::optional<std::string> DefaultParagraphStyle();
     // The outline level (0 for level 1 ... 8 for level 9) a paragraph style gives, through
     // the styles it is based on; none for body text.
