@@ -477,6 +477,11 @@ TEST_F(InsertFileTest, DamagedFileLeavesTheReceivingDocumentAsItWas)
         EXPECT_TRUE(Parts(*document) == before);
         EXPECT_TRUE(document->Saved());
     }
+    // Replacing a range with a file that turns out damaged keeps the range's text.
+    auto document = Open(target);
+    auto source = model::Document::Open(damagedStyles.Write(dir_.path(), "damaged.docx"));
+    EXPECT_THROW(merge::InsertDocument(*document, 0, document->Main().Length(), *source), model::DocumentError);
+    EXPECT_EQ(Text(*document), "Base\r");
 }
 
 // What stays behind: the inserted document's settings, theme, font table, web settings,
