@@ -427,6 +427,48 @@ TEST_F(InsertFileTest, InsertsInsideAParagraphAndAnswersThePositionAfterIt)
     EXPECT_EQ(text.mid(after, 5), "World");
 }
 
+// The position index brought up to date after an insertion equals one built afresh.
+TEST_F(InsertFileTest, IndexAfterInsertionMatchesARebuiltOne)
+{
+    auto snapshot = [](model::Story& story) {
+        std::vector<std::string> state{std::to_string(story.Length())};
+        for (size_t i = 0; i < story.Units().size(); ++i) {
+            const model::StoryUnit& unit = story.Units()[i];
+            state.push_back(std::string(unit.node.name()) + " " + std::to_string(story.UnitStart(i)) + " " +
+                            std::to_string(unit.length) + (unit.cellEnd ? " end" : "") + (unit.table ? " table" : ""));
+        }
+        for (const model::BookmarkSpan& span : story.Bookmarks())
+            state.push_back(span.name.toStdString() + " " + std::to_string(span.start) + "-" + std::to_string(span.end));
+        return state;
+    };
+    RichDocx source;
+    source.body = Bookmark("0", "Inside", "inserted") + test::Table({{"a", "b"}, {"c", "d"}}) +
+                  "<w:bookmarkStart w:id=\"1\" w:name=\"Around\"/>" + test::Para("x") + "<w:bookmarkEnd w:id=\"1\"/>";
+    RichDocx target;
+    // A bookmark ending between blocks at the insertion point stays before the new blocks;
+    // one starting inside the paragraph there moves with it; one spanning it grows.
+    target.body = "<w:bookmarkStart w:id=\"5\" w:name=\"Spanning\"/>" + Bookmark("6", "Before", "Base") +
+                  "<w:bookmarkStart w:id=\"7\" w:name=\"Between\"/><w:bookmarkEnd w:id=\"7\"/>"
+                  "<w:p><w:bookmarkStart w:id=\"8\" w:name=\"AtEnd\"/><w:bookmarkEnd w:id=\"8\"/></w:p>"
+                  "<w:p><w:r><w:t>last</w:t></w:r><w:bookmarkEnd w:id=\"5\"/></w:p>";
+    const struct {
+        const char* name;
+        int position;  // where to insert; -1 for before the last paragraph
+    } cases[] = {{"at a paragraph start", -1}, {"inside a paragraph", 2}, {"at the story's start", 0}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto document = Open(target);
+        model::Story& story = document->Main();
+        for (int round = 0; round < 2; ++round) {
+            const int position = test.position < 0 ? story.UnitStart(story.Units().size() - 1) : test.position;
+            merge::InsertDocument(*document, position, source.Write(dir_.path(), "s.docx"));
+            const std::vector<std::string> updated = snapshot(story);
+            story.Reindex();
+            EXPECT_EQ(updated, snapshot(story));
+        }
+    }
+}
+
 TEST_F(InsertFileTest, NamespacesOfTheInsertedContentAreDeclared)
 {
     // The source writes the main namespace under another prefix and uses w14 content the

@@ -57,18 +57,29 @@ struct PartReference {
     std::string type;  // of the relationship
 };
 
-// The part of a kind ("styles", "footnotes" ...) the document's main part refers to.
-std::optional<PartReference> PartOfKind(model::Document& document, const char* kind)
+// The parts of the shared kinds the document's main part refers to, by kind. (Read straight
+// from the XML: the main part's relationships grow with every insertion.)
+std::array<std::optional<PartReference>, std::size(kKindNames)> SharedParts(model::Document& document)
 {
-    const std::string ending = std::string("/") + kind;
-    for (const Relationship& relationship : Relationships(document.GetPackage(), document.MainPartName()).All()) {
-        if (relationship.external || !relationship.type.ends_with(ending))
+    std::array<std::optional<PartReference>, std::size(kKindNames)> parts;
+    Package& package = document.GetPackage();
+    const std::string relsName = Relationships::RelsPartName(document.MainPartName());
+    if (!package.Has(relsName))
+        return parts;
+    for (pugi::xml_node node : package.Xml(relsName).document_element().children("Relationship")) {
+        const std::string_view type = node.attribute("Type").value();
+        const size_t slash = type.rfind('/');
+        if (slash == std::string_view::npos || std::string_view(node.attribute("TargetMode").value()) == "External")
             continue;
-        const std::string part = Relationships::ResolveTarget(document.MainPartName(), relationship.target);
-        if (document.GetPackage().Has(part))
-            return PartReference{part, relationship.type};
+        const auto kind = std::find_if(std::begin(kKindNames), std::end(kKindNames),
+                                       [&](const char* name) { return type.substr(slash + 1) == name; });
+        if (kind == std::end(kKindNames) || parts[kind - std::begin(kKindNames)])
+            continue;
+        const std::string part = Relationships::ResolveTarget(document.MainPartName(), node.attribute("Target").value());
+        if (package.Has(part))
+            parts[kind - std::begin(kKindNames)] = PartReference{part, std::string(type)};
     }
-    return std::nullopt;
+    return parts;
 }
 
 std::string FileName(const std::string& part)
@@ -108,19 +119,22 @@ int DocumentMerge::Replace(int start, int end)
     return story.Length() - distanceToEnd;
 }
 
-DocumentMerge::Shared DocumentMerge::FindShared(const char* kind)
+void DocumentMerge::FindShared()
 {
-    Shared shared;
-    if (const auto found = PartOfKind(source_, kind)) {
-        shared.sourcePart = found->name;
-        shared.sourceRoot = source_.GetPackage().Xml(found->name).document_element();
-        shared.relationshipType = found->type;
+    const auto sourceParts = SharedParts(source_);
+    const auto targetParts = SharedParts(target_);
+    for (int kind = 0; kind < kKinds; ++kind) {
+        Shared& shared = shared_[kind];
+        if (const auto& found = sourceParts[kind]) {
+            shared.sourcePart = found->name;
+            shared.sourceRoot = source_.GetPackage().Xml(found->name).document_element();
+            shared.relationshipType = found->type;
+        }
+        if (const auto& found = targetParts[kind]) {
+            shared.targetPart = found->name;
+            shared.targetRoot = target_.GetPackage().Xml(found->name).document_element();
+        }
     }
-    if (const auto found = PartOfKind(target_, kind)) {
-        shared.targetPart = found->name;
-        shared.targetRoot = target_.GetPackage().Xml(found->name).document_element();
-    }
-    return shared;
 }
 
 void DocumentMerge::RefuseMixedConformance()
@@ -136,8 +150,7 @@ void DocumentMerge::Prepare(bool receivingEmpty)
     sourceRoot_ = source_.GetPackage().Xml(source_.MainPartName()).document_element();
     targetRoot_ = target_.GetPackage().Xml(target_.MainPartName()).document_element();
     RefuseMixedConformance();
-    for (int kind = 0; kind < kKinds; ++kind)
-        shared_[kind] = FindShared(kKindNames[kind]);
+    FindShared();
 
     styles_.emplace(shared_[kStyles].sourceRoot, shared_[kStyles].targetRoot);
     numbering_.emplace(shared_[kNumbering].sourceRoot, shared_[kNumbering].targetRoot);
@@ -278,7 +291,9 @@ void DocumentMerge::Commit(int position, bool receivingEmpty)
     if (!styles_->CopiesNothing() && !shared_[kStyles].targetRoot) {
         // The engine's styles make the part a document lacks; looking a style up does it.
         target_.GetStyles().HasId(std::string());
-        shared_[kStyles] = FindShared(kKindNames[kStyles]);
+        const auto made = SharedParts(target_)[kStyles];
+        shared_[kStyles].targetPart = made->name;
+        shared_[kStyles].targetRoot = target_.GetPackage().Xml(made->name).document_element();
     }
     if (!numbering_->CopiesNothing() && !shared_[kNumbering].targetRoot)
         CreateShared(shared_[kNumbering], {});
@@ -319,8 +334,12 @@ void DocumentMerge::InsertBody(int position, bool receivingEmpty)
     model::Story& story = target_.Main();
     pugi::xml_node before = model::SplitParagraphAt(story, position);
     pugi::xml_node parent = before.parent();
-    for (pugi::xml_node block : blocks_)
-        parent.insert_copy_before(block, before);
+    pugi::xml_node first;
+    for (pugi::xml_node block : blocks_) {
+        pugi::xml_node copy = parent.insert_copy_before(block, before);
+        first = first ? first : copy;
+    }
+    story.BlocksInserted(first, before);
     if (receivingEmpty && finalSection_) {
         const xml::WordXml& names = story.Names();
         pugi::xml_node body = story.Root();
@@ -332,7 +351,6 @@ void DocumentMerge::InsertBody(int position, bool receivingEmpty)
             body.append_copy(finalSection_);
         }
     }
-    story.Reindex();
     target_.Changed();
 }
 

@@ -54,7 +54,7 @@ private:
     void Prepare(bool receivingEmpty);
     void Commit(int position, bool receivingEmpty);
 
-    Shared FindShared(const char* kind);
+    void FindShared();
     void RefuseMixedConformance();
     void RewriteBody(bool receivingEmpty);
     void RewriteNotes(NoteMerge& notes, Shared& part);

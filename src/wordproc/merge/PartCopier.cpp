@@ -191,13 +191,18 @@ int PartCopier::NextRelationshipNumber(const std::string& targetPart)
 {
     auto found = nextRelationship_.find(targetPart);
     if (found == nextRelationship_.end()) {
+        // Read the ids straight from the XML: the main part's relationships grow with every
+        // insertion, and this runs once per insertion.
         int highest = 0;
-        for (const Relationship& relationship : Relationships(target_, targetPart).All()) {
-            const std::string& id = relationship.id;
-            int number = 0;
-            if (id.starts_with("rId") &&
-                std::from_chars(id.data() + 3, id.data() + id.size(), number).ec == std::errc())
-                highest = std::max(highest, number);
+        const std::string relsName = Relationships::RelsPartName(targetPart);
+        if (target_.Has(relsName)) {
+            for (pugi::xml_node node : target_.Xml(relsName).document_element().children("Relationship")) {
+                const std::string_view id = node.attribute("Id").value();
+                int number = 0;
+                if (id.starts_with("rId") &&
+                    std::from_chars(id.data() + 3, id.data() + id.size(), number).ec == std::errc())
+                    highest = std::max(highest, number);
+            }
         }
         found = nextRelationship_.emplace(targetPart, highest + 1).first;
     }

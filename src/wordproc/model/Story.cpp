@@ -39,13 +39,27 @@ void Story::EnsureIndex()
     running_ = 0;
     IndexBlocks(root_, pugi::xml_node());
     starts_.push_back(running_);
+    bookmarks_ = PairBookmarks(std::move(bookmarks_));
+    dirty_ = false;
+}
+
+bool Story::EveryMarkerPaired(const std::vector<BookmarkSpan>& markers)
+{
+    std::map<std::string, int> open;  // id -> starts minus ends
+    for (const BookmarkSpan& span : markers)
+        open[span.id] += span.startNode ? 1 : -1;
+    return std::all_of(open.begin(), open.end(), [](const auto& entry) { return entry.second == 0; });
+}
+
+std::vector<BookmarkSpan> Story::PairBookmarks(std::vector<BookmarkSpan> markers)
+{
     // Starts and ends meet by id; an end may come before its start in the XML.
     std::map<std::string, const BookmarkSpan*> ends;
-    for (const BookmarkSpan& span : bookmarks_)
+    for (const BookmarkSpan& span : markers)
         if (span.endNode)
             ends[span.id] = &span;
     std::vector<BookmarkSpan> complete;
-    for (const BookmarkSpan& span : bookmarks_) {
+    for (const BookmarkSpan& span : markers) {
         if (!span.startNode)
             continue;
         BookmarkSpan whole = span;
@@ -56,8 +70,62 @@ void Story::EnsureIndex()
     }
     std::stable_sort(complete.begin(), complete.end(),
                      [](const BookmarkSpan& a, const BookmarkSpan& b) { return a.start < b.start; });
-    bookmarks_ = std::move(complete);
-    dirty_ = false;
+    return complete;
+}
+
+void Story::BlocksInserted(pugi::xml_node first, pugi::xml_node paragraph)
+{
+    if (dirty_)
+        return;
+    const size_t at = UnitOf(paragraph);
+    if (units_[at].table || !first || first.parent() != paragraph.parent()) {
+        dirty_ = true;
+        return;
+    }
+    const int position = starts_[at];
+    // Index the new blocks where the paragraph was, then put the rest back after them.
+    std::vector<StoryUnit> rest(units_.begin() + static_cast<std::ptrdiff_t>(at), units_.end());
+    std::vector<int> restStarts(starts_.begin() + static_cast<std::ptrdiff_t>(at), starts_.end());
+    std::vector<BookmarkSpan> known = std::move(bookmarks_);
+    units_.resize(at);
+    starts_.resize(at);
+    bookmarks_.clear();
+    running_ = position;
+    for (pugi::xml_node block = first; block && block != paragraph; block = block.next_sibling())
+        IndexBlock(block, pugi::xml_node());
+    const int added = running_ - position;
+    if (!EveryMarkerPaired(bookmarks_)) {
+        dirty_ = true;  // a new marker meets an old one: only a whole walk pairs them
+        return;
+    }
+    std::vector<BookmarkSpan> inserted = PairBookmarks(std::move(bookmarks_));
+    units_.insert(units_.end(), rest.begin(), rest.end());
+    for (int start : restStarts)
+        starts_.push_back(start + added);
+    // Markers at the insertion point stay before the new blocks unless they lie in the paragraph.
+    auto moves = [&](int where, pugi::xml_node marker) {
+        if (where != position)
+            return where > position;
+        for (pugi::xml_node node = marker; node; node = node.parent())
+            if (node == paragraph)
+                return true;
+        return false;
+    };
+    // In document order: the bookmarks before the new blocks, the new ones, those after.
+    std::vector<BookmarkSpan> before, after;
+    for (BookmarkSpan& span : known) {
+        const bool startMoves = moves(span.start, span.startNode);
+        const bool endMoves = span.endNode ? moves(span.end, span.endNode) : startMoves;
+        span.start += startMoves ? added : 0;
+        span.end += endMoves ? added : 0;
+        (startMoves ? after : before).push_back(std::move(span));
+    }
+    known = std::move(before);
+    known.insert(known.end(), inserted.begin(), inserted.end());
+    known.insert(known.end(), after.begin(), after.end());
+    std::stable_sort(known.begin(), known.end(),
+                     [](const BookmarkSpan& a, const BookmarkSpan& b) { return a.start < b.start; });
+    bookmarks_ = std::move(known);
 }
 
 void Story::NoteMarker(pugi::xml_node marker, int position)
@@ -80,19 +148,23 @@ void Story::NoteMarker(pugi::xml_node marker, int position)
 
 void Story::IndexBlocks(pugi::xml_node container, pugi::xml_node table)
 {
-    for (pugi::xml_node child : container.children()) {
-        const std::string_view local = names_.LocalName(child);
-        if (local == "p")
-            AddParagraph(child, table);
-        else if (local == "tbl")
-            IndexTable(child, table);
-        else if (local == "sdt")
-            IndexBlocks(names_.Child(child, "sdtContent"), table);
-        else if (local == "customXml")
-            IndexBlocks(child, table);
-        else if (local == "bookmarkStart" || local == "bookmarkEnd")
-            NoteMarker(child, running_);
-    }
+    for (pugi::xml_node child : container.children())
+        IndexBlock(child, table);
+}
+
+void Story::IndexBlock(pugi::xml_node block, pugi::xml_node table)
+{
+    const std::string_view local = names_.LocalName(block);
+    if (local == "p")
+        AddParagraph(block, table);
+    else if (local == "tbl")
+        IndexTable(block, table);
+    else if (local == "sdt")
+        IndexBlocks(names_.Child(block, "sdtContent"), table);
+    else if (local == "customXml")
+        IndexBlocks(block, table);
+    else if (local == "bookmarkStart" || local == "bookmarkEnd")
+        NoteMarker(block, running_);
 }
 
 void Story::IndexParts(pugi::xml_node container, std::string_view partName,

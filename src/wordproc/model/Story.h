@@ -51,6 +51,12 @@ public:
     // Marks the index out of date (it is rebuilt from the XML on the next read); needed only
     // after changes to the XML made outside the model's own edits.
     void Reindex();
+    // The blocks from first up to paragraph (a paragraph of the story outside tables) were
+    // put into the XML directly before paragraph, and nothing else changed since the index
+    // was last up to date: indexes the new blocks alone (what follows them only moves), so
+    // that appending to a long story costs what is appended. Bookmarks in the new blocks
+    // must have ids of their own.
+    void BlocksInserted(pugi::xml_node first, pugi::xml_node paragraph);
 
     int Length();
     const std::vector<StoryUnit>& Units();
@@ -85,6 +91,10 @@ public:
 private:
     void EnsureIndex();
     void IndexBlocks(pugi::xml_node container, pugi::xml_node table);
+    void IndexBlock(pugi::xml_node block, pugi::xml_node table);
+    // Complete bookmarks (sorted by start) from the starts and ends NoteMarker collected.
+    static std::vector<BookmarkSpan> PairBookmarks(std::vector<BookmarkSpan> markers);
+    static bool EveryMarkerPaired(const std::vector<BookmarkSpan>& markers);
     // Indexes the children named partName (rows of a table, cells of a row), looking
     // through content controls and custom XML around them.
     void IndexParts(pugi::xml_node container, std::string_view partName,
