@@ -73,75 +73,58 @@ private:
     bool selection_ = false;
 };
 
+// An object over a span of a story: its members read the model on each call.
+class SpanObject : public AutomationObject {
+public:
+    SpanObject(StoryRef story, int start, int end) : story_(std::move(story)), start_(start), end_(end) {}
+
+protected:
+    StoryRef story_;
+    int start_;
+    int end_;
+};
+
 // Paragraphs, tables, words and bookmarks of a span of a story, counted on each call.
-class ParagraphsObject : public AutomationObject {
+class ParagraphsObject : public SpanObject {
 public:
-    ParagraphsObject(StoryRef story, int start, int end) : story_(std::move(story)), start_(start), end_(end) {}
+    using SpanObject::SpanObject;
     AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
-
-private:
-    StoryRef story_;
-    int start_;
-    int end_;
 };
 
-class ParagraphObject : public AutomationObject {
+class ParagraphObject : public SpanObject {
 public:
-    ParagraphObject(StoryRef story, int start, int end) : story_(std::move(story)), start_(start), end_(end) {}
+    using SpanObject::SpanObject;
     AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
-
-private:
-    StoryRef story_;
-    int start_;
-    int end_;
 };
 
-class TablesObject : public AutomationObject {
+class TablesObject : public SpanObject {
 public:
-    TablesObject(StoryRef story, int start, int end) : story_(std::move(story)), start_(start), end_(end) {}
+    using SpanObject::SpanObject;
     AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
-
-private:
-    StoryRef story_;
-    int start_;
-    int end_;
 };
 
-class TableObject : public AutomationObject {
+class TableObject : public SpanObject {
 public:
-    TableObject(StoryRef story, int start, int end) : story_(std::move(story)), start_(start), end_(end) {}
+    using SpanObject::SpanObject;
     AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
-
-private:
-    StoryRef story_;
-    int start_;
-    int end_;
 };
 
-class WordsObject : public AutomationObject {
+class WordsObject : public SpanObject {
 public:
-    WordsObject(StoryRef story, int start, int end) : story_(std::move(story)), start_(start), end_(end) {}
+    using SpanObject::SpanObject;
     AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
-
-private:
-    StoryRef story_;
-    int start_;
-    int end_;
 };
 
 // The document's bookmarks (whole = true), or those wholly inside a span of a story.
-class BookmarksObject : public AutomationObject {
+class BookmarksObject : public SpanObject {
 public:
     BookmarksObject(StoryRef story, int start, int end, bool whole)
-        : story_(std::move(story)), start_(start), end_(end), whole_(whole)
+        : SpanObject(std::move(story), start, end), whole_(whole)
     {
     }
     AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
 
 private:
-    StoryRef story_;
-    int start_;
-    int end_;
     bool whole_;
 };
 
@@ -178,15 +161,10 @@ private:
 };
 
 // The paragraph formatting of a span of a story.
-class ParagraphFormatObject : public AutomationObject {
+class ParagraphFormatObject : public SpanObject {
 public:
-    ParagraphFormatObject(StoryRef story, int start, int end) : story_(std::move(story)), start_(start), end_(end) {}
+    using SpanObject::SpanObject;
     AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
-
-private:
-    StoryRef story_;
-    int start_;
-    int end_;
 };
 
 }  // namespace praxel::wordproc::automation
