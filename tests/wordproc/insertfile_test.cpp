@@ -159,7 +159,10 @@ TEST_F(InsertFileTest, EachInsertedDocumentKeepsItsOwnLists)
                        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
     target.body = NumberedPara("t1", "1");
     RichDocx source;
-    source.styles = test::ChineseStyles();
+    // A style of the source's own that numbers with the source's list 2.
+    source.styles = test::ChineseStyles() +
+                    "<w:style w:type=\"paragraph\" w:styleId=\"Steps\"><w:name w:val=\"Steps\"/><w:pPr><w:numPr>"
+                    "<w:numId w:val=\"2\"/></w:numPr></w:pPr></w:style>";
     // The level claims Heading 1, which the receiving document defines itself.
     source.numbering = QString::fromStdString(abstract).replace("%STYLE%", "<w:pStyle w:val=\"1\"/>").toStdString() +
                        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
@@ -195,6 +198,8 @@ TEST_F(InsertFileTest, EachInsertedDocumentKeepsItsOwnLists)
         EXPECT_EQ(used[first + 4], "0") << "an undefined list shows none, as in its document";
     }
     EXPECT_EQ(std::set<std::string>({used[0], used[1], used[3], used[6], used[8]}).size(), 5u);
+    EXPECT_EQ(Values(Root(*document, "word/styles.xml"), "w:style[@w:styleId='Steps']//w:numId", "w:val"),
+              std::vector<std::string>{used[3]}) << "a copied style takes its list along";
     // Each copied list points at a definition that exists.
     for (pugi::xml_node list : All(numbering, "w:num")) {
         const std::string abstractId = list.child("w:abstractNumId").attribute("w:val").value();
@@ -238,6 +243,97 @@ TEST_F(InsertFileTest, PicturesAreCopiedWithTheirRelationshipsAndUniqueDrawingId
         ASSERT_TRUE(linked);
         EXPECT_TRUE(linked->external);
         EXPECT_EQ(linked->target, "file:///C:/pictures/linked.png");
+    }
+}
+
+TEST_F(InsertFileTest, EmbeddedObjectsChartsAndDiagramsAreCopiedWithTheirParts)
+{
+    const std::string ole = "application/vnd.openxmlformats-officedocument.oleObject";
+    const std::string chart = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
+    const std::string xml = "application/xml";
+    auto graphic = [](const std::string& uri, const std::string& content) {
+        return "<w:p><w:r><w:drawing><wp:inline><wp:docPr id=\"3\" name=\"g\"/><a:graphic><a:graphicData uri=\"" + uri +
+               "\">" + content + "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+    };
+    RichDocx source;
+    source.rootAttributes = "xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+                            "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+                            "xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"";
+    source.body = "<w:p><w:r><w:object><v:shape id=\"s1\"><v:imagedata r:id=\"rIdPreview\"/></v:shape>"
+                  "<o:OLEObject Type=\"Embed\" ProgID=\"Excel.Sheet.12\" ShapeID=\"s1\" r:id=\"rIdOle\"/></w:object></w:r></w:p>" +
+                  graphic("http://schemas.openxmlformats.org/drawingml/2006/chart", "<c:chart r:id=\"rIdChart\"/>") +
+                  graphic("http://schemas.openxmlformats.org/drawingml/2006/diagram",
+                          "<dgm:relIds r:dm=\"rIdDm\" r:lo=\"rIdLo\" r:qs=\"rIdQs\" r:cs=\"rIdCs\"/>");
+    source.relationships = {
+        {"rIdPreview", "image", "media/image1.png"},        {"rIdOle", "oleObject", "embeddings/oleObject1.bin"},
+        {"rIdChart", "chart", "charts/chart1.xml"},         {"rIdDm", "diagramData", "diagrams/data1.xml"},
+        {"rIdLo", "diagramLayout", "diagrams/layout1.xml"}, {"rIdQs", "diagramQuickStyle", "diagrams/quickStyle1.xml"},
+        {"rIdCs", "diagramColors", "diagrams/colors1.xml"},
+        {"rIdDrawing", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing", "diagrams/drawing1.xml"},
+    };
+    source.parts = {
+        {"word/media/image1.png", test::TinyPng(), ""},
+        {"word/embeddings/oleObject1.bin", "ole bytes", ole},
+        {"word/charts/chart1.xml", "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"/>", chart},
+        {"word/embeddings/sheet.xlsx", "sheet bytes", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+        {"word/diagrams/data1.xml", "<dgm:dataModel xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\">"
+                                    "<dgm:extLst><dgm:ext><dsp:dataModelExt xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" "
+                                    "relId=\"rIdDrawing\"/></dgm:ext></dgm:extLst></dgm:dataModel>", xml},
+        {"word/diagrams/layout1.xml", "<layout/>", xml},
+        {"word/diagrams/quickStyle1.xml", "<quickStyle/>", xml},
+        {"word/diagrams/colors1.xml", "<colors/>", xml},
+        {"word/diagrams/drawing1.xml", "<drawing/>", xml},
+    };
+    source.partRelationships = {{"word/charts/chart1.xml", {{"rIdSheet", "package", "../embeddings/sheet.xlsx"}}}};
+    RichDocx target;
+    target.body = test::Para("Base");
+    // Names the inserted parts also use.
+    target.parts = {{"word/embeddings/oleObject1.bin", "own object", ole}, {"word/charts/chart1.xml", "<own/>", chart}};
+    auto document = Open(target);
+    Append(*document, source, "a.docx");
+    Append(*document, source, "b.docx");
+
+    Package& package = document->GetPackage();
+    EXPECT_EQ(package.Bytes("word/embeddings/oleObject1.bin"), "own object");
+    EXPECT_EQ(package.Bytes("word/charts/chart1.xml"), "<own/>");
+    pugi::xml_node body = Root(*document, kMain).child("w:body");
+    const struct {
+        const char* xpath;
+        const char* attribute;
+        std::string bytes;        // of the part reached; empty: not compared
+        std::string contentType;
+    } references[] = {
+        {"//o:OLEObject", "r:id", "ole bytes", ole},
+        {"//v:imagedata", "r:id", test::TinyPng(), "image/png"},
+        {"//c:chart", "r:id", "", chart},
+        {"//dgm:relIds", "r:lo", "<layout/>", xml},
+        {"//dgm:relIds", "r:qs", "<quickStyle/>", xml},
+        {"//dgm:relIds", "r:cs", "<colors/>", xml},
+        {"//dgm:relIds", "r:dm", "", xml},
+    };
+    for (const auto& reference : references) {
+        SCOPED_TRACE(std::string(reference.xpath) + "/@" + reference.attribute);
+        std::vector<std::string> parts;
+        for (const std::string& id : Values(body, reference.xpath, reference.attribute))
+            parts.push_back(TargetOf(*document, kMain, id));
+        ASSERT_EQ(parts.size(), 2u);
+        EXPECT_NE(parts[0], parts[1]) << "each insertion brings its own copy";
+        for (const std::string& part : parts) {
+            ASSERT_TRUE(package.Has(part)) << part;
+            if (!reference.bytes.empty())
+                EXPECT_EQ(package.Bytes(part), reference.bytes);
+            EXPECT_EQ(ContentTypes(package).Of(part), reference.contentType);
+        }
+    }
+    // A chart's own relationships, and the drawing a diagram's data names, come along.
+    for (const std::string& id : Values(body, "//c:chart", "r:id")) {
+        const std::string part = TargetOf(*document, kMain, id);
+        EXPECT_EQ(package.Bytes(TargetOf(*document, part, "rIdSheet")), "sheet bytes");
+    }
+    for (const std::string& id : Values(body, "//dgm:relIds", "r:dm")) {
+        pugi::xml_node data = Root(*document, TargetOf(*document, kMain, id));
+        const std::string drawingId = data.select_node("//*[local-name()='dataModelExt']").node().attribute("relId").value();
+        EXPECT_EQ(package.Bytes(TargetOf(*document, kMain, drawingId)), "<drawing/>");
     }
 }
 

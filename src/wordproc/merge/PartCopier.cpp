@@ -98,11 +98,11 @@ std::optional<std::string> PartCopier::MapRelationship(const std::string& source
     const std::string part = Relationships::ResolveTarget(sourcePart, relationship->target);
     if (!source_.Has(part))
         return std::nullopt;
-    const std::string copy = CopyPart(part, relationship->type);
+    const std::string copy = CopyPart(part, relationship->type, Referrer{sourcePart, targetPart});
     return AddRelationship(targetPart, relationship->type, RelativeTarget(targetPart, copy));
 }
 
-std::string PartCopier::CopyPart(const std::string& name, const std::string& type)
+std::string PartCopier::CopyPart(const std::string& name, const std::string& type, const Referrer& referrer)
 {
     if (const auto done = copies_.find(name); done != copies_.end())
         return done->second;
@@ -112,7 +112,7 @@ std::string PartCopier::CopyPart(const std::string& name, const std::string& typ
         copyStory_(name, copy);
         return copy;
     }
-    parts_.push_back({copy, source_.Bytes(name)});
+    parts_.push_back({copy, type.ends_with("/diagramData") ? DiagramData(name, referrer) : source_.Bytes(name)});
     NoteContentType(name, copy);
     // The copy keeps the ids of its own relationships, so its content needs no rewriting.
     for (const Relationship& relationship : SourceRelationships(name)) {
@@ -121,11 +121,28 @@ std::string PartCopier::CopyPart(const std::string& name, const std::string& typ
             const std::string part = Relationships::ResolveTarget(name, relationship.target);
             if (!source_.Has(part))
                 continue;  // a relationship to nothing stays behind
-            moved.target = RelativeTarget(copy, CopyPart(part, relationship.type));
+            moved.target = RelativeTarget(copy, CopyPart(part, relationship.type, Referrer{name, copy}));
         }
         relationships_[copy].push_back(std::move(moved));
     }
     return copy;
+}
+
+std::string PartCopier::DiagramData(const std::string& name, const Referrer& referrer)
+{
+    pugi::xml_document& data = source_.Xml(name);
+    std::vector<pugi::xml_node> extensions;
+    for (const pugi::xpath_node& found : data.select_nodes("//*[local-name()='dataModelExt'][@relId]"))
+        extensions.push_back(found.node());
+    for (pugi::xml_node extension : extensions) {
+        pugi::xml_attribute link = extension.attribute("relId");
+        const std::optional<std::string> id = MapRelationship(referrer.sourcePart, link.value(), referrer.targetPart);
+        if (id)
+            link.set_value(id->c_str());
+        else
+            extension.remove_attribute(link);  // no drawing: the diagram is laid out afresh
+    }
+    return WritePartXml(data);
 }
 
 std::string PartCopier::NewPartName(const std::string& like)

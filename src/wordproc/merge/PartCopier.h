@@ -59,8 +59,16 @@ private:
         std::string bytes;
     };
 
+    // The part whose relationship led to a copy, in the source and in the target.
+    struct Referrer {
+        const std::string& sourcePart;
+        const std::string& targetPart;
+    };
     // The target name of a copy of source part name, copying it (and what it refers to) on first use.
-    std::string CopyPart(const std::string& name, const std::string& type);
+    std::string CopyPart(const std::string& name, const std::string& type, const Referrer& referrer);
+    // A diagram's data part with the id by which it names its drawing (a relationship of
+    // the part showing the diagram) rewritten for the target.
+    std::string DiagramData(const std::string& name, const Referrer& referrer);
     void NoteContentType(const std::string& sourcePart, const std::string& targetPart);
     int NextRelationshipNumber(const std::string& targetPart);
     const std::vector<Relationship>& SourceRelationships(const std::string& sourcePart);

@@ -14,7 +14,8 @@ std::string Rels(const std::vector<RichDocx::Relationship>& relationships)
 {
     std::string xml = std::string(kHead) + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     for (const RichDocx::Relationship& r : relationships)
-        xml += "<Relationship Id=\"" + r.id + "\" Type=\"" + kRelTypes + r.type + "\" Target=\"" + r.target + "\"" +
+        xml += "<Relationship Id=\"" + r.id + "\" Type=\"" + (r.type.find("://") == std::string::npos ? kRelTypes : "") +
+               r.type + "\" Target=\"" + r.target + "\"" +
                (r.external ? " TargetMode=\"External\"" : "") + "/>";
     return xml + "</Relationships>";
 }

@@ -12,7 +12,8 @@ namespace praxel::test {
 struct RichDocx {
     struct Relationship {
         std::string id;
-        std::string type;  // the last segment of the type ("image", "hyperlink", "header" ...)
+        // The last segment of the type ("image", "hyperlink", "header" ...), or a whole type.
+        std::string type;
         std::string target;
         bool external = false;
     };
