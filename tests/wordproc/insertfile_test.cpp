@@ -451,8 +451,8 @@ TEST_F(InsertFileTest, CommentsGetNewIds)
 }
 
 // The inserted document's section breaks are kept with their headers; its final section
-// properties are dropped, unless the receiving main text is empty: then they replace the
-// receiving ones.
+// properties are dropped at an insertion point, and replace the receiving ones when the
+// inserted document replaces the whole text (its final paragraph mark included).
 TEST_F(InsertFileTest, SectionBreaksAreKeptAndTheFinalSectionFollowsOneRule)
 {
     RichDocx source;
@@ -472,20 +472,22 @@ TEST_F(InsertFileTest, SectionBreaksAreKeptAndTheFinalSectionFollowsOneRule)
 
     struct Case {
         const char* name;
-        std::string body;
+        bool wholeText;           // replace the whole Content, or insert at its collapsed end
         const char* finalWidth;
         const char* finalHeader;  // text of the final section's header; empty for none
     };
     const Case cases[] = {
-        {"receiving text", test::Para("Base") + "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>", "11906", ""},
-        {"empty receiving text", "<w:p/><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>", "16838", "Header two"},
+        {"insertion at the end", false, "11906", ""},
+        {"whole text replaced", true, "16838", "Header two"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         RichDocx target;
-        target.body = test.body;
+        target.body = test::Para("Base") + "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
         auto document = Open(target);
-        Append(*document, source);
+        const int length = document->Main().Length();
+        auto loaded = model::Document::Open(source.Write(dir_.path(), "source.docx"));
+        merge::InsertDocument(*document, test.wholeText ? 0 : length, length, *loaded);
         Package& package = document->GetPackage();
         pugi::xml_node body = Root(*document, kMain).child("w:body");
 
@@ -507,6 +509,7 @@ TEST_F(InsertFileTest, SectionBreaksAreKeptAndTheFinalSectionFollowsOneRule)
         else
             EXPECT_TRUE(finalHeader.empty());
         EXPECT_TRUE(Text(*document).contains("one\r\rtwo\r"));
+        EXPECT_EQ(Text(*document).contains("Base"), !test.wholeText);
     }
 }
 

@@ -97,15 +97,18 @@ DocumentMerge::DocumentMerge(model::Document& target, model::Document& source)
 int DocumentMerge::Replace(int start, int end)
 {
     model::Story& story = target_.Main();
+    end = std::clamp(end, 0, story.Length());
+    // A range that takes in the final paragraph mark gives way to the inserted document's
+    // final mark, which holds its final section properties. (A range collapsed at the end
+    // inserts before the final mark.)
+    takesFinalSection_ = end == story.Length() && start < end;
     start = std::clamp(start, 0, story.Length() - 1);
-    end = std::clamp(end, start, story.Length());
+    end = std::max(start, end);
     const model::Story::Location at = story.Locate(start);
     if (at.unit < story.Units().size() && story.Units()[at.unit].table)
         throw std::runtime_error("A document cannot be inserted inside a table.");
-    // Deleting all but the final paragraph mark leaves the receiving text empty.
-    const bool receivingEmpty = story.Length() == 1 || (start == 0 && end >= story.Length() - 1);
     try {
-        Prepare(receivingEmpty);
+        Prepare();
     } catch (const PackageError& error) {
         throw model::DocumentError(error.what());
     }
@@ -115,7 +118,7 @@ int DocumentMerge::Replace(int start, int end)
     // from the new end.
     const model::Story::Location paragraph = story.LocateParagraph(start);
     const int distanceToEnd = story.Length() - (story.UnitStart(paragraph.unit) + paragraph.offset);
-    Commit(start, receivingEmpty);
+    Commit(start);
     return story.Length() - distanceToEnd;
 }
 
@@ -145,7 +148,7 @@ void DocumentMerge::RefuseMixedConformance()
         throw model::DocumentError("A document in strict form and one in transitional form cannot be merged.");
 }
 
-void DocumentMerge::Prepare(bool receivingEmpty)
+void DocumentMerge::Prepare()
 {
     sourceRoot_ = source_.GetPackage().Xml(source_.MainPartName()).document_element();
     targetRoot_ = target_.GetPackage().Xml(target_.MainPartName()).document_element();
@@ -178,7 +181,7 @@ void DocumentMerge::Prepare(bool receivingEmpty)
     ids_.bookmarks = RenameBookmarks();
     copier_.SetStoryCopy([this](const std::string& from, const std::string& to) { CopyStory(from, to); });
 
-    RewriteBody(receivingEmpty);
+    RewriteBody();
     RewriteNotes(*footnotes_, shared_[kFootnotes]);
     RewriteNotes(*endnotes_, shared_[kEndnotes]);
     RewriteNotes(*comments_, shared_[kComments]);
@@ -206,12 +209,12 @@ BookmarkRenames DocumentMerge::RenameBookmarks()
     });
 }
 
-void DocumentMerge::RewriteBody(bool receivingEmpty)
+void DocumentMerge::RewriteBody()
 {
     ContentRewriter rewriter(ids_, copier_, sourceRoot_, source_.MainPartName(), target_.MainPartName());
     for (pugi::xml_node block : blocks_)
         rewriter.Rewrite(block);
-    if (receivingEmpty && finalSection_)
+    if (takesFinalSection_ && finalSection_)
         rewriter.Rewrite(finalSection_);
 }
 
@@ -286,7 +289,7 @@ void DocumentMerge::CreateShared(Shared& part, const std::vector<pugi::xml_node>
     copier_.AddOverride(part.targetPart, copier_.SourceContentType(part.sourcePart));
 }
 
-void DocumentMerge::Commit(int position, bool receivingEmpty)
+void DocumentMerge::Commit(int position)
 {
     if (!styles_->CopiesNothing() && !shared_[kStyles].targetRoot) {
         // The engine's styles make the part a document lacks; looking a style up does it.
@@ -326,10 +329,10 @@ void DocumentMerge::Commit(int position, bool receivingEmpty)
         merge->Commit(shared_[kind].targetRoot);
     }
     align(sourceRoot_, targetRoot_);
-    InsertBody(position, receivingEmpty);
+    InsertBody(position);
 }
 
-void DocumentMerge::InsertBody(int position, bool receivingEmpty)
+void DocumentMerge::InsertBody(int position)
 {
     model::Story& story = target_.Main();
     pugi::xml_node before = model::SplitParagraphAt(story, position);
@@ -340,7 +343,7 @@ void DocumentMerge::InsertBody(int position, bool receivingEmpty)
         first = first ? first : copy;
     }
     story.BlocksInserted(first, before);
-    if (receivingEmpty && finalSection_) {
+    if (takesFinalSection_ && finalSection_) {
         const xml::WordXml& names = story.Names();
         pugi::xml_node body = story.Root();
         pugi::xml_node current = names.Child(body, "sectPr");

@@ -6,11 +6,12 @@
 // that must be unique made unique.
 //
 // Sections: the inserted document's section breaks are kept with their headers and footers.
-// Its final section properties are dropped, so that its last section continues the receiving
-// section (takes the receiving page setup, headers and footers); when the receiving main
-// text is empty (one empty paragraph), the inserted document's final section properties,
-// with their headers and footers, replace the receiving ones instead, so that a document
-// loaded into an empty one keeps its layout.
+// Its final section properties live on its final paragraph mark, and follow that mark: when
+// the replaced range takes in the receiving main text's final paragraph mark (InsertFile on
+// the whole Content, which loads a document into another), the inserted document's final
+// section properties, with their headers and footers, replace the receiving ones; otherwise
+// (an insertion point, Content collapsed to its end) they are dropped, and the inserted
+// document's last section continues the receiving section (its page setup, headers, footers).
 //
 // The inserted document is read and rewritten completely before the receiving document is
 // touched: a damaged file leaves it as it was.
@@ -51,12 +52,12 @@ private:
     };
     enum Kind { kStyles, kNumbering, kFootnotes, kEndnotes, kComments, kKinds };
 
-    void Prepare(bool receivingEmpty);
-    void Commit(int position, bool receivingEmpty);
+    void Prepare();
+    void Commit(int position);
 
     void FindShared();
     void RefuseMixedConformance();
-    void RewriteBody(bool receivingEmpty);
+    void RewriteBody();
     void RewriteNotes(NoteMerge& notes, Shared& part);
     void RewriteStyles();
     void RewriteNumbering();
@@ -67,7 +68,7 @@ private:
     void NameNewShared(Shared& part);
     void CreateShared(Shared& part, const std::vector<pugi::xml_node>& firstChildren);
     void RenamePrefixes();
-    void InsertBody(int position, bool receivingEmpty);
+    void InsertBody(int position);
 
     model::Document& target_;
     model::Document& source_;
@@ -76,6 +77,7 @@ private:
     pugi::xml_node sourceRoot_, targetRoot_;
     std::vector<pugi::xml_node> blocks_;  // the source body's content, final sectPr left out
     pugi::xml_node finalSection_;
+    bool takesFinalSection_ = false;  // the inserted final section properties replace the receiving ones
     std::array<Shared, kKinds> shared_;
     std::optional<StyleMerge> styles_;
     std::optional<NumberingMerge> numbering_;

@@ -15,7 +15,9 @@ namespace praxel::wordproc::merge {
 int InsertDocument(model::Document& target, int position, const QString& path);
 // The same with the source document already loaded, replacing the text from start to end
 // (deleted once everything of the source has been read, so that a source that cannot be
-// read changes nothing). The source is used up: its content is rewritten on its way over.
+// read changes nothing); a range up to the story's end takes the source's final section
+// properties (see DocumentMerge.h). The source is used up: its content is rewritten on its
+// way over.
 int InsertDocument(model::Document& target, int start, int end, model::Document& source);
 
 }  // namespace praxel::wordproc::merge
