@@ -7,6 +7,7 @@
 #include "wordproc/model/Words.h"
 
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,35 @@ TEST(StoryTest, InsertingTextKeepsFormattingAndPositions)
     const std::string xmlText = reloaded->GetPackage().Bytes("word/document.xml");
     EXPECT_NE(xmlText.find("<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">12</w:t></w:r>"), std::string::npos)
         << xmlText;
+}
+
+TEST(StoryTest, InsertedTextHoldsOnlyWhatXmlCanHold)
+{
+    const struct {
+        QString text;
+        QString expected;  // the story's text afterwards
+        const char* what;
+    } cases[] = {
+        {QStringLiteral("1\x01" "2\a3\x13" "4\x15" "5"), QStringLiteral("a12345b\r"), "picture, cell and field marks"},
+        {QString(QChar(0)) + QChar(0xFFFF) + QChar(0xD800) + QStringLiteral("x") + QChar(0xDC00), QStringLiteral("axb\r"),
+         "null, non-character, lone surrogates"},
+        {QStringLiteral("\U0001F600"), QStringLiteral("a\U0001F600b\r"), "surrogate pair"},
+        {QStringLiteral("\x0e\x1e\x1f"), QStringLiteral("a\x0e\x1e\x1f" "b\r"), "column break and hyphens"},
+        {QStringLiteral("\x01\r\x02"), QStringLiteral("a\rb\r"), "nothing but a mark"},
+    };
+    for (const auto& item : cases) {
+        auto document = Load(test::Para("ab"));
+        const int end = model::InsertText(document->Main(), 1, item.text);
+        EXPECT_EQ(All(document->Main()), item.expected) << item.what;
+        EXPECT_EQ(end, item.expected.size() - 2) << item.what;
+        // A strict reader accepts what is saved.
+        auto reloaded = Reload(*document);
+        QXmlStreamReader reader(QByteArray::fromStdString(reloaded->GetPackage().Bytes("word/document.xml")));
+        while (!reader.atEnd())
+            reader.readNext();
+        EXPECT_FALSE(reader.hasError()) << item.what << ": " << reader.errorString().toStdString();
+        EXPECT_EQ(All(reloaded->Main()), item.expected) << item.what;
+    }
 }
 
 TEST(StoryTest, DeletingJoinsParagraphsAndNeverTheFinalMark)

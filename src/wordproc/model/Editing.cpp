@@ -125,31 +125,64 @@ pugi::xml_node NewRun(const xml::WordXml& names, const InlinePoint& point, pugi:
     return run;
 }
 
-// Appends the characters of one line (no paragraph breaks) to run.
-void AppendLine(const xml::WordXml& names, pugi::xml_node run, const QString& line)
+// Whether a character can stand in XML text: most control characters, U+FFFE, U+FFFF and
+// halves of surrogate pairs standing alone cannot, and a part holding them cannot be read.
+bool IsXmlCharacter(const QString& line, qsizetype at)
+{
+    const char16_t code = line[at].unicode();
+    if (QChar::isHighSurrogate(code))
+        return at + 1 < line.size() && line[at + 1].isLowSurrogate();
+    if (QChar::isLowSurrogate(code))
+        return at > 0 && line[at - 1].isHighSurrogate();
+    return code >= 0x20 ? code != 0xFFFE && code != 0xFFFF : code == '\t' || code == '\n' || code == '\r';
+}
+
+// Appends the characters of one line (no paragraph breaks) to run; characters that XML
+// cannot hold are left out. Answers the number of characters appended.
+int AppendLine(const xml::WordXml& names, pugi::xml_node run, const QString& line)
 {
     QString pending;
+    int appended = 0;
     const auto flush = [&] {
         if (!pending.isEmpty())
             SetText(names.Append(run, "t"), pending);
+        appended += static_cast<int>(pending.size());
         pending.clear();
     };
-    for (QChar character : line) {
-        const char16_t code = character.unicode();
-        if (code == '\t') {
-            flush();
-            names.Append(run, "tab");
-        } else if (code == '\v') {
-            flush();
-            names.Append(run, "br");
-        } else if (code == '\f') {
-            flush();
-            names.SetValue(names.Append(run, "br"), "type", "page");
-        } else {
-            pending += character;
+    const auto element = [&](std::string_view local, const char* breakType = nullptr) {
+        flush();
+        pugi::xml_node node = names.Append(run, local);
+        if (breakType)
+            names.SetValue(node, "type", breakType);
+        ++appended;
+    };
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        switch (line[at].unicode()) {
+        case '\t':
+            element("tab");
+            break;
+        case '\v':
+            element("br");
+            break;
+        case '\f':
+            element("br", "page");
+            break;
+        case 14:
+            element("br", "column");
+            break;
+        case 30:
+            element("noBreakHyphen");
+            break;
+        case 31:
+            element("softHyphen");
+            break;
+        default:
+            if (IsXmlCharacter(line, at))
+                pending += line[at];
         }
     }
     flush();
+    return appended;
 }
 
 QStringList SplitLines(const QString& text)
@@ -386,23 +419,27 @@ int InsertText(Story& story, int position, const QString& text)
     const xml::WordXml& names = story.Names();
     const QStringList lines = SplitLines(text);
     Story::Location location = story.LocateParagraph(position);
-    const int start = story.UnitStart(location.unit) + location.offset;
+    int end = story.UnitStart(location.unit) + location.offset;
     pugi::xml_node paragraph = story.Units()[location.unit].node;
     int offset = location.offset;
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0) {
             paragraph = SplitParagraph(story, paragraph, offset);
             offset = 0;
+            ++end;
         }
         if (!lines[i].isEmpty()) {
             const InlinePoint point = FindPoint(names, paragraph, offset, true);
             pugi::xml_node run = NewRun(names, point, FormattingAt(names, paragraph, point));
-            AppendLine(names, run, lines[i]);
-            offset += static_cast<int>(lines[i].size());
+            const int appended = AppendLine(names, run, lines[i]);
+            if (appended == 0)
+                run.parent().remove_child(run);
+            offset += appended;
+            end += appended;
         }
     }
     story.Reindex();
-    return start + static_cast<int>(text.size()) - static_cast<int>(text.count(QStringLiteral("\r\n")));
+    return end;
 }
 
 void DeleteRange(Story& story, int start, int end)

@@ -13,9 +13,11 @@
 namespace praxel::wordproc::model {
 
 // Inserts text at position; '\r' and '\n' (or "\r\n") start new paragraphs, '\t' is a tab,
-// '\v' a line break and '\f' a page break. The new text takes the formatting of the text
-// before it. Text inserted where a bookmark starts, or where an empty bookmark stands,
-// falls inside the bookmark. Returns the position after the inserted text.
+// '\v' a line break, '\f' a page break, 14 a column break, 30 and 31 a non-breaking and an
+// optional hyphen; other characters that XML cannot hold (pictures and cell marks read from
+// a range's text) are left out. The new text takes the formatting of the text before it.
+// Text inserted where a bookmark starts, or where an empty bookmark stands, falls inside
+// the bookmark. Returns the position after the inserted text.
 int InsertText(Story& story, int position, const QString& text);
 
 // Splits the paragraph at position so that a paragraph begins there, and returns that
