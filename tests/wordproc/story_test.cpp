@@ -251,6 +251,14 @@ TEST(StoryTest, BookmarksAddMoveAndDelete)
     EXPECT_TRUE(model::DeleteBookmark(saved, QStringLiteral("EMPTY")));
     EXPECT_FALSE(saved.FindBookmark(QStringLiteral("empty")));
     EXPECT_EQ(All(saved), QStringLiteral("hello\rwoXYrld\r"));
+
+    // An end whose start is gone keeps its id to itself.
+    auto orphan = Load(test::Para("abc") + "<w:p><w:r><w:t>d</w:t></w:r><w:bookmarkEnd w:id=\"0\"/></w:p>");
+    model::AddBookmark(orphan->Main(), QStringLiteral("new"), 0, 1);
+    const auto added = Reload(*orphan)->Main().FindBookmark(QStringLiteral("new"));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->end, 1);
+    EXPECT_NE(added->id, "0");
 }
 
 TEST(WordsTest, WordsCarryTheirTrailingSpace)

@@ -17,11 +17,21 @@ BookmarkSpan Require(Story& story, const QString& name)
     return *span;
 }
 
+// An id no marker of the story uses, ends without a start included: a new start would
+// otherwise pair with such an end.
 std::string NewId(Story& story)
 {
+    const xml::WordXml& names = story.Names();
     long highest = -1;
-    for (const BookmarkSpan& span : story.Bookmarks())
-        highest = std::max(highest, std::strtol(span.id.c_str(), nullptr, 10));
+    const auto visit = [&](auto& self, pugi::xml_node node) -> void {
+        for (pugi::xml_node child : node.children()) {
+            if (names.Is(child, "bookmarkStart") || names.Is(child, "bookmarkEnd"))
+                highest = std::max(highest, std::strtol(names.Value(child, "id").value_or("").c_str(), nullptr, 10));
+            else if (xml::IsElement(child))
+                self(self, child);
+        }
+    };
+    visit(visit, story.Root());
     return std::to_string(highest + 1);
 }
 
