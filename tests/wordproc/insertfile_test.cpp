@@ -625,16 +625,39 @@ TEST_F(InsertFileTest, DamagedFileLeavesTheReceivingDocumentAsItWas)
     EXPECT_EQ(Text(*document), "Base\r");
 }
 
-// What stays behind: the inserted document's settings, theme, font table, web settings,
-// glossary (building blocks), people and the comment extras (done marks, reply threads)
-// are not carried over; the receiving document's own stay. Custom XML data is carried.
-TEST_F(InsertFileTest, SettingsThemeFontsGlossaryPeopleAndCommentExtrasStayBehind)
+TEST_F(InsertFileTest, FontsTheReceivingTableLacksAreAdded)
+{
+    const std::string song = "<w:font w:name=\"宋体\"><w:altName w:val=\"%s\"/><w:charset w:val=\"86\"/></w:font>";
+    auto font = [&](const char* alt) { return QString::fromStdString(song).replace("%s", alt).toStdString(); };
+    RichDocx source;
+    source.body = test::Para("content");
+    source.fonts = font("from source") + "<w:font w:name=\"仿宋_GB2312\"><w:altName w:val=\"FangSong\"/></w:font>";
+    for (const bool receivingHasTable : {true, false}) {
+        SCOPED_TRACE(receivingHasTable ? "receiving table" : "no receiving table");
+        RichDocx target;
+        target.body = test::Para("Base");
+        target.fonts = receivingHasTable ? font("SimSun") : "";
+        auto document = Open(target);
+        Append(*document, source);
+        const auto table = Relationships(document->GetPackage(), kMain)
+                               .FindByType("http://schemas.openxmlformats.org/officeDocument/2006/relationships/fontTable");
+        ASSERT_TRUE(table);
+        pugi::xml_node fonts = Root(*document, Relationships::ResolveTarget(kMain, table->target));
+        EXPECT_EQ(Values(fonts, "w:font", "w:name"), (std::vector<std::string>{"宋体", "仿宋_GB2312"}));
+        EXPECT_EQ(Values(fonts, "w:font/w:altName", "w:val").front(), receivingHasTable ? "SimSun" : "from source");
+    }
+}
+
+// What stays behind: the inserted document's settings, theme, web settings, glossary
+// (building blocks), people and the comment extras (done marks, reply threads) are not
+// carried over; the receiving document's own stay. Custom XML data is carried.
+TEST_F(InsertFileTest, SettingsThemeGlossaryPeopleAndCommentExtrasStayBehind)
 {
     RichDocx source;
     source.body = test::Para("content");
     const std::vector<std::pair<std::string, std::string>> leftBehind = {
         {"settings", "word/settings.xml"},           {"theme", "word/theme/theme1.xml"},
-        {"fontTable", "word/fontTable.xml"},         {"webSettings", "word/webSettings.xml"},
+        {"webSettings", "word/webSettings.xml"},
         {"glossaryDocument", "word/glossary/document.xml"},
         {"people", "word/people.xml"},               {"commentsExtended", "word/commentsExtended.xml"},
     };

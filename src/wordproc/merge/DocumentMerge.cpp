@@ -15,7 +15,7 @@ namespace praxel::wordproc::merge {
 
 namespace {
 
-constexpr const char* kKindNames[] = {"styles", "numbering", "footnotes", "endnotes", "comments"};
+constexpr const char* kKindNames[] = {"styles", "numbering", "footnotes", "endnotes", "comments", "fontTable"};
 
 const char* LocalName(const char* qualified)
 {
@@ -160,6 +160,8 @@ void DocumentMerge::Prepare()
     footnotes_.emplace(shared_[kFootnotes].sourceRoot, shared_[kFootnotes].targetRoot, "footnote");
     endnotes_.emplace(shared_[kEndnotes].sourceRoot, shared_[kEndnotes].targetRoot, "endnote");
     comments_.emplace(shared_[kComments].sourceRoot, shared_[kComments].targetRoot, "comment");
+    fonts_.emplace(shared_[kFonts].sourceRoot, shared_[kFonts].targetRoot);
+    merges_ = {&*styles_, &*numbering_, &*footnotes_, &*endnotes_, &*comments_, &*fonts_};
 
     ids_.styles = styles_->IdMap();
     ids_.listId = [this](const std::string& id) { return numbering_->MapList(id); };
@@ -182,11 +184,7 @@ void DocumentMerge::Prepare()
     copier_.SetStoryCopy([this](const std::string& from, const std::string& to) { CopyStory(from, to); });
 
     RewriteBody();
-    RewriteNotes(*footnotes_, shared_[kFootnotes]);
-    RewriteNotes(*endnotes_, shared_[kEndnotes]);
-    RewriteNotes(*comments_, shared_[kComments]);
-    RewriteStyles();
-    RewriteNumbering();
+    RewriteShared();
     CopyCustomXml();
 }
 
@@ -233,34 +231,38 @@ void DocumentMerge::NameNewShared(Shared& part)
         part.targetPart = copier_.NewPartName(PartFolder(target_.MainPartName()) + FileName(part.sourcePart));
 }
 
-void DocumentMerge::RewriteNotes(NoteMerge& notes, Shared& part)
+ContentRewriter DocumentMerge::SharedRewriter(Kind kind)
 {
-    if (notes.CopiesNothing())
-        return;
-    NameNewShared(part);
-    ContentRewriter rewriter(ids_, copier_, part.sourceRoot, part.sourcePart, part.targetPart);
-    rewriter.OnBookmark([this](const QString& name) { target_.Ids().AddOtherStoryBookmark(name); });
-    notes.Rewrite(rewriter);
+    Shared& part = shared_[kind];
+    // Styles refer to no other part: the styles part a target lacks is made at commit.
+    if (kind != kStyles)
+        NameNewShared(part);
+    return ContentRewriter(ids_, copier_, part.sourceRoot, part.sourcePart, part.targetPart);
 }
 
-void DocumentMerge::RewriteStyles()
+void DocumentMerge::RewriteShared()
 {
-    if (styles_->CopiesNothing())
-        return;
-    // Styles refer to no other part; the styles part the target gets is named at commit.
-    Shared& part = shared_[kStyles];
-    ContentRewriter rewriter(ids_, copier_, part.sourceRoot, part.sourcePart, part.targetPart);
-    styles_->Rewrite(rewriter);
-}
-
-void DocumentMerge::RewriteNumbering()
-{
-    if (numbering_->CopiesNothing())
-        return;
-    Shared& part = shared_[kNumbering];
-    NameNewShared(part);
-    ContentRewriter rewriter(ids_, copier_, part.sourceRoot, part.sourcePart, part.targetPart);
-    numbering_->Rewrite(rewriter, styles_->Receiving());
+    for (Kind kind : {kFootnotes, kEndnotes, kComments}) {
+        NoteMerge& notes = static_cast<NoteMerge&>(*merges_[kind]);
+        if (notes.CopiesNothing())
+            continue;
+        ContentRewriter rewriter = SharedRewriter(kind);
+        rewriter.OnBookmark([this](const QString& name) { target_.Ids().AddOtherStoryBookmark(name); });
+        notes.Rewrite(rewriter);
+    }
+    // Styles before lists: copied styles note the lists they use.
+    if (!styles_->CopiesNothing()) {
+        ContentRewriter rewriter = SharedRewriter(kStyles);
+        styles_->Rewrite(rewriter);
+    }
+    if (!numbering_->CopiesNothing()) {
+        ContentRewriter rewriter = SharedRewriter(kNumbering);
+        numbering_->Rewrite(rewriter, styles_->Receiving());
+    }
+    if (!fonts_->CopiesNothing()) {
+        ContentRewriter rewriter = SharedRewriter(kFonts);
+        fonts_->Rewrite(rewriter);
+    }
 }
 
 void DocumentMerge::CopyCustomXml()
@@ -289,22 +291,23 @@ void DocumentMerge::CreateShared(Shared& part, const std::vector<pugi::xml_node>
     copier_.AddOverride(part.targetPart, copier_.SourceContentType(part.sourcePart));
 }
 
+void DocumentMerge::EnsureStylesPart()
+{
+    if (styles_->CopiesNothing() || shared_[kStyles].targetRoot)
+        return;
+    // The engine's styles make the part a document lacks; looking a style up does it.
+    target_.GetStyles().HasId(std::string());
+    const auto made = SharedParts(target_)[kStyles];
+    shared_[kStyles].targetPart = made->name;
+    shared_[kStyles].targetRoot = target_.GetPackage().Xml(made->name).document_element();
+}
+
 void DocumentMerge::Commit(int position)
 {
-    if (!styles_->CopiesNothing() && !shared_[kStyles].targetRoot) {
-        // The engine's styles make the part a document lacks; looking a style up does it.
-        target_.GetStyles().HasId(std::string());
-        const auto made = SharedParts(target_)[kStyles];
-        shared_[kStyles].targetPart = made->name;
-        shared_[kStyles].targetRoot = target_.GetPackage().Xml(made->name).document_element();
-    }
-    if (!numbering_->CopiesNothing() && !shared_[kNumbering].targetRoot)
-        CreateShared(shared_[kNumbering], {});
-    const std::pair<NoteMerge*, Kind> notes[] = {{&*footnotes_, kFootnotes}, {&*endnotes_, kEndnotes},
-                                                 {&*comments_, kComments}};
-    for (const auto& [merge, kind] : notes)
-        if (!merge->CopiesNothing() && !shared_[kind].targetRoot)
-            CreateShared(shared_[kind], merge->Separators());
+    EnsureStylesPart();
+    for (int kind = 0; kind < kKinds; ++kind)
+        if (!merges_[kind]->CopiesNothing() && !shared_[kind].targetRoot)
+            CreateShared(shared_[kind], merges_[kind]->FirstChildren());
     copier_.Commit();
 
     // Copied content keeps its prefixes: the receiving roots declare them (or the content
@@ -314,19 +317,11 @@ void DocumentMerge::Commit(int position)
         plan.RenamePrefixes(sourceRoot);
         plan.Apply(targetRoot);
     };
-    if (!styles_->CopiesNothing()) {
-        align(shared_[kStyles].sourceRoot, shared_[kStyles].targetRoot);
-        styles_->Commit(shared_[kStyles].targetRoot);
-    }
-    if (!numbering_->CopiesNothing()) {
-        align(shared_[kNumbering].sourceRoot, shared_[kNumbering].targetRoot);
-        numbering_->Commit(shared_[kNumbering].targetRoot);
-    }
-    for (const auto& [merge, kind] : notes) {
-        if (merge->CopiesNothing())
+    for (int kind = 0; kind < kKinds; ++kind) {
+        if (merges_[kind]->CopiesNothing())
             continue;
         align(shared_[kind].sourceRoot, shared_[kind].targetRoot);
-        merge->Commit(shared_[kind].targetRoot);
+        merges_[kind]->Commit(shared_[kind].targetRoot);
     }
     align(sourceRoot_, targetRoot_);
     InsertBody(position);

@@ -1,6 +1,6 @@
 #pragma once
 // Inserting a whole document into another one's main text (what Range.InsertFile does):
-// its body with its section breaks, its styles, lists, footnotes, endnotes and comments,
+// its body with its section breaks, its styles, lists, footnotes, endnotes, comments and fonts,
 // and the parts its content refers to (pictures, embedded and linked objects, charts,
 // diagrams, hyperlinks, headers and footers of its sections, custom XML), with every id
 // that must be unique made unique.
@@ -17,6 +17,7 @@
 // touched: a damaged file leaves it as it was.
 
 #include "wordproc/merge/ContentRewriter.h"
+#include "wordproc/merge/FontMerge.h"
 #include "wordproc/merge/NoteMerge.h"
 #include "wordproc/merge/NumberingMerge.h"
 #include "wordproc/merge/PartCopier.h"
@@ -50,7 +51,7 @@ private:
         std::string targetPart;  // empty when the target has none and needs none
         pugi::xml_node targetRoot;  // null when the target has none (yet)
     };
-    enum Kind { kStyles, kNumbering, kFootnotes, kEndnotes, kComments, kKinds };
+    enum Kind { kStyles, kNumbering, kFootnotes, kEndnotes, kComments, kFonts, kKinds };
 
     void Prepare();
     void Commit(int position);
@@ -58,9 +59,10 @@ private:
     void FindShared();
     void RefuseMixedConformance();
     void RewriteBody();
-    void RewriteNotes(NoteMerge& notes, Shared& part);
-    void RewriteStyles();
-    void RewriteNumbering();
+    // Rewrites what goes into the shared parts (notes and comments, styles, lists, fonts).
+    void RewriteShared();
+    ContentRewriter SharedRewriter(Kind kind);
+    void EnsureStylesPart();
     void CopyCustomXml();
     void CopyStory(const std::string& sourcePart, const std::string& targetPart);
     BookmarkRenames RenameBookmarks();
@@ -82,6 +84,8 @@ private:
     std::optional<StyleMerge> styles_;
     std::optional<NumberingMerge> numbering_;
     std::optional<NoteMerge> footnotes_, endnotes_, comments_;
+    std::optional<FontMerge> fonts_;
+    std::array<PartMerge*, kKinds> merges_{};
 };
 
 }  // namespace praxel::wordproc::merge

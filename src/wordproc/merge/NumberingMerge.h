@@ -6,6 +6,8 @@
 // lists. Id 0 (no list) stays 0. A paragraph that takes its list from a style the receiving
 // document already has follows that style's list, as the style keeps the receiving definition.
 
+#include "wordproc/merge/PartMerge.h"
+
 #include <pugixml.hpp>
 
 #include <map>
@@ -17,7 +19,7 @@ namespace praxel::wordproc::merge {
 
 class ContentRewriter;
 
-class NumberingMerge {
+class NumberingMerge : public PartMerge {
 public:
     // Either root may be null (a document without a numbering part).
     NumberingMerge(pugi::xml_node sourceRoot, pugi::xml_node targetRoot);
@@ -25,13 +27,13 @@ public:
     // The receiving id of a source list id, noting the list for copying; "0" for 0 and for
     // ids the source does not define (no list shows for them in the source either).
     std::string MapList(const std::string& sourceId);
-    bool CopiesNothing() const { return lists_.empty(); }
+    bool CopiesNothing() const override { return lists_.empty(); }
 
     // Rewrites the noted lists and their definitions for the receiving document.
     // receivingStyles: source style ids of styles the receiving document keeps its own
     // definition of; a level of a copied definition does not claim those styles.
     void Rewrite(ContentRewriter& rewriter, const std::set<std::string>& receivingStyles);
-    void Commit(pugi::xml_node targetRoot) const;
+    void Commit(pugi::xml_node targetRoot) const override;
 
 private:
     std::string MapAbstract(const std::string& sourceId);

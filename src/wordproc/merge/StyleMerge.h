@@ -5,6 +5,8 @@
 // style is copied; its id is kept unless the receiving document uses it, in which case it
 // gets a new one. The inserted document's defaults and latent styles are not carried over.
 
+#include "wordproc/merge/PartMerge.h"
+
 #include <pugixml.hpp>
 
 #include <map>
@@ -16,7 +18,7 @@ namespace praxel::wordproc::merge {
 
 class ContentRewriter;
 
-class StyleMerge {
+class StyleMerge : public PartMerge {
 public:
     // Either root may be null (a document without a styles part).
     StyleMerge(pugi::xml_node sourceRoot, pugi::xml_node targetRoot);
@@ -25,12 +27,12 @@ public:
     const std::map<std::string, std::string>& IdMap() const { return ids_; }
     // Source style ids whose styles the receiving document already had.
     const std::set<std::string>& Receiving() const { return receiving_; }
-    bool CopiesNothing() const { return copies_.empty(); }
+    bool CopiesNothing() const override { return copies_.empty(); }
     const std::vector<pugi::xml_node>& Copies() const { return copies_; }
 
     // Rewrites the styles to copy (where they stand in the source) for the receiving document.
     void Rewrite(ContentRewriter& rewriter);
-    void Commit(pugi::xml_node targetRoot) const;
+    void Commit(pugi::xml_node targetRoot) const override;
 
 private:
     std::map<std::string, std::string> ids_;

@@ -86,6 +86,7 @@ ZipEntries RichDocx::Entries() const
                                "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r></w:p></w:footnote>" +
                                    footnotes);
     shared("comments", "comments", comments);
+    shared("fontTable", "fonts", fonts);
     for (const Part& part : parts) {
         if (!part.contentType.empty())
             types += "<Override PartName=\"/" + part.name + "\" ContentType=\"" + part.contentType + "\"/>";

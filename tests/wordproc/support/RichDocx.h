@@ -29,6 +29,7 @@ struct RichDocx {
     std::string numbering;         // inner XML of w:numbering; empty: no numbering part
     std::string footnotes;         // normal notes; separators are added; empty: no part
     std::string comments;          // empty: no part
+    std::string fonts;             // inner XML of w:fonts; empty: no font table
     std::vector<Relationship> relationships;  // of the main part
     std::vector<Part> parts;       // further parts (pictures, headers ...)
     std::vector<std::pair<std::string, std::vector<Relationship>>> partRelationships;  // part name, its relationships
