@@ -424,30 +424,87 @@ TEST_F(InsertFileTest, DuplicateBookmarkNamesAreRenamedWithWhatRefersToThem)
     }
 }
 
-TEST_F(InsertFileTest, CommentsGetNewIds)
+// Comments get new ids; their threads, done marks, durable ids and dates follow their
+// paragraphs' new ids, and their people join the receiving ones.
+TEST_F(InsertFileTest, CommentsGetNewIdsAndKeepTheirThreadsAndPeople)
 {
-    const std::string comment = "<w:comment w:id=\"0\" w:author=\"A\"><w:p><w:r><w:t>%s</w:t></w:r></w:p></w:comment>";
-    auto commentOf = [&](const char* text) { return QString::fromStdString(comment).replace("%s", text).toStdString(); };
-    const std::string commented = "<w:p><w:commentRangeStart w:id=\"0\"/><w:r><w:t>seen</w:t></w:r><w:commentRangeEnd "
-                                  "w:id=\"0\"/><w:r><w:commentReference w:id=\"0\"/></w:r></w:p>";
+    const std::string w14 = "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\"";
+    auto comment = [&](const char* id, const char* paraId, const char* text) {
+        return std::string("<w:comment w:id=\"") + id + "\" w:author=\"A\"><w:p " + w14 + " w14:paraId=\"" + paraId +
+               "\"><w:r><w:t>" + text + "</w:t></w:r></w:p></w:comment>";
+    };
+    auto commented = [](const char* id) {
+        return std::string("<w:p><w:commentRangeStart w:id=\"") + id + "\"/><w:r><w:t>seen</w:t></w:r><w:commentRangeEnd w:id=\"" +
+               id + "\"/><w:r><w:commentReference w:id=\"" + id + "\"/></w:r></w:p>";
+    };
+    const std::string ms = "http://schemas.microsoft.com/office/";
+    const std::string types = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+    const std::string w15 = "xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\"";
+    auto extended = [&](const std::string& entries) {
+        return RichDocx::Part{"word/commentsExtended.xml", "<w15:commentsEx " + w15 + ">" + entries + "</w15:commentsEx>",
+                              types + "commentsExtended+xml"};
+    };
+    auto people = [&](const std::string& entries) {
+        return RichDocx::Part{"word/people.xml", "<w15:people " + w15 + ">" + entries + "</w15:people>", types + "people+xml"};
+    };
+    const RichDocx::Relationship extendedRel{"rIdEx", ms + "2011/relationships/commentsExtended", "commentsExtended.xml"};
+    const RichDocx::Relationship peopleRel{"rIdPeople", ms + "2011/relationships/people", "people.xml"};
+
     RichDocx target;
-    target.body = commented;
-    target.comments = commentOf("target says");
+    target.body = commented("0");
+    target.comments = comment("0", "0A000001", "target says");
+    target.relationships = {extendedRel, peopleRel};
+    target.parts = {extended("<w15:commentEx w15:paraId=\"0A000001\" w15:done=\"0\"/>"),
+                    people("<w15:person w15:author=\"A\"/>")};
     RichDocx source;
-    source.body = commented;
-    source.comments = commentOf("source says");
+    source.body = commented("0") + commented("1");
+    source.comments = comment("0", "0A000001", "source says") + comment("1", "0A000002", "reply");
+    source.relationships = {extendedRel, peopleRel,
+                            {"rIdIds", ms + "2016/09/relationships/commentsIds", "commentsIds.xml"},
+                            {"rIdCex", ms + "2018/08/relationships/commentsExtensible", "commentsExtensible.xml"}};
+    source.parts = {
+        extended("<w15:commentEx w15:paraId=\"0A000001\" w15:done=\"1\"/>"
+                 "<w15:commentEx w15:paraId=\"0A000002\" w15:paraIdParent=\"0A000001\" w15:done=\"0\"/>"),
+        people("<w15:person w15:author=\"A\"/><w15:person w15:author=\"B\"/>"),
+        {"word/commentsIds.xml",
+         "<w16cid:commentsIds xmlns:w16cid=\"http://schemas.microsoft.com/office/word/2016/wordml/cid\">"
+         "<w16cid:commentId w16cid:paraId=\"0A000001\" w16cid:durableId=\"11111111\"/>"
+         "<w16cid:commentId w16cid:paraId=\"0A000002\" w16cid:durableId=\"22222222\"/></w16cid:commentsIds>",
+         types + "commentsIds+xml"},
+        {"word/commentsExtensible.xml",
+         "<w16cex:commentsExtensible xmlns:w16cex=\"http://schemas.microsoft.com/office/word/2018/wordml/cex\">"
+         "<w16cex:commentExtensible w16cex:durableId=\"11111111\" w16cex:dateUtc=\"2026-01-01T00:00:00Z\"/>"
+         "<w16cex:commentExtensible w16cex:durableId=\"22222222\" w16cex:dateUtc=\"2026-01-02T00:00:00Z\"/>"
+         "</w16cex:commentsExtensible>",
+         types + "commentsExtensible+xml"},
+    };
     auto document = Open(target);
     Append(*document, source);
 
     pugi::xml_node body = Root(*document, kMain).child("w:body");
     const std::vector<std::string> starts = Values(body, "//w:commentRangeStart", "w:id");
-    ASSERT_EQ(starts.size(), 2u);
-    EXPECT_NE(starts[0], starts[1]);
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_TRUE(AllDifferent(starts));
     EXPECT_EQ(Values(body, "//w:commentRangeEnd", "w:id"), starts);
     EXPECT_EQ(Values(body, "//w:commentReference", "w:id"), starts);
     pugi::xml_node comments = Root(*document, "word/comments.xml");
-    EXPECT_STREQ(comments.select_node(("w:comment[@w:id='" + starts[1] + "']//w:t").c_str()).node().text().get(),
-                 "source says");
+    auto paragraphOf = [&](const std::string& id) {
+        return comments.select_node(("w:comment[@w:id='" + id + "']/w:p").c_str()).node();
+    };
+    EXPECT_STREQ(paragraphOf(starts[1]).child("w:r").child("w:t").text().get(), "source says");
+    const std::string first = paragraphOf(starts[1]).attribute("w14:paraId").value();
+    const std::string reply = paragraphOf(starts[2]).attribute("w14:paraId").value();
+    EXPECT_TRUE(AllDifferent(std::vector<std::string>{"0A000001", first, reply}));
+
+    pugi::xml_node threads = Root(*document, "word/commentsExtended.xml");
+    EXPECT_EQ(Values(threads, "w15:commentEx", "w15:paraId"), (std::vector<std::string>{"0A000001", first, reply}));
+    EXPECT_EQ(Values(threads, "w15:commentEx", "w15:done"), (std::vector<std::string>{"0", "1", "0"}));
+    EXPECT_EQ(Values(threads, "w15:commentEx[@w15:paraIdParent]", "w15:paraIdParent"), std::vector<std::string>{first});
+    const std::vector<std::string> durable = Values(Root(*document, "word/commentsIds.xml"), "*", "w16cid:durableId");
+    EXPECT_EQ(Values(Root(*document, "word/commentsIds.xml"), "*", "w16cid:paraId"), (std::vector<std::string>{first, reply}));
+    EXPECT_EQ(Values(Root(*document, "word/commentsExtensible.xml"), "*", "w16cex:durableId"), durable);
+    EXPECT_TRUE(AllDifferent(std::vector<std::string>{"11111111", "22222222", durable[0], durable[1]}));
+    EXPECT_EQ(Values(Root(*document, "word/people.xml"), "w15:person", "w15:author"), (std::vector<std::string>{"A", "B"}));
 }
 
 // The inserted document's section breaks are kept with their headers; its final section
@@ -648,10 +705,10 @@ TEST_F(InsertFileTest, FontsTheReceivingTableLacksAreAdded)
     }
 }
 
-// What stays behind: the inserted document's settings, theme, web settings, glossary
-// (building blocks), people and the comment extras (done marks, reply threads) are not
-// carried over; the receiving document's own stay. Custom XML data is carried.
-TEST_F(InsertFileTest, SettingsThemeGlossaryPeopleAndCommentExtrasStayBehind)
+// What stays behind: the inserted document's settings, theme, web settings and glossary
+// (building blocks) are not carried over; the receiving document's own stay. Custom XML
+// data is carried.
+TEST_F(InsertFileTest, SettingsThemeWebSettingsAndGlossaryStayBehind)
 {
     RichDocx source;
     source.body = test::Para("content");
@@ -659,7 +716,6 @@ TEST_F(InsertFileTest, SettingsThemeGlossaryPeopleAndCommentExtrasStayBehind)
         {"settings", "word/settings.xml"},           {"theme", "word/theme/theme1.xml"},
         {"webSettings", "word/webSettings.xml"},
         {"glossaryDocument", "word/glossary/document.xml"},
-        {"people", "word/people.xml"},               {"commentsExtended", "word/commentsExtended.xml"},
     };
     for (const auto& [type, part] : leftBehind) {
         source.relationships.push_back({"rId" + type, type, part.substr(5)});

@@ -110,10 +110,12 @@ void ContentRewriter::RewriteWordElement(pugi::xml_node node, std::string_view l
     } else if (local == "p") {
         if (pugi::xml_attribute paraId = node.attribute(paraId_.c_str())) {
             const std::string fresh = maps_.uniqueIds->NewParagraphId();
-            if (fresh.empty())
+            if (fresh.empty()) {
                 node.remove_attribute(paraId);
-            else
+            } else {
+                maps_.paragraphIds[paraId.value()] = fresh;
                 paraId.set_value(fresh.c_str());
+            }
         }
     } else if (OneOf(local, {"bookmarkStart", "bookmarkEnd", "permStart", "permEnd"})) {
         NewMarkerId(node);

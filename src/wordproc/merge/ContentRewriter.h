@@ -31,6 +31,8 @@ struct IdMaps {
     std::map<std::string, std::string> endnotes;
     std::map<std::string, std::string> comments;
     BookmarkRenames bookmarks;
+    std::map<std::string, std::string> paragraphIds;  // w14:paraId -> its new value
+    std::map<std::string, std::string> durableIds;    // of comments
     model::UniqueIds* uniqueIds = nullptr;
     int highestLiveMarker = 0;  // the highest bookmark id of the receiving main text now
 };

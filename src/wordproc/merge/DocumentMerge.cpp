@@ -15,7 +15,9 @@ namespace praxel::wordproc::merge {
 
 namespace {
 
-constexpr const char* kKindNames[] = {"styles", "numbering", "footnotes", "endnotes", "comments", "fontTable"};
+constexpr const char* kKindNames[] = {"styles",           "numbering",   "footnotes",          "endnotes",
+                                      "comments",         "fontTable",   "commentsExtended",   "commentsIds",
+                                      "commentsExtensible", "people"};
 
 const char* LocalName(const char* qualified)
 {
@@ -161,7 +163,12 @@ void DocumentMerge::Prepare()
     endnotes_.emplace(shared_[kEndnotes].sourceRoot, shared_[kEndnotes].targetRoot, "endnote");
     comments_.emplace(shared_[kComments].sourceRoot, shared_[kComments].targetRoot, "comment");
     fonts_.emplace(shared_[kFonts].sourceRoot, shared_[kFonts].targetRoot);
-    merges_ = {&*styles_, &*numbering_, &*footnotes_, &*endnotes_, &*comments_, &*fonts_};
+    using Extras = CommentExtrasMerge::Kind;
+    for (const auto& [extras, kind] : {std::pair{Extras::Extended, kCommentsExtended}, std::pair{Extras::Ids, kCommentsIds},
+                                       std::pair{Extras::Extensible, kCommentsExtensible}, std::pair{Extras::People, kPeople}})
+        commentExtras_.emplace_back(extras, shared_[kind].sourceRoot, shared_[kind].targetRoot);
+    merges_ = {&*styles_, &*numbering_, &*footnotes_, &*endnotes_, &*comments_, &*fonts_,
+               &commentExtras_[0], &commentExtras_[1], &commentExtras_[2], &commentExtras_[3]};
 
     ids_.styles = styles_->IdMap();
     ids_.listId = [this](const std::string& id) { return numbering_->MapList(id); };
@@ -250,6 +257,9 @@ void DocumentMerge::RewriteShared()
         rewriter.OnBookmark([this](const QString& name) { target_.Ids().AddOtherStoryBookmark(name); });
         notes.Rewrite(rewriter);
     }
+    // After the comments, whose paragraphs have their new ids now (ids before dates).
+    for (CommentExtrasMerge& extras : commentExtras_)
+        extras.Rewrite(ids_);
     // Styles before lists: copied styles note the lists they use.
     if (!styles_->CopiesNothing()) {
         ContentRewriter rewriter = SharedRewriter(kStyles);
@@ -274,6 +284,7 @@ void DocumentMerge::CopyCustomXml()
 
 void DocumentMerge::CreateShared(Shared& part, const std::vector<pugi::xml_node>& firstChildren)
 {
+    NameNewShared(part);
     // The new part starts as the source's root (its namespace declarations) without content.
     pugi::xml_document document;
     pugi::xml_node declaration = document.append_child(pugi::node_declaration);

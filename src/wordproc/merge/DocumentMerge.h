@@ -1,6 +1,7 @@
 #pragma once
 // Inserting a whole document into another one's main text (what Range.InsertFile does):
-// its body with its section breaks, its styles, lists, footnotes, endnotes, comments and fonts,
+// its body with its section breaks, its styles, lists, footnotes, endnotes, comments (with
+// their threads, marks and people) and fonts,
 // and the parts its content refers to (pictures, embedded and linked objects, charts,
 // diagrams, hyperlinks, headers and footers of its sections, custom XML), with every id
 // that must be unique made unique.
@@ -16,6 +17,7 @@
 // The inserted document is read and rewritten completely before the receiving document is
 // touched: a damaged file leaves it as it was.
 
+#include "wordproc/merge/CommentExtrasMerge.h"
 #include "wordproc/merge/ContentRewriter.h"
 #include "wordproc/merge/FontMerge.h"
 #include "wordproc/merge/NoteMerge.h"
@@ -51,7 +53,10 @@ private:
         std::string targetPart;  // empty when the target has none and needs none
         pugi::xml_node targetRoot;  // null when the target has none (yet)
     };
-    enum Kind { kStyles, kNumbering, kFootnotes, kEndnotes, kComments, kFonts, kKinds };
+    enum Kind {
+        kStyles, kNumbering, kFootnotes, kEndnotes, kComments, kFonts,
+        kCommentsExtended, kCommentsIds, kCommentsExtensible, kPeople, kKinds
+    };
 
     void Prepare();
     void Commit(int position);
@@ -85,6 +90,7 @@ private:
     std::optional<NumberingMerge> numbering_;
     std::optional<NoteMerge> footnotes_, endnotes_, comments_;
     std::optional<FontMerge> fonts_;
+    std::vector<CommentExtrasMerge> commentExtras_;
     std::array<PartMerge*, kKinds> merges_{};
 };
 
