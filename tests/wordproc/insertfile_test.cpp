@@ -651,8 +651,13 @@ TEST_F(InsertFileTest, NamespacesOfTheInsertedContentAreDeclared)
     EXPECT_EQ(All(root, "//w:p[@w14:paraId]").size(), 2u);
 }
 
+// A file that cannot be merged (damaged, missing, or in the strict form, whose namespaces
+// differ throughout) is refused with a message and changes nothing.
 TEST_F(InsertFileTest, DamagedFileLeavesTheReceivingDocumentAsItWas)
 {
+    test::ZipEntries strict = test::DocxEntries("");
+    strict[2].second = "<w:document xmlns:w=\"http://purl.oclc.org/ooxml/wordprocessingml/main\"><w:body>"
+                       "<w:p><w:r><w:t>strict</w:t></w:r></w:p></w:body></w:document>";
     RichDocx damagedStyles;
     damagedStyles.body = test::Para("text", "S");
     damagedStyles.styles = "<w:style w:styleId=\"S\"><w:name w:val=\"S\"/>";  // not closed
@@ -666,6 +671,7 @@ TEST_F(InsertFileTest, DamagedFileLeavesTheReceivingDocumentAsItWas)
         {"not a package", Garbage()},
         {"damaged styles", damagedStyles.Write(dir_.path(), "damaged.docx")},
         {"missing", dir_.filePath("missing.docx")},
+        {"strict form", test::WriteDocx(dir_.path(), "strict.docx", strict)},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
