@@ -92,7 +92,7 @@ std::string FileName(const std::string& part)
 }  // namespace
 
 DocumentMerge::DocumentMerge(model::Document& target, model::Document& source)
-    : target_(target), source_(source), copier_(source.GetPackage(), target.GetPackage())
+    : target_(target), source_(source), copier_(source.GetPackage(), target.GetPackage(), target.Ids())
 {
 }
 

@@ -54,10 +54,9 @@ std::string RelativeTarget(const std::string& fromPart, const std::string& toPar
     return result + toPart.substr(common);
 }
 
-PartCopier::PartCopier(Package& source, Package& target) : source_(source), target_(target)
+PartCopier::PartCopier(Package& source, Package& target, model::UniqueIds& names)
+    : source_(source), target_(target), names_(names)
 {
-    for (const std::string& name : target_.Names())
-        usedNames_.insert(Lower(name));
     sourceDefaults_ = Defaults(source_);
     targetDefaults_ = Defaults(target_);
 }
@@ -143,27 +142,6 @@ std::string PartCopier::DiagramData(const std::string& name, const Referrer& ref
             extension.remove_attribute(link);  // no drawing: the diagram is laid out afresh
     }
     return WritePartXml(data);
-}
-
-std::string PartCopier::NewPartName(const std::string& like)
-{
-    std::string name = like;
-    if (usedNames_.contains(Lower(name))) {
-        const std::string folder = PartFolder(like);
-        const std::string file = like.substr(folder.size());
-        const size_t dot = file.rfind('.');
-        const std::string suffix = dot == std::string::npos ? std::string() : file.substr(dot);
-        std::string stem = file.substr(0, file.size() - suffix.size());
-        while (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back())))
-            stem.pop_back();
-        for (int number = 1;; ++number) {
-            name = folder + stem + std::to_string(number) + suffix;
-            if (!usedNames_.contains(Lower(name)))
-                break;
-        }
-    }
-    usedNames_.insert(Lower(name));
-    return name;
 }
 
 void PartCopier::AddPart(const std::string& name, std::string bytes, const std::string& contentType)

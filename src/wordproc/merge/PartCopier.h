@@ -5,6 +5,7 @@
 // several relationships refer to is copied once. Nothing reaches the target package before
 // Commit, so a failure on the way leaves it as it was.
 
+#include "wordproc/model/UniqueIds.h"
 #include "wordproc/package/Package.h"
 #include "wordproc/package/Relationships.h"
 
@@ -23,7 +24,8 @@ std::string PartFolder(const std::string& part);
 
 class PartCopier {
 public:
-    PartCopier(Package& source, Package& target);
+    // names: the target document's unique names, which the copies' names come from.
+    PartCopier(Package& source, Package& target, model::UniqueIds& names);
 
     // Parts whose content is a story (headers and footers) are not copied byte for byte:
     // copyStory(sourcePart, targetPart) rewrites their content and adds the target part.
@@ -39,7 +41,7 @@ public:
     std::optional<Relationship> SourceRelationship(const std::string& sourcePart, const std::string& id);
 
     // A part name like `like` (same folder and extension) that the target does not use yet.
-    std::string NewPartName(const std::string& like);
+    std::string NewPartName(const std::string& like) { return names_.NewPartName(like); }
     // A part the caller made (a rewritten story, a new shared part) to add at commit, with
     // its content type.
     void AddPart(const std::string& name, std::string bytes, const std::string& contentType);
@@ -76,8 +78,8 @@ private:
 
     Package& source_;
     Package& target_;
+    model::UniqueIds& names_;
     StoryCopy copyStory_;
-    std::set<std::string> usedNames_;                        // lower case
     std::map<std::string, std::string> copies_;              // source part -> target part
     std::map<std::string, std::vector<Relationship>> sourceRelationships_;
     std::map<std::string, int> nextRelationship_;            // target part -> next rId number

@@ -4,6 +4,7 @@
 #include "wordproc/package/Relationships.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,12 @@ const char* LocalName(const char* qualified)
 {
     const char* colon = std::strchr(qualified, ':');
     return colon ? colon + 1 : qualified;
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
 }
 
 long long Number(const char* text, int base = 10)
@@ -49,6 +56,8 @@ void UniqueIds::EnsureRead()
     if (read_)
         return;
     read_ = true;
+    for (const std::string& name : document_.GetPackage().Names())
+        partNames_.insert(Lower(name));
     ReadPart(document_.MainPartName(), true);
     for (const Relationship& relationship : Relationships(document_.GetPackage(), document_.MainPartName()).All())
         if (!relationship.external && IsStoryRelationship(relationship.type))
@@ -134,6 +143,40 @@ void UniqueIds::AddOtherStoryBookmark(const QString& name)
 {
     EnsureRead();
     otherBookmarks_.insert(name.toCaseFolded());
+}
+
+bool UniqueIds::PartNameUsed(const std::string& name)
+{
+    const std::string key = Lower(name);
+    if (partNames_.contains(key))
+        return true;
+    if (!document_.GetPackage().Has(name))
+        return false;
+    partNames_.insert(key);
+    return true;
+}
+
+std::string UniqueIds::NewPartName(const std::string& like)
+{
+    EnsureRead();
+    std::string name = like;
+    if (PartNameUsed(name)) {
+        const size_t slash = like.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string() : like.substr(0, slash + 1);
+        const std::string file = like.substr(folder.size());
+        const size_t dot = file.rfind('.');
+        const std::string suffix = dot == std::string::npos ? std::string() : file.substr(dot);
+        std::string stem = file.substr(0, file.size() - suffix.size());
+        while (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back())))
+            stem.pop_back();
+        // Counting on from the last number given to names of this pattern.
+        int& number = nextPartNumber_.try_emplace(Lower(folder + stem + "*" + suffix), 1).first->second;
+        do
+            name = folder + stem + std::to_string(number++) + suffix;
+        while (PartNameUsed(name));
+    }
+    partNames_.insert(Lower(name));
+    return name;
 }
 
 }  // namespace praxel::wordproc::model
