@@ -145,6 +145,14 @@ TEST_F(InsertFileTest, StylesAreMatchedByNameAndCopiedWithTheirChains)
     Append(*document, source, "again.docx");
     EXPECT_EQ(All(styles, "w:style").size(), count);
     EXPECT_EQ(Values(body, "w:p[w:r]/w:pPr/w:pStyle", "w:val").back(), quoteId);
+
+    // A document without styles takes the inserted default style as its own.
+    RichDocx plain;
+    plain.body = test::Para("Plain");
+    auto bare = Open(plain, "plain.docx");
+    Append(*bare, source);
+    EXPECT_EQ(Values(Root(*bare, "word/styles.xml"), "w:style[@w:default='1']", "w:styleId"),
+              std::vector<std::string>{"Normal"});
 }
 
 TEST_F(InsertFileTest, EachInsertedDocumentKeepsItsOwnLists)

@@ -20,6 +20,11 @@ std::string StyleName(const xml::WordXml& names, pugi::xml_node style)
     return names.ChildVal(style, "name").value_or(names.Value(style, "styleId").value_or(""));
 }
 
+bool IsOn(const std::optional<std::string>& value)
+{
+    return value == "1" || value == "true" || value == "on";
+}
+
 }  // namespace
 
 StyleMerge::StyleMerge(pugi::xml_node sourceRoot, pugi::xml_node targetRoot)
@@ -33,6 +38,8 @@ StyleMerge::StyleMerge(pugi::xml_node sourceRoot, pugi::xml_node targetRoot)
             const std::string id = names.Value(style, "styleId").value_or("");
             targetByName.emplace(Key(StyleName(names, style)), id);
             usedIds.insert(Key(id));
+            if (IsOn(names.Value(style, "default")))
+                targetDefaults_.insert(names.Value(style, "type").value_or(""));
         }
     }
     if (!sourceRoot)
@@ -40,6 +47,7 @@ StyleMerge::StyleMerge(pugi::xml_node sourceRoot, pugi::xml_node targetRoot)
     const xml::WordXml names(sourceRoot);
     sourceStyleId_ = names.Name("styleId");
     sourceDefault_ = names.Name("default");
+    sourceType_ = names.Name("type");
     const std::string element = names.Name("style");
     for (pugi::xml_node style : sourceRoot.children(element.c_str())) {
         const std::string id = names.Value(style, "styleId").value_or("");
@@ -67,8 +75,13 @@ void StyleMerge::Rewrite(ContentRewriter& rewriter)
         const std::string newId = ids_.at(id.value());
         rewriter.Rewrite(style);
         id.set_value(newId.c_str());
-        // The receiving document keeps its own default styles.
-        style.remove_attribute(sourceDefault_.c_str());
+        // The receiving document keeps its own default styles; one it lacks comes along.
+        pugi::xml_attribute isDefault = style.attribute(sourceDefault_.c_str());
+        const std::string type = style.attribute(sourceType_.c_str()).value();
+        if (targetDefaults_.contains(type))
+            style.remove_attribute(isDefault);
+        else if (IsOn(isDefault.value()))
+            targetDefaults_.insert(type);
     }
 }
 

@@ -40,6 +40,8 @@ private:
     std::vector<pugi::xml_node> copies_;
     std::string sourceStyleId_;  // qualified attribute names of the source
     std::string sourceDefault_;
+    std::string sourceType_;
+    std::set<std::string> targetDefaults_;  // style types the receiving document has a default for
 };
 
 }  // namespace praxel::wordproc::merge
