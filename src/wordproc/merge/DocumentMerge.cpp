@@ -203,6 +203,13 @@ BookmarkRenames DocumentMerge::RenameBookmarks()
     for (int kind : {kFootnotes, kEndnotes, kComments})
         if (shared_[kind].sourceRoot)
             CollectBookmarkNames(shared_[kind].sourceRoot, names);
+    Package& package = source_.GetPackage();
+    for (const Relationship& relationship : Relationships(package, source_.MainPartName()).All()) {
+        const std::string part = Relationships::ResolveTarget(source_.MainPartName(), relationship.target);
+        if (!relationship.external && (relationship.type.ends_with("/header") || relationship.type.ends_with("/footer")) &&
+            package.Has(part))
+            CollectBookmarkNames(package.Xml(part).document_element(), names);
+    }
     if (names.empty())
         return {};
     std::set<QString> live;
