@@ -18,7 +18,7 @@ endfunction()
 
 # praxel_tests(NAME LIBS...): one GoogleTest program per tests/NAME/*_test.cpp,
 # linked with praxel_NAME and LIBS. Programs whose file ends in _office_test.cpp
-# need LibreOffice and carry the CTest label "office".
+# need LibreOffice and carry the CTest label "office"; the others carry NAME.
 function(praxel_tests name)
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*_test.cpp)
   file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/support/*.cpp)
@@ -32,12 +32,13 @@ function(praxel_tests name)
       PRAXEL_FIXTURES="${CMAKE_SOURCE_DIR}/tests/${name}/fixtures"
       PRAXEL_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
-    set(labels ${name})
+    # One label each: discovered tests lose every list value after the first.
+    set(label ${name})
     if(stem MATCHES "_office_test$")
-      list(APPEND labels office)
+      set(label office)
     endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
 endfunction()
