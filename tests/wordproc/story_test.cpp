@@ -226,11 +226,11 @@ TEST(StoryTest, BookmarksAddMoveAndDelete)
 {
     auto document = Load(test::Para("hello") + test::Para("world"));
     model::Story& story = document->Main();
-    model::AddBookmark(story, QStringLiteral("项目名称___KxBiaoShu_BookMark____1_3"), 1, 3);
-    model::AddBookmark(story, QStringLiteral("empty"), 8, 8);
-    EXPECT_THROW(model::AddBookmark(story, QStringLiteral("1bad"), 0, 1), std::invalid_argument);
-    EXPECT_THROW(model::AddBookmark(story, QStringLiteral("has space"), 0, 1), std::invalid_argument);
-    EXPECT_THROW(model::AddBookmark(story, QString(41, QChar('a')), 0, 1), std::invalid_argument);
+    model::AddBookmark(*document, story, QStringLiteral("项目名称___KxBiaoShu_BookMark____1_3"), 1, 3);
+    model::AddBookmark(*document, story, QStringLiteral("empty"), 8, 8);
+    EXPECT_THROW(model::AddBookmark(*document, story, QStringLiteral("1bad"), 0, 1), std::invalid_argument);
+    EXPECT_THROW(model::AddBookmark(*document, story, QStringLiteral("has space"), 0, 1), std::invalid_argument);
+    EXPECT_THROW(model::AddBookmark(*document, story, QString(41, QChar('a')), 0, 1), std::invalid_argument);
 
     auto reloaded = Reload(*document);
     model::Story& saved = reloaded->Main();
@@ -254,7 +254,7 @@ TEST(StoryTest, BookmarksAddMoveAndDelete)
 
     // An end whose start is gone keeps its id to itself.
     auto orphan = Load(test::Para("abc") + "<w:p><w:r><w:t>d</w:t></w:r><w:bookmarkEnd w:id=\"0\"/></w:p>");
-    model::AddBookmark(orphan->Main(), QStringLiteral("new"), 0, 1);
+    model::AddBookmark(*orphan, orphan->Main(), QStringLiteral("new"), 0, 1);
     const auto added = Reload(*orphan)->Main().FindBookmark(QStringLiteral("new"));
     ASSERT_TRUE(added);
     EXPECT_EQ(added->end, 1);

@@ -2,12 +2,15 @@
 // the document holds, without reusing what others added meanwhile.
 
 #include "support/RichDocx.h"
+#include "wordproc/model/Bookmarks.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/model/UniqueIds.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace praxel;
 using namespace praxel::wordproc;
@@ -36,6 +39,28 @@ TEST(UniqueIds, IdsStartAboveEveryStoryOfTheDocument)
     EXPECT_EQ(ids.NewMarkerId(20), 21) << "ids the main text has now count too";
     EXPECT_TRUE(ids.HasOtherStoryBookmark("inheader"));
     EXPECT_FALSE(ids.HasOtherStoryBookmark("Main"));
+}
+
+TEST(UniqueIds, BookmarksAddedToAnyStoryTakeDocumentWideIds)
+{
+    QTemporaryDir folder;
+    test::RichDocx docx;
+    docx.body = "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"Main\"/><w:r><w:t>text</w:t></w:r><w:bookmarkEnd w:id=\"0\"/></w:p>";
+    docx.relationships = {{"rIdH", "header", "header1.xml"}};
+    docx.parts = {{"word/header1.xml", test::HeaderXml("<w:p><w:r><w:t>head</w:t></w:r></w:p>"),
+                   "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml"}};
+    auto document = model::Document::Open(docx.Write(folder.path(), "d.docx"));
+    model::Story& header = document->PartStory("word/header1.xml");
+    model::AddBookmark(*document, header, QStringLiteral("InHeader"), 0, 2);
+    model::AddBookmark(*document, document->Main(), QStringLiteral("Second"), 1, 2);
+
+    std::set<std::string> ids;
+    for (model::Story* story : {&document->Main(), &header})
+        for (const model::BookmarkSpan& span : story->Bookmarks())
+            EXPECT_TRUE(ids.insert(span.id).second) << span.name.toStdString() << " repeats id " << span.id;
+    EXPECT_EQ(ids.size(), 3u);
+    EXPECT_TRUE(document->Ids().HasOtherStoryBookmark(QStringLiteral("inheader")));
+    EXPECT_FALSE(document->Ids().HasOtherStoryBookmark(QStringLiteral("Second")));
 }
 
 TEST(UniqueIds, PartNamesAreNeverTakenTwice)

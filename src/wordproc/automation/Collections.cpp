@@ -201,7 +201,7 @@ AutomationValue BookmarksObject::Invoke(const QString& name, InvokeKind kind, co
                  start = range->Start();
                  end = range->End();
              }
-             model::AddBookmark(*story.story, bookmark, start, end);
+             model::AddBookmark(*story.document, *story.story, bookmark, start, end);
              story.document->Changed();
              return MakeObject<BookmarkObject>(story, bookmark);
          },

@@ -1,6 +1,8 @@
 #include "wordproc/model/Bookmarks.h"
 
+#include "wordproc/model/Document.h"
 #include "wordproc/model/Editing.h"
+#include "wordproc/model/UniqueIds.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -17,9 +19,9 @@ BookmarkSpan Require(Story& story, const QString& name)
     return *span;
 }
 
-// An id no marker of the story uses, ends without a start included: a new start would
-// otherwise pair with such an end.
-std::string NewId(Story& story)
+// The highest id the story's markers use, ends without a start included: a new start must
+// not pair with such an end.
+long HighestMarkerId(Story& story)
 {
     const xml::WordXml& names = story.Names();
     long highest = -1;
@@ -32,7 +34,7 @@ std::string NewId(Story& story)
         }
     };
     visit(visit, story.Root());
-    return std::to_string(highest + 1);
+    return highest;
 }
 
 // Places the bookmark's start and end markers at start and end, keeping the start's
@@ -68,12 +70,15 @@ bool IsHiddenBookmark(const QString& name)
     return name.startsWith(QChar('_'));
 }
 
-void AddBookmark(Story& story, const QString& name, int start, int end)
+void AddBookmark(Document& document, Story& story, const QString& name, int start, int end)
 {
     if (!IsValidBookmarkName(name))
         throw std::invalid_argument("\"" + name.toStdString() + "\" is not a valid bookmark name.");
     DeleteBookmark(story, name);
-    const std::string id = NewId(story);
+    UniqueIds& ids = document.Ids();
+    const std::string id = std::to_string(ids.NewMarkerId(static_cast<int>(HighestMarkerId(story))));
+    if (&story != &document.Main())
+        ids.AddOtherStoryBookmark(name);
     start = std::clamp(start, 0, story.Length());
     end = std::clamp(end, start, story.Length());
     const xml::WordXml& names = story.Names();

@@ -8,6 +8,8 @@
 
 namespace praxel::wordproc::model {
 
+class Document;
+
 // Names the engine accepts for new bookmarks: a letter first, then letters, digits and
 // underscores, at most 40 characters (the limit other word processors keep to).
 bool IsValidBookmarkName(const QString& name);
@@ -15,9 +17,10 @@ bool IsValidBookmarkName(const QString& name);
 // and are not listed among the document's bookmarks.
 bool IsHiddenBookmark(const QString& name);
 
-// Adds a bookmark over start to end, replacing one of the same name. Raises
-// std::invalid_argument for a name IsValidBookmarkName refuses.
-void AddBookmark(Story& story, const QString& name, int start, int end);
+// Adds a bookmark over start to end of one of the document's stories, replacing one of the
+// same name in that story. Its id comes from the document's unique ids, so that no other
+// story repeats it. Raises std::invalid_argument for a name IsValidBookmarkName refuses.
+void AddBookmark(Document& document, Story& story, const QString& name, int start, int end);
 // Moves a bookmark's start or end; the other end follows when they would cross.
 // Raise std::out_of_range when the story has no bookmark of that name.
 void SetBookmarkStart(Story& story, const QString& name, int start);

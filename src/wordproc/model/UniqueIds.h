@@ -26,7 +26,7 @@ public:
     // optional: leave it out then).
     std::string NewParagraphId();
     // A bookmark or permission id above every one handed out or read, and above highestLive
-    // (the highest the caller sees in the main text now).
+    // (the highest the caller sees now in the story it adds to).
     int NewMarkerId(int highestLive);
 
     // Names (compared without regard to case) of bookmarks in headers, footers, notes and
