@@ -591,6 +591,56 @@ TEST_F(InsertFileTest, InsertsInsideAParagraphAndAnswersThePositionAfterIt)
     EXPECT_EQ(text.mid(after, 5), "World");
 }
 
+// A start inside a field's code moves past the field's end (the outermost one whose code
+// holds it); elsewhere, field results included, the document goes where it was asked to.
+TEST_F(InsertFileTest, InsertingInsideAFieldCodeGoesAfterTheField)
+{
+    const auto fieldCharacter = [](const char* type) {
+        return std::string("<w:r><w:fldChar w:fldCharType=\"") + type + "\"/></w:r>";
+    };
+    const auto code = [](const char* text) { return std::string("<w:r><w:instrText xml:space=\"preserve\">") + text + "</w:instrText></w:r>"; };
+    const auto run = [](const char* text) { return std::string("<w:r><w:t>") + text + "</w:t></w:r>"; };
+    // ab{ REF Mark |res}cd  then  {IF {PAGE|1} = 1 x|r}z : begin, separator and end count one each.
+    const std::string field = fieldCharacter("begin") + code(" REF Mark ") + fieldCharacter("separate") + run("res") +
+                              fieldCharacter("end");
+    const std::string nested = fieldCharacter("begin") + code("IF ") + fieldCharacter("begin") + code("PAGE") +
+                               fieldCharacter("separate") + run("1") + fieldCharacter("end") + code(" = 1 x") +
+                               fieldCharacter("separate") + run("r") + fieldCharacter("end");
+    RichDocx target;
+    target.body = "<w:p>" + run("ab") + field + run("cd") + "</w:p><w:p>" + nested + run("z") + "</w:p>";
+    RichDocx source;
+    source.body = test::Para("A");
+    const QString sourcePath = source.Write(dir_.path(), "s.docx");
+    const struct {
+        const char* name;
+        int start;
+        int expected;
+    } cases[] = {
+        {"before the begin", 2, 2},
+        {"just after the begin", 3, 18},
+        {"inside the code", 8, 18},
+        {"before the separator", 13, 18},
+        {"inside the result", 15, 15},
+        {"after the end", 18, 18},
+        {"in the result of a field inside another's code", 21 + 10, 21 + 21},
+        {"in the code of the outer field", 21 + 2, 21 + 21},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto document = Open(target);
+        const QString before = Text(*document);
+        merge::InsertDocument(*document, test.start, test.start, *model::Document::Open(sourcePath));
+        EXPECT_EQ(Text(*document), before.left(test.expected) + "\rA\r" + before.mid(test.expected));
+    }
+
+    // A field that never ends has no place after it: nothing changes.
+    target.body = "<w:p>" + run("ab") + fieldCharacter("begin") + code(" TOC ") + "</w:p>" + test::Para("more");
+    auto document = Open(target);
+    const std::vector<std::string> parts = Parts(*document);
+    EXPECT_THROW(merge::InsertDocument(*document, 4, 4, *model::Document::Open(sourcePath)), std::runtime_error);
+    EXPECT_EQ(Parts(*document), parts);
+}
+
 // The position index brought up to date after an insertion equals one built afresh.
 TEST_F(InsertFileTest, IndexAfterInsertionMatchesARebuiltOne)
 {

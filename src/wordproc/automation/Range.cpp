@@ -83,13 +83,15 @@ AutomationValue InsertFile(Self& self, const Args& args)
     if (!QFileInfo(path).isFile())
         throw AutomationError(QStringLiteral("The file %1 does not exist.").arg(path));
     model::Story& story = StoryOf(self);
-    const int start = self.Start();
+    // Inside a field's code the document goes after the field, where the merge puts it
+    // (the merge refuses a field that never ends).
+    const int start = story.PastFieldCode(self.Start()).value_or(self.Start());
     if (story.Units()[story.Locate(start).unit].table)
         throw AutomationError(QStringLiteral("A document cannot be inserted inside a table."));
     // The range's text goes only once the whole file has been read: a file that cannot be
     // read changes nothing.
     const DocumentPtr source = model::Document::Open(path);
-    const int end = merge::InsertDocument(*self.Story().document, start, self.End(), *source);
+    const int end = merge::InsertDocument(*self.Story().document, start, std::max(start, self.End()), *source);
     self.SetSpan(std::min(start, end), end);
     Changed(self);
     return {};

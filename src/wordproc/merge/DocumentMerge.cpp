@@ -105,6 +105,12 @@ int DocumentMerge::Replace(int start, int end)
     // inserts before the final mark.)
     takesFinalSection_ = end == story.Length() && start < end;
     start = std::clamp(start, 0, story.Length() - 1);
+    // A start inside a field's code moves past the field, which would else take the whole
+    // document into its code.
+    const std::optional<int> outsideField = story.PastFieldCode(start);
+    if (!outsideField)
+        throw std::runtime_error("A document cannot be inserted inside a field code that never ends.");
+    start = *outsideField;
     end = std::max(start, end);
     const model::Story::Location at = story.Locate(start);
     if (at.unit < story.Units().size() && story.Units()[at.unit].table)

@@ -39,9 +39,11 @@ public:
     DocumentMerge(model::Document& target, model::Document& source);
 
     // Replaces the text from start to end of the target's main text by the source (a
-    // paragraph is split at start when it falls inside one); answers the position after the
+    // paragraph is split at start when it falls inside one; a start inside a field's code
+    // moves past the field, see Story::PastFieldCode); answers the position after the
     // inserted material. Raises model::DocumentError when the source cannot be read (the
-    // target is then unchanged), std::runtime_error for a start inside a table.
+    // target is then unchanged), std::runtime_error for a start inside a table or inside
+    // the code of a field that never ends.
     int Replace(int start, int end);
 
 private:

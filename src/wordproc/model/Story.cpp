@@ -18,6 +18,23 @@ pugi::xml_node PartRoot(pugi::xml_node node)
     return node;
 }
 
+// Follows a field character (the begin, separator or end of a field) over fields, the
+// fields open before it (see StoryUnit::fieldsAtStart); other items leave fields alone.
+void FollowField(const xml::WordXml& names, const InlineItem& item, std::vector<bool>& fields)
+{
+    if (item.kind != InlineItem::Kind::Character || item.character < QChar(19) || item.character > QChar(21) ||
+        !names.Is(item.node, "fldChar"))
+        return;
+    if (item.character == QChar(19))
+        fields.push_back(true);
+    else if (fields.empty())
+        return;  // a separator or end without its begin
+    else if (item.character == QChar(20))
+        fields.back() = false;
+    else
+        fields.pop_back();
+}
+
 }  // namespace
 
 Story::Story(pugi::xml_node root) : root_(root), names_(PartRoot(root))
@@ -37,6 +54,7 @@ void Story::EnsureIndex()
     starts_.clear();
     bookmarks_.clear();
     running_ = 0;
+    fields_.clear();
     IndexBlocks(root_, pugi::xml_node());
     starts_.push_back(running_);
     bookmarks_ = PairBookmarks(std::move(bookmarks_));
@@ -91,11 +109,14 @@ void Story::BlocksInserted(pugi::xml_node first, pugi::xml_node paragraph)
     starts_.resize(at);
     bookmarks_.clear();
     running_ = position;
+    fields_ = rest.front().fieldsAtStart;
     for (pugi::xml_node block = first; block && block != paragraph; block = block.next_sibling())
         IndexBlock(block, pugi::xml_node());
     const int added = running_ - position;
-    if (!EveryMarkerPaired(bookmarks_)) {
-        dirty_ = true;  // a new marker meets an old one: only a whole walk pairs them
+    if (!EveryMarkerPaired(bookmarks_) || fields_ != rest.front().fieldsAtStart) {
+        // A new marker meets an old one, or a field opens or closes one that goes on past
+        // the new blocks: only a whole walk pairs them.
+        dirty_ = true;
         return;
     }
     std::vector<BookmarkSpan> inserted = PairBookmarks(std::move(bookmarks_));
@@ -195,6 +216,7 @@ void Story::IndexRow(pugi::xml_node row, pugi::xml_node outerTable)
     StoryUnit unit;
     unit.kind = StoryUnit::Kind::RowEnd;
     unit.node = row;
+    unit.fieldsAtStart = fields_;
     unit.length = 1;
     unit.table = outerTable;
     units_.push_back(unit);
@@ -215,10 +237,12 @@ void Story::AddParagraph(pugi::xml_node paragraph, pugi::xml_node table)
     StoryUnit unit;
     unit.node = paragraph;
     unit.table = table;
+    unit.fieldsAtStart = fields_;
     int offset = 0;
     ForEachInline(names_, paragraph, [&](const InlineItem& item) {
         if (item.kind == InlineItem::Kind::StartMarker || item.kind == InlineItem::Kind::EndMarker)
             NoteMarker(item.node, running_ + offset);
+        FollowField(names_, item, fields_);
         offset += item.length;
         return true;
     });
@@ -281,6 +305,46 @@ size_t Story::UnitOf(pugi::xml_node paragraph)
         if (units_[i].node == paragraph && units_[i].kind == StoryUnit::Kind::Paragraph)
             return i;
     throw std::runtime_error("The paragraph is not part of the story.");
+}
+
+std::optional<int> Story::PastFieldCode(int position)
+{
+    const Location at = Locate(position);
+    position = starts_[at.unit] + at.offset;
+    std::vector<bool> fields = units_[at.unit].fieldsAtStart;
+    // Once position is reached: the depth of the outermost field in its code, if any.
+    std::optional<size_t> outer;
+    bool reached = false;
+    const auto reach = [&]() {
+        reached = true;
+        const auto code = std::find(fields.begin(), fields.end(), true);
+        if (code != fields.end())
+            outer = static_cast<size_t>(code - fields.begin());
+        return outer.has_value();
+    };
+    std::optional<int> past;
+    for (size_t i = at.unit; i < units_.size() && !past; ++i) {
+        if (units_[i].kind == StoryUnit::Kind::Paragraph) {
+            int running = starts_[i];
+            ForEachInline(names_, units_[i].node, [&](const InlineItem& item) {
+                const int itemAt = running;
+                running += item.length;
+                if (!reached && itemAt >= position && !reach()) {
+                    past = position;
+                    return false;
+                }
+                FollowField(names_, item, fields);
+                if (outer && fields.size() <= *outer) {
+                    past = itemAt + 1;  // after the end that closes it
+                    return false;
+                }
+                return true;
+            });
+        }
+        if (!reached && !past && !reach())
+            past = position;  // at the unit's mark, in no field's code
+    }
+    return past;
 }
 
 std::pair<size_t, size_t> Story::UnitSpan(int start, int end)

@@ -29,6 +29,9 @@ struct StoryUnit {
     int length = 0;        // characters, the mark included
     pugi::xml_node table;  // the outermost w:tbl the unit lies in; null outside tables
     bool cellEnd = false;  // a cell's last paragraph: its mark is the cell's end mark
+    // The fields open where the unit starts, outermost first: true while in its code (before
+    // its separator), false in its result.
+    std::vector<bool> fieldsAtStart;
 };
 
 struct BookmarkSpan {
@@ -84,6 +87,11 @@ public:
     // The bookmark of that name (compared without regard to case), if any.
     std::optional<BookmarkSpan> FindBookmark(const QString& name);
 
+    // position itself when no field's code holds it; else the position just after the end of
+    // the outermost field whose code holds it (fields nest), so that material put there
+    // does not become part of a field code; nothing when that field never ends.
+    std::optional<int> PastFieldCode(int position);
+
     // The units from the one holding start to the one holding the last character before end
     // (the one holding start when the range is empty).
     std::pair<size_t, size_t> UnitSpan(int start, int end);
@@ -112,6 +120,7 @@ private:
     std::vector<int> starts_;  // starts_[i] is the position of unit i; starts_.back() the length
     std::vector<BookmarkSpan> bookmarks_;
     int running_ = 0;
+    std::vector<bool> fields_;  // while indexing: the fields open, as in StoryUnit::fieldsAtStart
 };
 
 }  // namespace praxel::wordproc::model
