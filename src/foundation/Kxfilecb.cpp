@@ -33,16 +33,36 @@ bool IsRegularFile(int fd)
     return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// Whether path still names the file open at fd.
+bool StillNamedBy(int fd, const std::string& path)
+{
+    struct stat opened {};
+    struct stat named {};
+    return fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+// A file saved safely is replaced by a new one renamed over it, and its holder
+// lets go of the old one only then. An open that reached the old file first
+// would get its share mode on a file nobody uses any more, so the name is
+// checked again once the share mode is held, and the new file opened instead.
+constexpr int kReopenAttempts = 3;
+
 FileHandle OpenLocked(const std::string& path, int extraFlags, const FileShareMode& mode)
 {
-    const int fd = ::open(path.c_str(), OpenFlagsFor(mode.access) | O_CLOEXEC | extraFlags, 0666);
-    if (fd < 0)
-        return nullptr;
-    if (!IsRegularFile(fd) || !AcquireFileShareMode(fd, mode)) {
+    for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
+        const int fd = ::open(path.c_str(), OpenFlagsFor(mode.access) | O_CLOEXEC | extraFlags, 0666);
+        if (fd < 0)
+            return nullptr;
+        if (!IsRegularFile(fd) || !AcquireFileShareMode(fd, mode)) {
+            ::close(fd);
+            return nullptr;
+        }
+        if (StillNamedBy(fd, path))
+            return new OpenFile{fd, mode.access};
         ::close(fd);
-        return nullptr;
     }
-    return new OpenFile{fd, mode.access};
+    return nullptr;
 }
 
 } // namespace

@@ -241,6 +241,40 @@ TEST_F(Library, TwoProcessesEditedAndUsed)
     dbc.Close();
 }
 
+// While one process saves its library over and over, it holds the tree file
+// the whole time: no open of another process may ever succeed, not even one
+// that reached the file just before a save renamed the new file into place.
+TEST_F(Library, NoOpenSlipsInWhileTheHolderSaves)
+{
+    int holding[2];
+    ASSERT_EQ(pipe(holding), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        TTreeNodes view;
+        TWordDocumentDbc saver(library.source, &view, Edit);
+        const char held = saver.HoldsTreeFile() ? 1 : 0;
+        (void)!write(holding[1], &held, 1);
+        for (;;)
+            saver.SaveTree();
+    }
+    char held = 0;
+    const bool saving = read(holding[0], &held, 1) == 1 && held == 1;
+    EXPECT_TRUE(saving);
+    int opened = 0;
+    const std::string path = library.source.LsFile.toStdString();
+    for (int i = 0; saving && i < 100; ++i) {
+        if (FileHandle handle = FileCallbackTable.open(path, Use)) {
+            ++opened;
+            FileCallbackTable.close(handle);
+        }
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(holding[0]);
+    close(holding[1]);
+    EXPECT_EQ(opened, 0);
+}
+
 TEST_F(Library, LoadRefusedByAnotherHolderIsNoOpenLibrary)
 {
     Child editor([&] {
