@@ -3,6 +3,7 @@
 
 #include "support/DocxFixture.h"
 #include "support/RichDocx.h"
+#include "wordproc/automation/Objects.h"
 #include "wordproc/merge/InsertDocument.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/package/Relationships.h"
@@ -538,21 +539,35 @@ TEST_F(InsertFileTest, SectionBreaksAreKeptAndTheFinalSectionFollowsOneRule)
     struct Case {
         const char* name;
         bool wholeText;           // replace the whole Content, or insert at its collapsed end
+        bool throughAutomation;   // Content, Collapse(0), InsertFile, SaveAs; else the merge itself
         const char* finalWidth;
         const char* finalHeader;  // text of the final section's header; empty for none
     };
     const Case cases[] = {
-        {"insertion at the end", false, "11906", ""},
-        {"whole text replaced", true, "16838", "Header two"},
+        {"insertion at the end", false, false, "11906", ""},
+        {"whole text replaced", true, false, "16838", "Header two"},
+        {"insertion at the end through automation", false, true, "11906", ""},
+        {"whole text replaced through automation", true, true, "16838", "Header two"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         RichDocx target;
         target.body = test::Para("Base") + "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
-        auto document = Open(target);
-        const int length = document->Main().Length();
-        auto loaded = model::Document::Open(source.Write(dir_.path(), "source.docx"));
-        merge::InsertDocument(*document, test.wholeText ? 0 : length, length, *loaded);
+        const QString sourcePath = source.Write(dir_.path(), "source.docx");
+        std::shared_ptr<model::Document> document;
+        if (test.throughAutomation) {
+            const AutomationValue automated = automation::OpenDocument(target.Write(dir_.path(), "target.docx"));
+            AutomationValue content = automated.Get("Content");
+            if (!test.wholeText)
+                content.CallWith("Collapse", 0);
+            content.CallWith("InsertFile", sourcePath);
+            automated.CallWith("SaveAs", dir_.filePath("merged.docx"));
+            document = model::Document::Open(dir_.filePath("merged.docx"));
+        } else {
+            document = Open(target);
+            const int length = document->Main().Length();
+            merge::InsertDocument(*document, test.wholeText ? 0 : length, length, *model::Document::Open(sourcePath));
+        }
         Package& package = document->GetPackage();
         pugi::xml_node body = Root(*document, kMain).child("w:body");
 

@@ -310,7 +310,6 @@ size_t Story::UnitOf(pugi::xml_node paragraph)
 std::optional<int> Story::PastFieldCode(int position)
 {
     const Location at = Locate(position);
-    position = starts_[at.unit] + at.offset;
     std::vector<bool> fields = units_[at.unit].fieldsAtStart;
     // Once position is reached: the depth of the outermost field in its code, if any.
     std::optional<size_t> outer;
