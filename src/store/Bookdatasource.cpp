@@ -232,7 +232,10 @@ bool TBookDataSource::SaveDocument(TDocumentHost& host, int32_t id)
     const QString path = MakeDocumentPath(id, ".docx");
     MakeFolderOf(path);
     const bool saved = host.SaveDocumentAs(path);
-    host.SetSaved(true);
+    // A document whose save failed keeps its unsaved mark, so that leaving it
+    // asks again instead of dropping the edits.
+    if (saved)
+        host.SetSaved(true);
     return saved;
 }
 

@@ -60,8 +60,8 @@ public:
     // such row, an empty array when the row holds none.
     std::optional<QByteArray> ReadLegacyContent(int32_t id);
 
-    // Saves the host's document as the id's .docx file; the document is
-    // marked saved either way.
+    // Saves the host's document as the id's .docx file and marks it saved;
+    // false, the document still unsaved, when saving failed.
     bool SaveDocument(TDocumentHost& host, int32_t id);
     // Loads the id's document file into the host: 1, or 0 when it has none.
     // A document kept only in the old stored form is reported by name.

@@ -149,10 +149,11 @@ TEST(BookDataSource, DocumentsInTheHost)
     EXPECT_EQ(source.InsertDocument(host, id), 1);
     EXPECT_EQ(host.inserted, QStringList{source.MakeDocumentPath(id, ".docx")});
 
+    // A failed save leaves the edits marked unsaved.
     host.saveWorks = false;
     host.saved = false;
     EXPECT_FALSE(source.SaveDocument(host, id));
-    EXPECT_TRUE(host.saved);
+    EXPECT_FALSE(host.saved);
 }
 
 TEST(BookDataSource, CopyingDocumentsKeepsTheirExtension)
