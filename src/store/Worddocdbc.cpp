@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -37,6 +38,15 @@ bool FlushToDisk(const std::string& path, int flags = O_RDONLY)
     const bool flushed = ::fsync(fd) == 0;
     ::close(fd);
     return flushed;
+}
+
+// The new file takes the old one's permissions, so that a library shared
+// by several users stays open to all of them after one of them saved it.
+void KeepPermissions(const std::string& from, const std::string& to)
+{
+    struct stat old {};
+    if (::stat(from.c_str(), &old) == 0)
+        ::chmod(to.c_str(), old.st_mode & 07777);
 }
 
 std::string FolderOf(const std::string& path)
@@ -228,6 +238,7 @@ bool TWordDocumentDbc::ReplaceTreeFile(const std::string& path, const std::strin
     FileHandle handle = FileCallbackTable.create(fresh);
     if (!handle)
         return false;
+    KeepPermissions(path, fresh);
     if (!FileWriteAll(handle, bytes) || !FlushToDisk(fresh) || std::rename(fresh.c_str(), path.c_str()) != 0) {
         FileCallbackTable.close(handle);
         std::remove(fresh.c_str());

@@ -319,6 +319,17 @@ TEST_F(Library, SavingAFileHeldByNobodyHereNeedsItFree)
     EXPECT_EQ(messages.texts, QStringList{"该标书库正在被使用，不能保存！"});
 }
 
+TEST_F(Library, SavingKeepsTheFilePermissions)
+{
+    const auto groupShared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
+    ASSERT_TRUE(QFile::setPermissions(library.source.LsFile, groupShared));
+    TTreeNodes view;
+    TWordDocumentDbc dbc(library.source, &view, Edit);
+    view.Add("B")->SetImages(10, 11);
+    ASSERT_TRUE(dbc.SaveTree());
+    EXPECT_EQ(QFile::permissions(library.source.LsFile) & ~(QFile::ReadUser | QFile::WriteUser), groupShared);
+}
+
 TEST_F(Library, TextFormIsHeldByNobodyUntilSaved)
 {
     WriteFile(library.source.LsFile, "新文件夹 10 11\r\n\t文档内容 8 9 12d\r\n");
