@@ -3,6 +3,7 @@
 #include "store/Librarytreefile.h"
 #include "store/Nodekind.h"
 #include "store/Storehooks.h"
+#include "store/Treecommand.h"
 #include "store/Treenodes.h"
 
 #include "foundation/Kxfilecb.h"
@@ -106,6 +107,32 @@ void TWordDocumentDbc::SetDataSource(const TBookDataSource& dataSource)
 int TWordDocumentDbc::GetNodeKind(const TTreeNode* node) const
 {
     return praxel::GetNodeKind(node);
+}
+
+// ---- moves ----
+
+int TWordDocumentDbc::SwapNodes(TTreeNode* node, TTreeNode* partner)
+{
+    const int kind = GetNodeKind(partner);
+    if (kind == NodeKindRoot || kind == NodeKindOutlineRoot)
+        return 0;
+    TTreeCommand command;
+    const int swapped = command.SwapNodes(node, partner);
+    if (kind != NodeKindDoc)
+        command.UpdateSubtreeImages(partner->Parent());
+    return swapped;
+}
+
+int TWordDocumentDbc::MoveNodeUp(TTreeNode* node)
+{
+    TTreeNode* previous = node->GetPrevSibling();
+    return previous ? SwapNodes(previous, node) : 0;
+}
+
+int TWordDocumentDbc::MoveNodeDown(TTreeNode* node)
+{
+    TTreeNode* next = node->GetNextSibling();
+    return next ? SwapNodes(next, node) : 0;
 }
 
 // ---- opening and closing ----

@@ -45,6 +45,15 @@ public:
     bool IsLibrary(const QString& treePath) const { return DataSource.IsTreeFile(treePath); }
     int GetNodeKind(const TTreeNode* node) const;
 
+    // Moves node before partner or partner before node (TTreeCommand) and
+    // renumbers the images below the partner's new parent unless the partner
+    // is a document; 0, nothing moved, when the partner is a root.
+    int SwapNodes(TTreeNode* node, TTreeNode* partner);
+    // One place up or down among the node's siblings; 0 when there is no
+    // sibling on that side or the node is a root.
+    int MoveNodeUp(TTreeNode* node);
+    int MoveNodeDown(TTreeNode* node);
+
     // Writes the view into the library's tree file. False, with the old file
     // left as it was, when the file could not be written (reported).
     bool SaveTree();

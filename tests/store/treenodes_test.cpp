@@ -1,6 +1,7 @@
 // The node tree: order, moves that keep node identity, and what a view is told.
 
 #include "store/Treenodes.h"
+#include "support/Shape.h"
 
 #include <gtest/gtest.h>
 
@@ -10,23 +11,7 @@
 namespace praxel {
 namespace {
 
-// Writes the tree as "A(B,C(D)),E".
-std::string Shape(const TTreeNodes& tree)
-{
-    std::function<std::string(const TTreeNode*)> node = [&](const TTreeNode* n) {
-        std::string out = n->Text().toStdString();
-        if (n->Count() == 0)
-            return out;
-        out += "(";
-        for (int i = 0; i < n->Count(); ++i)
-            out += (i ? "," : "") + node(n->Item(i));
-        return out + ")";
-    };
-    std::string out;
-    for (int i = 0; i < tree.TopCount(); ++i)
-        out += (i ? "," : "") + node(tree.TopItem(i));
-    return out;
-}
+using test::Shape;
 
 struct Recorder : TTreeObserver {
     std::vector<std::string> events;

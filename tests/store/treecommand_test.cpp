@@ -1,0 +1,122 @@
+// Moving nodes within a library's tree and the images that follow a move.
+
+#include "store/Idbiaoshu.h"
+#include "store/Treecommand.h"
+#include "store/Treenodes.h"
+#include "store/Worddocdbc.h"
+#include "support/Shape.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace praxel {
+namespace {
+
+std::string Shape(const TTreeNodes& tree)
+{
+    return test::Shape(tree, test::ShapeImages::With);
+}
+
+TEST(TreeCommand, ImagesFollowTheParent)
+{
+    const struct {
+        int parent;
+        int image, selected;
+        int newImage, newSelected;
+    } cases[] = {
+        {4, 10, 11, 13, 13},   // under a bid file: a level-1 title
+        {4, 4, 5, 13, 13},
+        {13, 13, 13, 14, 14},  // one level below its title
+        {20, 4, 5, 21, 21},
+        {21, 21, 21, 22, 22},  // below level nine
+        {22, 13, 13, 22, 22},
+        {10, 13, 13, 4, 5},    // under a folder: titles and bid files are bid files
+        {0, 4, 5, 4, 5},
+        {10, 0, 0, 10, 11},    // and roots and folders folders
+        {10, 22, 22, 22, 22},
+        {37, 13, 13, 13, 13},  // other parents change nothing
+        {1, 4, 5, 4, 5},
+        {4, 8, 9, 8, 9},       // documents never change
+        {4, 37, 37, 37, 37},   // nor does a recycle bin
+        {10, 37, 37, 37, 37},
+    };
+    for (const auto& c : cases) {
+        TTreeNodes tree;
+        TTreeNode* parent = tree.Add("P");
+        parent->SetImages(c.parent, c.parent);
+        TTreeNode* node = tree.AddChild(parent, "N");
+        node->SetImages(c.image, c.selected);
+        TTreeCommand().UpdateSubtreeImages(parent);
+        EXPECT_EQ(node->ImageIndex(), c.newImage) << c.parent << " " << c.image;
+        EXPECT_EQ(node->SelectedIndex(), c.newSelected) << c.parent << " " << c.image;
+    }
+    TTreeCommand().UpdateSubtreeImages(nullptr);
+}
+
+// A folder F holding bid files B and C; B holds title T over title U.
+class Moves : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = tree.Add("F");
+        folder->SetImages(10, 11);
+        bid = tree.AddChild(folder, "B");
+        bid->SetImages(4, 5);
+        other = tree.AddChild(folder, "C");
+        other->SetImages(4, 5);
+        title = tree.AddChild(bid, "T");
+        title->SetImages(13, 13);
+        title->SetData(std::make_shared<TIdMulu>(std::vector<TPopeDom>{{5, 1}}));
+        tree.AddChild(title, "U")->SetImages(14, 14);
+    }
+    TTreeNodes tree;
+    TWordDocumentDbc library;
+    TTreeNode* folder = nullptr;
+    TTreeNode* bid = nullptr;
+    TTreeNode* other = nullptr;
+    TTreeNode* title = nullptr;
+};
+
+TEST_F(Moves, UpAndDownAmongSiblings)
+{
+    bid->SetExpanded(true);
+    EXPECT_EQ(library.MoveNodeDown(bid), 1);
+    EXPECT_EQ(Shape(tree), "F 10(C 4,B 4(T 13(U 14)))");
+    EXPECT_TRUE(bid->Expanded());
+    EXPECT_EQ(library.MoveNodeDown(bid), 0);  // already the last
+    EXPECT_EQ(library.MoveNodeUp(bid), 1);
+    EXPECT_EQ(Shape(tree), "F 10(B 4(T 13(U 14)),C 4)");
+    EXPECT_EQ(library.MoveNodeUp(bid), 0);    // already the first
+    EXPECT_EQ(library.MoveNodeUp(title), 0);  // an only child
+}
+
+TEST_F(Moves, RootsNeverMove)
+{
+    TTreeNode* root = tree.Add("R");
+    root->SetImages(0, 0);
+    TTreeNode* outline = tree.Add("编辑");
+    outline->SetImages(1, 1);
+    tree.Add("回收站")->SetImages(37, 37);
+    const std::string before = Shape(tree);
+    EXPECT_EQ(library.MoveNodeUp(root), 0);
+    EXPECT_EQ(library.MoveNodeDown(outline), 0);
+    EXPECT_EQ(library.SwapNodes(folder, root), 0);
+    EXPECT_EQ(Shape(tree), before);
+}
+
+// A child swapped with its parent leaves the parent and comes before it; the
+// images below its new parent are renumbered and its data follows its kind.
+TEST_F(Moves, ATitleSwappedOutOfItsBidFileBecomesABidFile)
+{
+    EXPECT_EQ(library.SwapNodes(bid, title), 1);
+    EXPECT_EQ(Shape(tree), "F 10(T 4(U 13),B 4,C 4)");
+    EXPECT_EQ(title->SelectedIndex(), 5);
+    auto* data = title->DataAs<TIdBiaoshu>();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->MarcoNo, -1);
+    EXPECT_EQ(data->PopeDomList, (std::vector<TPopeDom>{{5, 1}}));
+}
+
+}  // namespace
+}  // namespace praxel
