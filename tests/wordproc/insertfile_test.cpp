@@ -391,8 +391,10 @@ TEST_F(InsertFileTest, DuplicateBookmarkNamesAreRenamedWithWhatRefersToThem)
     source.body = Bookmark("0", "Intro", "Source intro") + Bookmark("1", "Intro_2", "Second") +
                   "<w:p><w:hyperlink w:anchor=\"Intro\"><w:r><w:t>to intro</w:t></w:r></w:hyperlink>"
                   "<w:hyperlink r:id=\"rIdWeb\"><w:r><w:t>web</w:t></w:r></w:hyperlink></w:p>"
-                  "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> "
-                  "PAGEREF Intro \\h </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+                  // A field code split over runs, the name too, as editing a code leaves it.
+                  "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> PAGE"
+                  "</w:instrText></w:r><w:r><w:instrText>REF Int</w:instrText></w:r><w:r><w:instrText xml:space=\"preserve\">"
+                  "ro \\h </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
                   "<w:fldSimple w:instr=\" REF &quot;Intro&quot; \\h \"><w:r><w:t>1</w:t></w:r></w:fldSimple></w:p>";
     source.relationships = {{"rIdWeb", "hyperlink", "http://example.com/page?a=1&amp;b=2", true}};
     auto document = Open(target);
@@ -422,7 +424,10 @@ TEST_F(InsertFileTest, DuplicateBookmarkNamesAreRenamedWithWhatRefersToThem)
         const QString anchor = QString::fromStdString(anchors[i]);
         ASSERT_TRUE(story.FindBookmark(anchor)) << anchors[i];
         EXPECT_EQ(Text(*document).mid(story.FindBookmark(anchor)->start, 12), "Source intro");
-        EXPECT_EQ(std::string(fields[i].text().get()), " PAGEREF " + anchors[i] + " \\h ");
+        std::string code;
+        for (size_t piece = 0; piece < 3; ++piece)
+            code += fields[3 * i + piece].text().get();
+        EXPECT_EQ(code, " PAGEREF " + anchors[i] + " \\h ");
         EXPECT_EQ(simple[i], " REF \"" + anchors[i] + "\" \\h ");
     }
     for (const std::string& id : Values(body, "//w:hyperlink[@r:id]", "r:id")) {

@@ -47,6 +47,16 @@ bool OneOf(std::string_view local, std::initializer_list<std::string_view> names
     return false;
 }
 
+// The node after node in document order.
+pugi::xml_node NextInDocument(pugi::xml_node node)
+{
+    if (node.first_child())
+        return node.first_child();
+    while (node && !node.next_sibling())
+        node = node.parent();
+    return node ? node.next_sibling() : node;
+}
+
 }  // namespace
 
 ContentRewriter::ContentRewriter(IdMaps& maps, PartCopier& copier, pugi::xml_node sourceRoot, std::string sourcePart,
@@ -63,6 +73,7 @@ ContentRewriter::ContentRewriter(IdMaps& maps, PartCopier& copier, pugi::xml_nod
     name_ = w_ + "name";
     anchor_ = w_ + "anchor";
     instr_ = w_ + "instr";
+    fldCharType_ = w_ + "fldCharType";
     paraId_ = w14_ + "paraId";
 }
 
@@ -138,14 +149,50 @@ void ContentRewriter::RewriteWordElement(pugi::xml_node node, std::string_view l
         if (pugi::xml_attribute anchor = node.attribute(anchor_.c_str()))
             if (const auto renamed = RenamedBookmark(maps_.bookmarks, QString::fromUtf8(anchor.value())))
                 anchor.set_value(renamed->toUtf8().constData());
-    } else if (local == "instrText") {
-        if (const auto renamed = RenameFieldBookmark(node.text().get(), maps_.bookmarks))
-            node.text().set(renamed->c_str());
+    } else if (local == "fldChar") {
+        if (!maps_.bookmarks.empty() && std::string_view(node.attribute(fldCharType_.c_str()).value()) == "begin")
+            RenameInFieldCode(node);
     } else if (local == "fldSimple") {
         if (pugi::xml_attribute instruction = node.attribute(instr_.c_str()))
             if (const auto renamed = RenameFieldBookmark(instruction.value(), maps_.bookmarks))
                 instruction.set_value(renamed->c_str());
     }
+}
+
+void ContentRewriter::RenameInFieldCode(pugi::xml_node begin)
+{
+    // The pieces of this field's code, up to its separator or end (nested fields have their own).
+    std::vector<pugi::xml_node> pieces;
+    int nested = 0;
+    for (pugi::xml_node node = NextInDocument(begin); node; node = NextInDocument(node)) {
+        std::string_view local;
+        if (node.type() != pugi::node_element || !HasPrefix(node.name(), w_, &local))
+            continue;
+        if (local == "fldChar") {
+            const std::string_view type = node.attribute(fldCharType_.c_str()).value();
+            if (type == "begin")
+                ++nested;
+            else if (nested == 0)
+                break;
+            else if (type == "end")
+                --nested;
+        } else if (local == "instrText" && nested == 0) {
+            pieces.push_back(node);
+        }
+    }
+    std::string code;
+    for (pugi::xml_node piece : pieces)
+        code += piece.text().get();
+    const std::optional<std::string> renamed = RenameFieldBookmark(code, maps_.bookmarks);
+    if (!renamed)
+        return;
+    // The whole code goes into the first piece, its spaces kept.
+    pugi::xml_node first = pieces.front();
+    first.text().set(renamed->c_str());
+    if (!first.attribute("xml:space"))
+        first.append_attribute("xml:space") = "preserve";
+    for (size_t i = 1; i < pieces.size(); ++i)
+        pieces[i].text().set("");
 }
 
 void ContentRewriter::RewriteRelationships(pugi::xml_node node, std::vector<pugi::xml_node>& dropped)

@@ -55,6 +55,9 @@ private:
     void RewriteRelationships(pugi::xml_node node, std::vector<pugi::xml_node>& dropped);
     void MapValue(pugi::xml_node node, const std::map<std::string, std::string>& map, const std::string& attribute);
     void NewMarkerId(pugi::xml_node node);
+    // Renames the bookmark the code of the field begun at begin names, the code being read
+    // over all the runs it is split into.
+    void RenameInFieldCode(pugi::xml_node begin);
 
     IdMaps& maps_;
     PartCopier& copier_;
@@ -70,6 +73,7 @@ private:
     std::string name_;
     std::string anchor_;
     std::string instr_;
+    std::string fldCharType_;
     std::string paraId_;
     std::map<std::string, std::string> markerIds_;  // this part's bookmark/permission ids
     std::function<void(const QString&)> onBookmark_;
