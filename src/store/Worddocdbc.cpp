@@ -50,6 +50,13 @@ void KeepPermissions(const std::string& from, const std::string& to)
         ::chmod(to.c_str(), old.st_mode & 07777);
 }
 
+// Whether other handles may open a file held in this open mode (its sharing
+// bits deny less than everything).
+bool SharesWithOthers(int32_t mode)
+{
+    return ((mode >> 4) & 0xF) >= 2;
+}
+
 std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -174,6 +181,7 @@ void TWordDocumentDbc::LoadLibraryFile(TTreeNodes& view, const QString& path, in
         return;  // a new library: its first save creates the file
     ReleaseTreeFile();
     LsHandle = FileCallbackTable.open(WStringToString(path), mode);
+    heldMode_ = mode;
     if (!LsHandle) {
         loadRefused_ = true;
         ShowStoreMessage({QStringLiteral("该标书库正在被编辑，不能打开！"), QStringLiteral("提示"),
@@ -237,9 +245,11 @@ bool TWordDocumentDbc::SaveLibraryFile(const QString& path, TTreeNodes& nodes)
         return false;
     // A file this library does not hold is replaced only while nobody else
     // holds it either; it stays held until the new file has taken its place.
+    // So is one it holds in a mode that lets others hold it too.
+    const bool holdsIt = ownFile && LsHandle;
     FileHandle guard = nullptr;
-    if (!(ownFile && LsHandle) && QFileInfo::exists(path)) {
-        guard = FileCallbackTable.open(WStringToString(path), kOpenReadWriteExclusive);
+    if (holdsIt ? SharesWithOthers(heldMode_) : QFileInfo::exists(path)) {
+        guard = TakeSoleHold(path, holdsIt);
         if (!guard) {
             Warn(QStringLiteral("该标书库正在被使用，不能保存！"));
             return false;
@@ -248,11 +258,29 @@ bool TWordDocumentDbc::SaveLibraryFile(const QString& path, TTreeNodes& nodes)
     TRecordWriter out;
     TTreeFileWriter(out, {this, nullptr, nullptr}).WriteTree(nodes);
     const bool saved = ReplaceTreeFile(WStringToString(path), out.Bytes());
-    if (guard)
+    if (guard && holdsIt && !saved) {
+        LsHandle = guard;  // still held, now by this library alone
+        heldMode_ = kOpenReadWriteExclusive;
+    } else if (guard) {
         FileCallbackTable.close(guard);
+    }
     if (!saved)
         Warn(QStringLiteral("标书库文件保存失败，原文件没有改动：%1").arg(path));
     return saved;
+}
+
+// Holds the file at path exclusively. A library that holds it in a shared
+// mode lets go of it for that; when another user holds it too, the library
+// takes its shared hold back and null is returned.
+FileHandle TWordDocumentDbc::TakeSoleHold(const QString& path, bool holdsIt)
+{
+    const std::string narrow = WStringToString(path);
+    if (holdsIt)
+        ReleaseTreeFile();
+    FileHandle guard = FileCallbackTable.open(narrow, kOpenReadWriteExclusive);
+    if (!guard && holdsIt)
+        LsHandle = FileCallbackTable.open(narrow, heldMode_);
+    return guard;
 }
 
 // Writes the new file beside the old one, flushes it and renames it over the
@@ -274,6 +302,7 @@ bool TWordDocumentDbc::ReplaceTreeFile(const std::string& path, const std::strin
     FlushToDisk(FolderOf(path), O_RDONLY | O_DIRECTORY);
     ReleaseTreeFile();
     LsHandle = handle;
+    heldMode_ = kOpenReadWriteExclusive;
     return true;
 }
 

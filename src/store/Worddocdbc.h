@@ -54,8 +54,9 @@ public:
     int MoveNodeUp(TTreeNode* node);
     int MoveNodeDown(TTreeNode* node);
 
-    // Writes the view into the library's tree file. False, with the old file
-    // left as it was, when the file could not be written (reported).
+    // Writes the view into the library's tree file and holds the new file
+    // exclusively. False, with the old file left as it was, when the file
+    // could not be written or another user holds it too (reported).
     bool SaveTree();
     bool SaveLibraryFile(const QString& path, TTreeNodes& nodes);
 
@@ -79,10 +80,13 @@ private:
     void ReleaseTreeFile();
     bool MayReplaceOwnTreeFile();
     bool ReplaceTreeFile(const std::string& path, const std::string& bytes);
+    FileHandle TakeSoleHold(const QString& path, bool holdsIt);
 
     // The tree file was held by another user when this library was loaded:
     // saving the (empty) view would replace that user's library.
     bool loadRefused_ = false;
+    // The open mode LsHandle holds the tree file with.
+    int32_t heldMode_ = 0;
     bool damaged_ = false;
 };
 

@@ -319,6 +319,34 @@ TEST_F(Library, SavingAFileHeldByNobodyHereNeedsItFree)
     EXPECT_EQ(messages.texts, QStringList{"该标书库正在被使用，不能保存！"});
 }
 
+// Two users of one library: neither may replace the file under the other,
+// whose next save would otherwise undo the first one's change.
+TEST_F(Library, ALibraryUsedByOthersTooIsSavedOnlyWhenTheyLetGo)
+{
+    const QByteArray before = ReadFile(library.source.LsFile);
+    TTreeNodes view;
+    TWordDocumentDbc user(library.source, &view, Use);
+    auto other = std::make_unique<TTreeNodes>();
+    auto otherUser = std::make_unique<TWordDocumentDbc>(library.source, other.get(), Use);
+    view.Add("B")->SetImages(10, 11);
+    EXPECT_FALSE(user.SaveTree());
+    EXPECT_EQ(messages.texts, QStringList{"该标书库正在被使用，不能保存！"});
+    EXPECT_EQ(ReadFile(library.source.LsFile), before);
+    EXPECT_TRUE(user.HoldsTreeFile());
+    EXPECT_TRUE(library.source.TryOpenLibraryFile(Use));  // still held for use only
+    EXPECT_FALSE(library.source.TryOpenLibraryFile(Edit));
+
+    otherUser.reset();
+    EXPECT_TRUE(user.SaveTree());
+    EXPECT_FALSE(library.source.TryOpenLibraryFile(Use));
+    TTreeNodes reread;
+    TWordDocumentDbc reader;
+    reader.Attach(library.source, &reread);
+    user.Close();
+    EXPECT_TRUE(reader.LoadTree(Use));
+    EXPECT_EQ(reread.TopCount(), 2);
+}
+
 TEST_F(Library, SavingKeepsTheFilePermissions)
 {
     const auto groupShared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
