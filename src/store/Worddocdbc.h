@@ -37,7 +37,9 @@ public:
     // be saved.
     bool LoadTree(int32_t mode);
     // Closes this library and opens another one into the same view; false,
-    // and nothing changes, when it is missing or in use.
+    // and nothing changes, when it is missing or in use. When another user
+    // takes the tree file between that test and the open, this library is
+    // closed already: false, the view empty, and nothing can be saved.
     bool OpenLibrary(const TBookDataSource& dataSource, int32_t mode);
     // Releases the tree file and empties the view.
     void Close();
