@@ -140,8 +140,11 @@ bool TTreeFileReader::ReadNodeAt(TTreeNode* node, int depth)
     } else {
         ReadOtherRecord(node);
     }
-    // The stored kind chose the record; the image decides what the node is.
+    // The stored kind chose the record; the image decides what the node is,
+    // and only data that stays brings its material along.
     FitNodeDataToKind(node);
+    if (kind == NodeKindDoc || kind == NodeKindBiaoshu)
+        CopyReferencedMaterial(node);
     if (in_.Damaged()) {
         recordCut_ = true;
         return false;
@@ -217,8 +220,6 @@ void TTreeFileReader::ReadDocRecord(TTreeNode* node)
     ReadImages(node);
     auto doc = std::make_shared<Tiddoc>(context_.library, -1);
     doc->LoadFromStream(in_);
-    if (context_.copier && !in_.Damaged())
-        doc->DocId = context_.copier->CopyContent(doc->DocId, node->Text());
     node->SetData(std::move(doc));
 }
 
@@ -231,9 +232,20 @@ void TTreeFileReader::ReadBidRecord(TTreeNode* node)
     ReadImages(node);
     auto bid = std::make_shared<TIdBiaoshu>();
     bid->LoadFromStream(in_);
-    if (context_.copier && !in_.Damaged())
-        bid->MarcoNo = context_.copier->CopyMacroFile(bid->MarcoNo);
     node->SetData(std::move(bid));
+}
+
+// Copying into this library: the document's content and the bid file's
+// replacement-item file are copied from the source library under new
+// numbers, which the node's data then carries.
+void TTreeFileReader::CopyReferencedMaterial(TTreeNode* node)
+{
+    if (!context_.copier || in_.Damaged())
+        return;
+    if (auto* doc = node->DataAs<Tiddoc>())
+        doc->DocId = context_.copier->CopyContent(doc->DocId, node->Text());
+    else if (auto* bid = node->DataAs<TIdBiaoshu>())
+        bid->MarcoNo = context_.copier->CopyMacroFile(bid->MarcoNo);
 }
 
 void TTreeFileReader::ReadOtherRecord(TTreeNode* node)

@@ -69,6 +69,7 @@ private:
     void ReadDocRecord(TTreeNode* node);
     void ReadBidRecord(TTreeNode* node);
     void ReadOtherRecord(TTreeNode* node);
+    void CopyReferencedMaterial(TTreeNode* node);
     bool ReadNodeText(TTreeNode* node, bool wide);
     // A node whose own record was cut off by damage is not kept.
     void DropIfRecordCut(TTreeNode* node);

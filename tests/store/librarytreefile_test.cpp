@@ -289,19 +289,6 @@ TEST(TreeFile, NestingBeyondAnyRealTreeIsDamage)
     EXPECT_TRUE(Read(nested, tree).damaged);
 }
 
-// The stored kind chooses the record; the image decides what data stays.
-TEST(TreeFile, DataThatDoesNotFitTheImageIsDropped)
-{
-    const std::string docRecordOnBidImage = Bytes({-3, 1, 0, 0, 1, 1, Units{u"X"}, ZeroUnit, 4, 5, -3, 9, -1, 0, 0, 0});
-    TTreeNodes tree;
-    EXPECT_FALSE(Read(docRecordOnBidImage, tree).damaged);
-    EXPECT_EQ(Describe(tree), "X 4/5\n");
-    const std::string bidRecordOnFolderImage =
-        Bytes({-3, 1, 0, 2, 1, 1, Units{u"Y"}, ZeroUnit, 10, 11, -1, 0, 0, 1, 0, 3, 1, 8, 0, 0});
-    EXPECT_FALSE(Read(bidRecordOnFolderImage, tree).damaged);
-    EXPECT_EQ(Describe(tree), "Y 10/11 mulu (3,1)\n");
-}
-
 struct FakeCopier : TNodeCopier {
     std::vector<std::string> copied;
     int32_t CopyContent(int32_t docId, const QString& name) override
@@ -315,6 +302,26 @@ struct FakeCopier : TNodeCopier {
         return marcoNo + 50;
     }
 };
+
+// The stored kind chooses the record; the image decides what data stays.
+TEST(TreeFile, DataThatDoesNotFitTheImageIsDropped)
+{
+    const std::string docRecordOnBidImage = Bytes({-3, 1, 0, 0, 1, 1, Units{u"X"}, ZeroUnit, 4, 5, -3, 9, -1, 0, 0, 0});
+    TTreeNodes tree;
+    EXPECT_FALSE(Read(docRecordOnBidImage, tree).damaged);
+    EXPECT_EQ(Describe(tree), "X 4/5\n");
+    const std::string bidRecordOnFolderImage =
+        Bytes({-3, 1, 0, 2, 1, 1, Units{u"Y"}, ZeroUnit, 10, 11, -1, 0, 0, 1, 0, 3, 1, 8, 0, 0});
+    EXPECT_FALSE(Read(bidRecordOnFolderImage, tree).damaged);
+    EXPECT_EQ(Describe(tree), "Y 10/11 mulu (3,1)\n");
+
+    // Copied into a library, dropped data copies no document and no
+    // replacement-item file there.
+    FakeCopier copier;
+    Read(docRecordOnBidImage, tree, {nullptr, &copier, nullptr});
+    Read(bidRecordOnFolderImage, tree, {nullptr, &copier, nullptr});
+    EXPECT_TRUE(copier.copied.empty());
+}
 
 TEST(TreeFile, CopyingModeGivesNewIdsAndLeavesTheSourceAlone)
 {
