@@ -185,7 +185,11 @@ int32_t TBookDataSource::AllocateContentId()
 void TBookDataSource::FreeContent(int32_t id)
 {
     Execute(QStringLiteral("UPDATE %1 SET blContent=0, Content=NULL WHERE Id=:id"), id);
-    QFile::remove(GetDocumentPath(id));
+    // An older .doc file of the id goes too: hidden behind the .docx file
+    // until now, it would otherwise come back as the document of the id's
+    // next user.
+    QFile::remove(MakeDocumentPath(id, ".docx"));
+    QFile::remove(MakeDocumentPath(id, ".doc"));
 }
 
 bool TBookDataSource::HasDocumentFile(int32_t id)

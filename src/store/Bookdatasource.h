@@ -52,7 +52,7 @@ public:
 
     // A content id marked in use; -1 when the database refused (reported).
     int32_t AllocateContentId();
-    // Marks the id free and deletes its document file.
+    // Marks the id free and deletes its document file (.docx and .doc).
     void FreeContent(int32_t id);
     // The id is in use and its document file exists.
     bool HasDocumentFile(int32_t id);

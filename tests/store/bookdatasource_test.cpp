@@ -99,6 +99,13 @@ TEST(BookDataSource, ContentIdsAreReusedAndStartClean)
 
     EXPECT_EQ(source.AllocateContentId(), id);
     EXPECT_EQ(InUse(source, id), 1);
+    // An older .doc file behind the .docx goes with it, so the id's next
+    // user does not get the deleted document.
+    WriteFile(source.MakeDocumentPath(id, ".doc"), "older doc");
+    source.FreeContent(id);
+    EXPECT_FALSE(QFile::exists(source.MakeDocumentPath(id, ".docx")));
+    EXPECT_FALSE(QFile::exists(source.MakeDocumentPath(id, ".doc")));
+    EXPECT_EQ(source.AllocateContentId(), id);
     EXPECT_EQ(source.AllocateContentId(), 2);
     EXPECT_FALSE(source.HasDocumentFile(2));  // in use, no file
 
