@@ -82,28 +82,28 @@ void BuildTree(TTreeNodes& tree, int count)
 {
     int made = 1;
     TTreeNode* root = tree.Add("个人文件");
-    root->SetImages(0, 0);
+    root->SetImages(RootImage, RootImage);
     root->SetData(std::make_shared<TIdMulu>(Rights(0)));
     for (int f = 0; made < count; ++f) {
         TTreeNode* folder = tree.AddChild(root, QStringLiteral("文件夹 %1").arg(f));
-        folder->SetImages(10, 11);
+        folder->SetImages(FolderImage, FolderSelected);
         folder->SetData(std::make_shared<TIdMulu>(Rights(f)));
         ++made;
         for (int b = 0; b < 10 && made < count; ++b) {
             TTreeNode* bid = tree.AddChild(folder, QStringLiteral("项目文件 %1-%2").arg(f).arg(b));
-            bid->SetImages(4, 5);
+            bid->SetImages(BidFileImage, BidFileSelected);
             auto bidData = std::make_shared<TIdBiaoshu>(Rights(b));
             bidData->MarcoNo = made;
             bid->SetData(bidData);
             ++made;
             for (int t = 0; t < 7 && made < count; ++t) {
                 TTreeNode* title = tree.AddChild(bid, QStringLiteral("第%1章 技术标书").arg(t + 1));
-                title->SetImages(13, 13);
+                title->SetImages(FirstTitleImage, FirstTitleImage);
                 title->SetData(std::make_shared<TIdMulu>(Rights(t)));
                 ++made;
                 for (int d = 0; d < 6 && made < count; ++d) {
                     TTreeNode* doc = tree.AddChild(title, QStringLiteral("文档内容 %1").arg(d));
-                    doc->SetImages(8, 9);
+                    doc->SetImages(DocumentImage, DocumentSelected);
                     auto docData = std::make_shared<Tiddoc>(nullptr, made);
                     docData->SetProtection(d % 2 ? 3 : -1, d % 2 ? QStringLiteral("口令") : QString());
                     doc->SetData(docData);

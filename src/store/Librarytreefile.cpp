@@ -272,11 +272,11 @@ bool TTreeFileReader::ReadNodeV1(TTreeNode* node, int depth)
 {
     ReadNodeText(node, false);
     ReadImages(node);
-    if (node->ImageIndex() == 8) {
+    if (node->ImageIndex() == DocumentImage) {
         auto doc = std::make_shared<Tiddoc>(context_.library, -1);
         doc->LoadFromStream(in_);
         node->SetData(std::move(doc));
-    } else if (node->ImageIndex() == 4) {
+    } else if (node->ImageIndex() == BidFileImage) {
         node->SetData(std::make_shared<TIdBiaoshu>());
     }
     if (in_.Damaged()) {

@@ -9,13 +9,13 @@ namespace praxel {
 int GetImageKind(int image)
 {
     switch (image) {
-    case 8: return NodeKindDoc;
-    case 4: return NodeKindBiaoshu;
-    case 10: return NodeKindFolder;
-    case 37: return NodeKindRecycleBin;
-    case 0: return NodeKindRoot;
-    case 1: return NodeKindOutlineRoot;
-    default: return image >= 13 && image <= 21 ? NodeKindTitle : NodeKindOther;
+    case DocumentImage: return NodeKindDoc;
+    case BidFileImage: return NodeKindBiaoshu;
+    case FolderImage: return NodeKindFolder;
+    case RecycleBinImage: return NodeKindRecycleBin;
+    case RootImage: return NodeKindRoot;
+    case OutlineRootImage: return NodeKindOutlineRoot;
+    default: return image >= FirstTitleImage && image <= LastTitleImage ? NodeKindTitle : NodeKindOther;
     }
 }
 

@@ -6,6 +6,21 @@ namespace praxel {
 
 class TTreeNode;
 
+// The image indexes that tell node kinds apart (the selected image follows in
+// brackets where it differs).
+constexpr int RootImage = 0;
+constexpr int OutlineRootImage = 1;
+constexpr int BidFileImage = 4;        // (5)
+constexpr int BidFileSelected = 5;
+constexpr int DocumentImage = 8;       // (9)
+constexpr int DocumentSelected = 9;
+constexpr int FolderImage = 10;        // (11)
+constexpr int FolderSelected = 11;
+constexpr int FirstTitleImage = 13;    // level 1; level n is 12 + n
+constexpr int LastTitleImage = 21;     // level 9
+constexpr int DeepTitleImage = 22;     // below level nine: no heading
+constexpr int RecycleBinImage = 37;
+
 enum TNodeKind : int {
     NodeKindOther = -1,  // notably 22: a title below level nine
     NodeKindDoc = 0,

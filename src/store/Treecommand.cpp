@@ -1,22 +1,11 @@
 #include "store/Treecommand.h"
 
+#include "store/Nodekind.h"
 #include "store/Treenodes.h"
 
 namespace praxel {
 
 namespace {
-
-constexpr int RootImage = 0;
-constexpr int OutlineRootImage = 1;
-constexpr int BidFileImage = 4;
-constexpr int BidFileSelected = 5;
-constexpr int DocumentImage = 8;
-constexpr int FolderImage = 10;
-constexpr int FolderSelected = 11;
-constexpr int FirstTitleImage = 13;
-constexpr int LastTitleImage = 21;
-constexpr int DeepTitleImage = 22;
-constexpr int RecycleBinImage = 37;
 
 bool IsTitleImage(int image)
 {

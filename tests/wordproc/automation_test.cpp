@@ -176,8 +176,9 @@ TEST_F(AutomationTest, BuiltinStylesAreAddedWhenMissingAndKeepTheirOutlineLevel)
         reread.CallWith("Item", 3).Get("Range").Put("Style", AutomationValue(-4));
         const std::string styles = automation::ModelOf(saved)->GetPackage().Bytes("word/styles.xml");
         EXPECT_EQ(styles.find("heading 3"), styles.rfind("heading 3")) << item.what;
-        if (item.basedOn)
+        if (item.basedOn) {
             EXPECT_NE(styles.find(item.basedOn), std::string::npos) << item.what;
+        }
     }
     const AutomationValue document = Open(test::Para("A"));
     EXPECT_THROW(document.Get("Content").Put("Style", AutomationValue(-1000)), AutomationError);

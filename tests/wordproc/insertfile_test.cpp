@@ -329,8 +329,9 @@ TEST_F(InsertFileTest, EmbeddedObjectsChartsAndDiagramsAreCopiedWithTheirParts)
         EXPECT_NE(parts[0], parts[1]) << "each insertion brings its own copy";
         for (const std::string& part : parts) {
             ASSERT_TRUE(package.Has(part)) << part;
-            if (!reference.bytes.empty())
+            if (!reference.bytes.empty()) {
                 EXPECT_EQ(package.Bytes(part), reference.bytes);
+            }
             EXPECT_EQ(ContentTypes(package).Of(part), reference.contentType);
         }
     }
