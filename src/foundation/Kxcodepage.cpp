@@ -1,5 +1,7 @@
 #include "foundation/Kxcodepage.h"
 
+#include <QStringDecoder>
+
 #include <unicode/ucnv.h>
 
 #include <memory>
@@ -81,6 +83,22 @@ std::string EncodeLegacyText(const QString& text)
     if (U_FAILURE(error) && error != U_STRING_NOT_TERMINATED_WARNING)
         return {};
     return bytes;
+}
+
+std::optional<QString> DecodeMarkedText(std::string_view bytes)
+{
+    const auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+    const auto decode = [&](QStringConverter::Encoding encoding, size_t skip) {
+        QStringDecoder decoder(encoding);
+        return QString(decoder(QByteArrayView(bytes.data() + skip, static_cast<qsizetype>(bytes.size() - skip))));
+    };
+    if (starts("\xEF\xBB\xBF"))
+        return decode(QStringConverter::Utf8, 3);
+    if (starts("\xFF\xFE"))
+        return decode(QStringConverter::Utf16LE, 2);
+    if (starts("\xFE\xFF"))
+        return decode(QStringConverter::Utf16BE, 2);
+    return std::nullopt;
 }
 
 } // namespace praxel

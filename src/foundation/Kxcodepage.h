@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,10 @@ QString DecodeLegacyText(std::string_view bytes);
 // Text to legacy bytes. Characters the code page lacks become its
 // substitution character.
 std::string EncodeLegacyText(const QString& text);
+
+// Bytes that start with a byte-order mark (UTF-8, UTF-16 LE or BE) decoded
+// without it; nothing when they carry no mark, so the caller picks its own
+// fallback.
+std::optional<QString> DecodeMarkedText(std::string_view bytes);
 
 } // namespace praxel

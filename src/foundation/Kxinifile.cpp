@@ -20,19 +20,16 @@ bool SameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QString DecodeIniBytes(QByteArray bytes)
+QString DecodeIniBytes(const QByteArray& bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE"))
-        return QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(2));
-    if (bytes.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringConverter::Utf16BE)(bytes.mid(2));
+    const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (std::optional<QString> marked = DecodeMarkedText(view))
+        return *marked;
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;
-    return DecodeLegacyText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    return DecodeLegacyText(view);
 }
 
 QString Unquoted(const QString& value)

@@ -6,9 +6,8 @@
 #include "store/Storehooks.h"
 #include "store/Treenodes.h"
 
+#include "foundation/Kxcodepage.h"
 #include "foundation/Kxstring.h"
-
-#include <QStringDecoder>
 
 #include <memory>
 
@@ -292,17 +291,8 @@ namespace {
 
 QString DecodeTextForm(std::string_view bytes)
 {
-    const auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
-    const auto decode = [&](QStringConverter::Encoding encoding, size_t skip) {
-        QStringDecoder decoder(encoding);
-        return QString(decoder(QByteArrayView(bytes.data() + skip, static_cast<qsizetype>(bytes.size() - skip))));
-    };
-    if (starts("\xEF\xBB\xBF"))
-        return decode(QStringConverter::Utf8, 3);
-    if (starts("\xFF\xFE"))
-        return decode(QStringConverter::Utf16LE, 2);
-    if (starts("\xFE\xFF"))
-        return decode(QStringConverter::Utf16BE, 2);
+    if (std::optional<QString> marked = DecodeMarkedText(bytes))
+        return *marked;
     return StringToWString(bytes);
 }
 
