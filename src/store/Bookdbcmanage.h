@@ -79,6 +79,15 @@ public:
     // ---- template libraries ----
     std::unique_ptr<TKxTable> OpenMobanTable() const;
     QStringList GetMobanNames() const;
+    // Fills a combo box (any class with clear, addItems and setCurrentIndex,
+    // such as QComboBox) with the libraries' names and selects the first.
+    template <class Combo>
+    void FillMobanList(Combo& combo) const
+    {
+        combo.clear();
+        combo.addItems(GetMobanNames());
+        combo.setCurrentIndex(0);
+    }
     // The template library of that name; an empty data source, after a
     // message, when none is registered.
     TBookDataSource GetMobanDataSource(const QString& name) const;
