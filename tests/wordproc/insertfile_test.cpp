@@ -667,8 +667,8 @@ TEST_F(InsertFileTest, IndexAfterInsertionMatchesARebuiltOne)
 {
     auto snapshot = [](model::Story& story) {
         std::vector<std::string> state{std::to_string(story.Length())};
-        for (size_t i = 0; i < story.Units().size(); ++i) {
-            const model::StoryUnit& unit = story.Units()[i];
+        for (size_t i = 0; i < story.UnitCount(); ++i) {
+            const model::StoryUnit& unit = story.Unit(i);
             state.push_back(std::string(unit.node.name()) + " " + std::to_string(story.UnitStart(i)) + " " +
                             std::to_string(unit.length) + (unit.cellEnd ? " end" : "") + (unit.table ? " table" : ""));
         }
@@ -695,7 +695,7 @@ TEST_F(InsertFileTest, IndexAfterInsertionMatchesARebuiltOne)
         auto document = Open(target);
         model::Story& story = document->Main();
         for (int round = 0; round < 2; ++round) {
-            const int position = test.position < 0 ? story.UnitStart(story.Units().size() - 1) : test.position;
+            const int position = test.position < 0 ? story.UnitStart(story.UnitCount() - 1) : test.position;
             merge::InsertDocument(*document, position, source.Write(dir_.path(), "s.docx"));
             const std::vector<std::string> updated = snapshot(story);
             story.Reindex();

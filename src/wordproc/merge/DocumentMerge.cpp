@@ -113,7 +113,7 @@ int DocumentMerge::Replace(int start, int end)
     start = *outsideField;
     end = std::max(start, end);
     const model::Story::Location at = story.Locate(start);
-    if (at.unit < story.Units().size() && story.Units()[at.unit].table)
+    if (story.Unit(at.unit).table)
         throw std::runtime_error("A document cannot be inserted inside a table.");
     try {
         Prepare();
@@ -354,14 +354,11 @@ void DocumentMerge::Commit(int position)
 void DocumentMerge::InsertBody(int position)
 {
     model::Story& story = target_.Main();
+    const model::StoryEdit edit(story, position, position);
     pugi::xml_node before = model::SplitParagraphAt(story, position);
     pugi::xml_node parent = before.parent();
-    pugi::xml_node first;
-    for (pugi::xml_node block : blocks_) {
-        pugi::xml_node copy = parent.insert_copy_before(block, before);
-        first = first ? first : copy;
-    }
-    story.BlocksInserted(first, before);
+    for (pugi::xml_node block : blocks_)
+        parent.insert_copy_before(block, before);
     if (takesFinalSection_ && finalSection_) {
         const xml::WordXml& names = story.Names();
         pugi::xml_node body = story.Root();
@@ -373,7 +370,6 @@ void DocumentMerge::InsertBody(int position)
             body.append_copy(finalSection_);
         }
     }
-    target_.Changed();
 }
 
 }  // namespace praxel::wordproc::merge

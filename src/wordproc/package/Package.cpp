@@ -305,6 +305,8 @@ std::string Package::Bytes(const std::string& name) const
 void Package::SetBytes(const std::string& name, std::string bytes)
 {
     Entry* entry = FindEntry(name);
+    if (journal_)
+        Note(entry ? entry->name : name, entry ? std::optional<std::string>(Serialize(*entry)) : std::nullopt);
     if (!entry) {
         entries_.push_back(Entry{});
         entry = &entries_.back();
@@ -317,6 +319,8 @@ void Package::SetBytes(const std::string& name, std::string bytes)
 
 void Package::Remove(const std::string& name)
 {
+    if (const Entry* entry = FindEntry(name); entry && journal_)
+        Note(entry->name, Serialize(*entry));
     std::erase_if(entries_, [&](const Entry& entry) { return SameNameNoCase(entry.name, name); });
 }
 
@@ -334,6 +338,8 @@ pugi::xml_document& Package::Xml(const std::string& name)
         document->traverse(probe);
         if (probe.tooDeep)
             throw PackageError("The part " + name + " is nested too deeply.");
+        if (journal_)
+            Note(entry->name, entry->bytes);
         entry->xmlEncoding = DetectEncoding(entry->bytes);
         entry->xml = std::move(document);
         entry->bytes.clear();
@@ -346,6 +352,48 @@ pugi::xml_document& Package::CreateXml(const std::string& name, const std::strin
 {
     SetBytes(name, text);
     return Xml(name);
+}
+
+std::optional<std::string> Package::State(const std::string& name) const
+{
+    const Entry* entry = FindEntry(name);
+    if (!entry)
+        return std::nullopt;
+    return Serialize(*entry);
+}
+
+void Package::RestoreState(const std::string& name, const std::optional<std::string>& bytes)
+{
+    if (bytes)
+        SetBytes(name, *bytes);
+    else
+        Remove(name);
+}
+
+void Package::Note(const std::string& name, const std::optional<std::string>& state)
+{
+    if (!journal_->except.contains(name))
+        journal_->before.emplace(name, state);  // the first state noted stays
+}
+
+void Package::BeginJournal(const std::set<std::string>& except)
+{
+    journal_ = std::make_unique<Journal>();
+    journal_->except = except;
+    // Parsed trees change behind the package's back: their state now is noted at once.
+    for (const Entry& entry : entries_)
+        if (entry.xml)
+            Note(entry.name, Serialize(entry));
+}
+
+Package::PartStates Package::EndJournal()
+{
+    const std::unique_ptr<Journal> journal = std::move(journal_);
+    PartStates changed;
+    for (auto& [name, before] : journal->before)
+        if (State(name) != before)
+            changed.emplace(name, std::move(before));
+    return changed;
 }
 
 }  // namespace praxel::wordproc

@@ -9,6 +9,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,6 +52,20 @@ public:
     // A new XML part (replacing any part of that name) holding the given text.
     pugi::xml_document& CreateXml(const std::string& name, const std::string& text);
 
+    // A part's bytes as they would be saved now; nothing when the package lacks it.
+    std::optional<std::string> State(const std::string& name) const;
+    // Gives the part those bytes, or removes it for nothing.
+    void RestoreState(const std::string& name, const std::optional<std::string>& bytes);
+
+    // While a journal is kept the package remembers the state (see State) each part had
+    // before it was first changed, for undo; parts named in `except` are left out. Journals
+    // do not nest: Journaling tells whether one is kept.
+    using PartStates = std::map<std::string, std::optional<std::string>>;
+    void BeginJournal(const std::set<std::string>& except);
+    // Ends the journal: the parts whose state differs now, with their state before.
+    PartStates EndJournal();
+    bool Journaling() const { return journal_ != nullptr; }
+
 private:
     struct Entry {
         std::string name;
@@ -64,7 +80,15 @@ private:
     const Entry* FindEntry(const std::string& name) const;
     static std::string Serialize(const Entry& entry);
 
+    // The state of a part before its first change, when the journal holds none for it yet.
+    void Note(const std::string& name, const std::optional<std::string>& state);
+
     std::vector<Entry> entries_;
+    struct Journal {
+        std::set<std::string> except;
+        PartStates before;
+    };
+    std::unique_ptr<Journal> journal_;
 };
 
 // The options every XML part of a package is parsed and written with: whitespace, the
