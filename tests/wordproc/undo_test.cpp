@@ -214,40 +214,49 @@ TEST(UndoTest, InsertFileUndoesWithEveryPartItAdded)
     source.parts = {{"word/media/image1.png", test::TinyPng(), ""}};
     const QString path = source.Write(Folder().path(), "source.docx");
 
-    auto document = Load(test::Para("first") + test::Para("last"), "<w:style w:type=\"paragraph\" w:styleId=\"a\">"
-                                                                   "<w:name w:val=\"Normal\"/></w:style>");
-    Package& package = document->GetPackage();
-    std::map<std::string, std::string> before;
-    for (const std::string& name : package.Names())
-        before[name] = package.Bytes(name);
-    const std::string indexBefore = Describe(document->Main());
+    // A receiving document with few styles, and one with many (its styles part is then
+    // recorded by what the step added, not by its bytes).
+    std::string manyStyles;
+    for (int i = 0; i < 400; ++i)
+        manyStyles += "<w:style w:type=\"paragraph\" w:styleId=\"s" + std::to_string(i) + "\"><w:name w:val=\"style " +
+                      std::to_string(i) + "\"/></w:style>";
+    for (const std::string& styles : {std::string("<w:style w:type=\"paragraph\" w:styleId=\"a\"><w:name w:val=\"Normal\"/>"
+                                                  "</w:style>"),
+                                      manyStyles}) {
+        auto document = Load(test::Para("first") + test::Para("last"), styles);
+        Package& package = document->GetPackage();
+        std::map<std::string, std::string> before;
+        for (const std::string& name : package.Names())
+            before[name] = package.Bytes(name);
+        const std::string indexBefore = Describe(document->Main());
 
-    AutomationValue content = automation::DocumentObjectOf(document).Get("Content");
-    content.CallWith("Collapse", 0);
-    content.CallWith("InsertFile", path);
-    std::map<std::string, std::string> after;
-    for (const std::string& name : package.Names())
-        after[name] = package.Bytes(name);
-    ASSERT_GT(after.size(), before.size());
-    EXPECT_EQ(document->Undo().UndoCount(), 1u);
+        AutomationValue content = automation::DocumentObjectOf(document).Get("Content");
+        content.CallWith("Collapse", 0);
+        content.CallWith("InsertFile", path);
+        std::map<std::string, std::string> after;
+        for (const std::string& name : package.Names())
+            after[name] = package.Bytes(name);
+        ASSERT_GT(after.size(), before.size());
+        EXPECT_EQ(document->Undo().UndoCount(), 1u);
 
-    AutomationValue documentObject = automation::DocumentObjectOf(document);
-    EXPECT_TRUE(documentObject.Call("Undo").ToBool());
-    std::map<std::string, std::string> undone;
-    for (const std::string& name : package.Names())
-        undone[name] = package.Bytes(name);
-    EXPECT_EQ(undone, before);
-    EXPECT_EQ(Describe(document->Main()), indexBefore);
-    // The styles read again come from the restored part.
-    EXPECT_FALSE(document->GetStyles().IdOfName(QStringLiteral("Own style")));
+        AutomationValue documentObject = automation::DocumentObjectOf(document);
+        EXPECT_TRUE(documentObject.Call("Undo").ToBool());
+        std::map<std::string, std::string> undone;
+        for (const std::string& name : package.Names())
+            undone[name] = package.Bytes(name);
+        EXPECT_EQ(undone, before);
+        EXPECT_EQ(Describe(document->Main()), indexBefore);
+        // The styles read again come from the restored part.
+        EXPECT_FALSE(document->GetStyles().IdOfName(QStringLiteral("Own style")));
 
-    EXPECT_TRUE(documentObject.Call("Redo").ToBool());
-    std::map<std::string, std::string> redone;
-    for (const std::string& name : package.Names())
-        redone[name] = package.Bytes(name);
-    EXPECT_EQ(redone, after);
-    EXPECT_TRUE(document->GetStyles().IdOfName(QStringLiteral("Own style")));
-    EXPECT_FALSE(documentObject.Call("Redo").ToBool());
+        EXPECT_TRUE(documentObject.Call("Redo").ToBool());
+        std::map<std::string, std::string> redone;
+        for (const std::string& name : package.Names())
+            redone[name] = package.Bytes(name);
+        EXPECT_EQ(redone, after);
+        EXPECT_TRUE(document->GetStyles().IdOfName(QStringLiteral("Own style")));
+        EXPECT_FALSE(documentObject.Call("Redo").ToBool());
+    }
 }
 
 TEST(UndoTest, OneAutomationCallIsOneStepAndUndoClearEmptiesTheList)

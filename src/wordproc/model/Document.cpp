@@ -118,6 +118,14 @@ void Document::StoryEdited(Story& story, const StoryRegion& region, std::unique_
         undo_.Clear();  // the steps recorded no longer fit the story
 }
 
+std::set<std::string> Document::StoryPartNames() const
+{
+    std::set<std::string> names{mainPart_};
+    for (const auto& entry : partStories_)
+        names.insert(entry.first);
+    return names;
+}
+
 void Document::PartsRestored(const std::vector<std::string>& partNames)
 {
     styles_.reset();

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -52,6 +53,8 @@ public:
 
     // The edits of the document's stories, and the part changes recorded around them.
     UndoList& Undo() { return undo_; }
+    // The parts whose stories record their own edits (the main part, headers, footers).
+    std::set<std::string> StoryPartNames() const;
     // Parts were given back earlier bytes (undo): what was read from them is read again.
     void PartsRestored(const std::vector<std::string>& partNames);
 

@@ -3,6 +3,7 @@
 #include "wordproc/model/Document.h"
 
 #include <exception>
+#include <set>
 
 namespace praxel::wordproc::model {
 
@@ -49,10 +50,75 @@ void SetAttributes(pugi::xml_node node, const Attributes& attributes)
         node.append_attribute(name.c_str()) = value.c_str();
 }
 
+// Children a step added at the root of a large part, by their place among the root's
+// children, and the root's attributes: present after the step, taken out by its undo.
+class TreeChange {
+public:
+    TreeChange(const std::string& name, pugi::xml_node root, const Package::Journal::Tree& before)
+        : name_(name), attributes_(before.attributes)
+    {
+        const std::set<pugi::xml_node> old(before.children.begin(), before.children.end());
+        size_t index = 0;
+        for (pugi::xml_node child : root.children()) {
+            if (!old.contains(child))
+                added_.push_back(index);
+            ++index;
+        }
+        complete_ = index == before.children.size() + added_.size();
+    }
+
+    // Whether the step did no more than add children and change the root's attributes.
+    bool Complete() const { return complete_; }
+    bool Empty() const { return added_.empty() && attributes_.empty(); }
+
+    void Swap(Package& package)
+    {
+        pugi::xml_node root = package.Xml(name_).document_element();
+        if (present_) {
+            for (auto added = added_.rbegin(); added != added_.rend(); ++added) {
+                pugi::xml_node child = ChildAt(root, *added);
+                held_.append_copy(child);
+                root.remove_child(child);
+            }
+        } else {
+            pugi::xml_node copy = held_.last_child();
+            for (size_t added : added_) {
+                if (pugi::xml_node before = ChildAt(root, added))
+                    root.insert_copy_before(copy, before);
+                else
+                    root.append_copy(copy);
+                pugi::xml_node next = copy.previous_sibling();
+                held_.remove_child(copy);
+                copy = next;
+            }
+        }
+        present_ = !present_;
+        Attributes current = AttributesOf(root);
+        SetAttributes(root, attributes_);
+        attributes_ = std::move(current);
+    }
+
+private:
+    static pugi::xml_node ChildAt(pugi::xml_node root, size_t index)
+    {
+        pugi::xml_node child = root.first_child();
+        for (; child && index > 0; --index)
+            child = child.next_sibling();
+        return child;
+    }
+
+    std::string name_;
+    Attributes attributes_;
+    std::vector<size_t> added_;  // places among the root's children, in order
+    pugi::xml_document held_;  // the added children while they are out, last first
+    bool present_ = true;
+    bool complete_ = true;
+};
+
 class PartsChange : public UndoChange {
 public:
-    PartsChange(Package::PartStates parts, Attributes rootAttributes)
-        : parts_(std::move(parts)), rootAttributes_(std::move(rootAttributes))
+    PartsChange(Package::PartStates parts, std::vector<std::unique_ptr<TreeChange>> trees, Attributes rootAttributes)
+        : parts_(std::move(parts)), trees_(std::move(trees)), rootAttributes_(std::move(rootAttributes))
     {
     }
 
@@ -66,6 +132,8 @@ public:
             bytes = std::move(current);
             names.push_back(name);
         }
+        for (const auto& tree : trees_)
+            tree->Swap(package);
         pugi::xml_node root = package.Xml(document.MainPartName()).document_element();
         Attributes current = AttributesOf(root);
         SetAttributes(root, rootAttributes_);
@@ -75,6 +143,7 @@ public:
 
 private:
     Package::PartStates parts_;
+    std::vector<std::unique_ptr<TreeChange>> trees_;
     Attributes rootAttributes_;
 };
 
@@ -156,7 +225,8 @@ PartsEdit::PartsEdit(Document& document)
         return;
     Package& package = document.GetPackage();
     rootAttributes_ = AttributesOf(package.Xml(document.MainPartName()).document_element());
-    package.BeginJournal({document.MainPartName()});
+    // The stories record their own changes.
+    package.BeginJournal(document.StoryPartNames());
 }
 
 PartsEdit::~PartsEdit()
@@ -164,17 +234,28 @@ PartsEdit::~PartsEdit()
     if (!outermost_)
         return;
     Package& package = document_.GetPackage();
-    Package::PartStates changed = package.EndJournal();
+    const std::unique_ptr<Package::Journal> journal = package.EndJournal();
+    bool complete = true;
+    std::vector<std::unique_ptr<TreeChange>> trees;
+    for (const auto& [name, before] : journal->trees) {
+        auto tree = std::make_unique<TreeChange>(name, package.Xml(name).document_element(), before);
+        complete = complete && tree->Complete();
+        if (!tree->Empty())
+            trees.push_back(std::move(tree));
+    }
     pugi::xml_node root = package.Xml(document_.MainPartName()).document_element();
-    if (changed.empty() && AttributesOf(root) == rootAttributes_)
+    if (journal->before.empty() && trees.empty() && AttributesOf(root) == rootAttributes_)
         return;
-    auto change = std::make_unique<PartsChange>(std::move(changed), std::move(rootAttributes_));
-    if (std::uncaught_exceptions() > exceptions_) {
+    auto change = std::make_unique<PartsChange>(std::move(journal->before), std::move(trees), std::move(rootAttributes_));
+    if (std::uncaught_exceptions() > exceptions_ && complete) {
         change->Swap(document_);  // back to how the parts were
         return;
     }
-    document_.Undo().Add(std::move(change));
     document_.Changed();
+    if (complete)
+        document_.Undo().Add(std::move(change));
+    else
+        document_.Undo().Clear();  // a change this list cannot describe
 }
 
 }  // namespace praxel::wordproc::model

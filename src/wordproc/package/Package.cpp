@@ -329,6 +329,8 @@ pugi::xml_document& Package::Xml(const std::string& name)
     Entry* entry = FindEntry(name);
     if (!entry || entry->directory)
         throw PackageError("The package has no part " + name + ".");
+    if (entry->xml && journal_)
+        NoteParsed(*entry);
     if (!entry->xml) {
         auto document = std::make_unique<pugi::xml_document>();
         const pugi::xml_parse_result result = ParsePartXml(*document, entry->bytes);
@@ -372,28 +374,42 @@ void Package::RestoreState(const std::string& name, const std::optional<std::str
 
 void Package::Note(const std::string& name, const std::optional<std::string>& state)
 {
-    if (!journal_->except.contains(name))
+    if (!journal_->except.contains(name) && !journal_->trees.contains(name))
         journal_->before.emplace(name, state);  // the first state noted stays
+}
+
+void Package::NoteParsed(const Entry& entry)
+{
+    if (journal_->except.contains(entry.name) || journal_->before.contains(entry.name) ||
+        journal_->trees.contains(entry.name))
+        return;
+    // Writing out a large part at every step would make long runs of steps (hundreds of
+    // documents appended one by one) cost the square of their length.
+    constexpr size_t kLargePart = 256;
+    const pugi::xml_node root = entry.xml->document_element();
+    Journal::Tree tree;
+    for (pugi::xml_node child : root.children())
+        tree.children.push_back(child);
+    if (tree.children.size() <= kLargePart) {
+        journal_->before.emplace(entry.name, Serialize(entry));
+        return;
+    }
+    for (pugi::xml_attribute attribute : root.attributes())
+        tree.attributes.emplace_back(attribute.name(), attribute.value());
+    journal_->trees.emplace(entry.name, std::move(tree));
 }
 
 void Package::BeginJournal(const std::set<std::string>& except)
 {
     journal_ = std::make_unique<Journal>();
     journal_->except = except;
-    // Parsed trees change behind the package's back: their state now is noted at once.
-    for (const Entry& entry : entries_)
-        if (entry.xml)
-            Note(entry.name, Serialize(entry));
 }
 
-Package::PartStates Package::EndJournal()
+std::unique_ptr<Package::Journal> Package::EndJournal()
 {
-    const std::unique_ptr<Journal> journal = std::move(journal_);
-    PartStates changed;
-    for (auto& [name, before] : journal->before)
-        if (State(name) != before)
-            changed.emplace(name, std::move(before));
-    return changed;
+    std::unique_ptr<Journal> journal = std::move(journal_);
+    std::erase_if(journal->before, [&](const auto& noted) { return State(noted.first) == noted.second; });
+    return journal;
 }
 
 }  // namespace praxel::wordproc

@@ -57,13 +57,25 @@ public:
     // Gives the part those bytes, or removes it for nothing.
     void RestoreState(const std::string& name, const std::optional<std::string>& bytes);
 
-    // While a journal is kept the package remembers the state (see State) each part had
-    // before it was first changed, for undo; parts named in `except` are left out. Journals
-    // do not nest: Journaling tells whether one is kept.
+    // While a journal is kept the package notes, for undo, the state of each part before its
+    // first change: a part is noted when it is first read (Xml), written (SetBytes,
+    // CreateXml) or removed during the journal; parts named in `except` are left out.
+    // Small parts are noted as their bytes (State); a large parsed part as the children of
+    // its root and the root's attributes, as changes to such parts (styles, lists,
+    // relationships of a long document) add children at the root. Journals do not nest:
+    // Journaling tells whether one is kept.
     using PartStates = std::map<std::string, std::optional<std::string>>;
+    struct Journal {
+        struct Tree {
+            std::vector<pugi::xml_node> children;
+            std::vector<std::pair<std::string, std::string>> attributes;
+        };
+        std::set<std::string> except;
+        PartStates before;
+        std::map<std::string, Tree> trees;
+    };
     void BeginJournal(const std::set<std::string>& except);
-    // Ends the journal: the parts whose state differs now, with their state before.
-    PartStates EndJournal();
+    std::unique_ptr<Journal> EndJournal();
     bool Journaling() const { return journal_ != nullptr; }
 
 private:
@@ -80,14 +92,11 @@ private:
     const Entry* FindEntry(const std::string& name) const;
     static std::string Serialize(const Entry& entry);
 
-    // The state of a part before its first change, when the journal holds none for it yet.
+    // Notes a part's state before its first change, unless the journal holds it already.
     void Note(const std::string& name, const std::optional<std::string>& state);
+    void NoteParsed(const Entry& entry);
 
     std::vector<Entry> entries_;
-    struct Journal {
-        std::set<std::string> except;
-        PartStates before;
-    };
     std::unique_ptr<Journal> journal_;
 };
 
