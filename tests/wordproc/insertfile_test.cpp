@@ -3,6 +3,7 @@
 
 #include "support/DocxFixture.h"
 #include "support/RichDocx.h"
+#include "foundation/Kxautomation.h"
 #include "wordproc/automation/Objects.h"
 #include "wordproc/merge/InsertDocument.h"
 #include "wordproc/model/Document.h"
@@ -610,6 +611,36 @@ TEST_F(InsertFileTest, InsertsInsideAParagraphAndAnswersThePositionAfterIt)
     const QString text = Text(*document);
     EXPECT_EQ(text, QString("Hello\rA\rx\ay\a\aB\rWorld\r"));
     EXPECT_EQ(text.mid(after, 5), "World");
+}
+
+// In a table cell the document goes into the cell, its tables nested there and its section
+// breaks left out (a cell holds none); the index and undo follow.
+TEST_F(InsertFileTest, InsertsIntoATableCellWithItsTablesNested)
+{
+    RichDocx target;
+    target.body = test::Para("before") + test::Table({{"ab", "c"}}) + test::Para("after");
+    RichDocx source;
+    source.body = "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:pPr><w:r><w:t>one</w:t>"
+                  "</w:r></w:p>" +
+                  test::Table({{"x"}}) + test::Para("two");
+    auto document = Open(target);
+    const QString before = Text(*document);
+    AutomationValue range = automation::DocumentObjectOf(document).CallWith("Range", 8, 8);  // "a|b"
+    range.CallWith("InsertFile", source.Write(dir_.path(), "cell.docx"));
+    EXPECT_EQ(Text(*document), QString("before\ra\rone\rx\a\atwo\rb\ac\a\aafter\r"));
+    EXPECT_EQ(range.Get("Start").ToInt(), 8);
+    EXPECT_EQ(range.Get("End").ToInt(), 20);
+
+    pugi::xml_node body = Root(*document, kMain).child("w:body");
+    EXPECT_EQ(All(body, "w:tbl/w:tr/w:tc/w:tbl").size(), 1u);
+    EXPECT_TRUE(All(body, "w:tbl//w:sectPr").empty());
+    EXPECT_EQ(All(body, "w:tbl/w:tr/w:tc[1]/w:p").size(), 4u);  // a, one, two, b
+    const int length = document->Main().Length();
+    document->Main().Reindex();
+    EXPECT_EQ(document->Main().Length(), length);
+
+    EXPECT_TRUE(document->Undo().Undo());
+    EXPECT_EQ(Text(*document), before);
 }
 
 // A start inside a field's code moves past the field's end (the outermost one whose code

@@ -80,8 +80,6 @@ AutomationValue InsertFile(Self& self, const Args& args)
     // Inside a field's code the document goes after the field, where the merge puts it
     // (the merge refuses a field that never ends).
     const int start = story.PastFieldCode(self.Start()).value_or(self.Start());
-    if (story.Unit(story.Locate(start).unit).table)
-        throw AutomationError(QStringLiteral("A document cannot be inserted inside a table."));
     // The range's text goes only once the whole file has been read: a file that cannot be
     // read changes nothing.
     const DocumentPtr source = model::Document::Open(path);
