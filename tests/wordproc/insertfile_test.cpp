@@ -215,6 +215,12 @@ TEST_F(InsertFileTest, EachInsertedDocumentKeepsItsOwnLists)
         const std::string abstractId = list.child("w:abstractNumId").attribute("w:val").value();
         EXPECT_TRUE(numbering.select_node(("w:abstractNum[@w:abstractNumId='" + abstractId + "']").c_str()));
     }
+
+    // The same documents merge to the same bytes (new list ids follow the document's own).
+    auto again = Open(target, "again.docx");
+    Append(*again, source, "a.docx");
+    Append(*again, source, "b.docx");
+    EXPECT_EQ(Parts(*again), Parts(*document));
 }
 
 TEST_F(InsertFileTest, PicturesAreCopiedWithTheirRelationshipsAndUniqueDrawingIds)
@@ -521,6 +527,11 @@ TEST_F(InsertFileTest, CommentsGetNewIdsAndKeepTheirThreadsAndPeople)
     EXPECT_EQ(Values(Root(*document, "word/commentsExtensible.xml"), "*", "w16cex:durableId"), durable);
     EXPECT_TRUE(AllDifferent(std::vector<std::string>{"11111111", "22222222", durable[0], durable[1]}));
     EXPECT_EQ(Values(Root(*document, "word/people.xml"), "w15:person", "w15:author"), (std::vector<std::string>{"A", "B"}));
+
+    // The same documents merge to the same bytes (new durable ids follow the document's own).
+    auto again = Open(target, "again.docx");
+    Append(*again, source);
+    EXPECT_EQ(Parts(*again), Parts(*document));
 }
 
 // The inserted document's section breaks are kept with their headers; its final section
