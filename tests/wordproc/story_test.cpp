@@ -222,6 +222,26 @@ TEST(StoryTest, SplittingAParagraphKeepsItsPropertiesAndSectionBreakOnce)
     EXPECT_EQ(xmlText.find("<w:sectPr/>"), xmlText.rfind("<w:sectPr/>"));
 }
 
+TEST(StoryTest, SplittingAParagraphInAContentControlGivesTheSecondHalfItsOwnId)
+{
+    auto document = Load("<w:p><w:sdt><w:sdtPr><w:id w:val=\"41\"/><w:tag w:val=\"field\"/></w:sdtPr><w:sdtContent>"
+                         "<w:r><w:t>abcd</w:t></w:r></w:sdtContent></w:sdt></w:p>"
+                         "<w:p><w:sdt><w:sdtPr><w:id w:val=\"57\"/></w:sdtPr><w:sdtContent><w:r><w:t>z</w:t></w:r>"
+                         "</w:sdtContent></w:sdt></w:p>");
+    model::Story& story = document->Main();
+    model::InsertParagraphMark(story, 2);
+    EXPECT_EQ(All(story), QStringLiteral("ab\rcd\rz\r"));
+    const xml::WordXml& names = story.Names();
+    std::vector<std::string> ids, tags;
+    for (size_t i : {0u, 1u}) {
+        pugi::xml_node properties = names.Child(names.Child(story.Unit(i).node, "sdt"), "sdtPr");
+        ids.push_back(names.ChildVal(properties, "id").value_or(""));
+        tags.push_back(names.ChildVal(properties, "tag").value_or(""));
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"41", "58"}));
+    EXPECT_EQ(tags, (std::vector<std::string>{"field", "field"}));
+}
+
 TEST(StoryTest, BookmarksAddMoveAndDelete)
 {
     auto document = Load(test::Para("hello") + test::Para("world"));

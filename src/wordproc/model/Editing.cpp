@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -351,6 +352,23 @@ void JoinParagraphs(const xml::WordXml& names, pugi::xml_node into, pugi::xml_no
     from.parent().remove_child(from);
 }
 
+// The half of a split content control after the split gets an id of its own (its tag and
+// properties stay), so that forms can still tell their controls apart: the next after the
+// highest id of the part's controls.
+void GiveControlNewId(const xml::WordXml& names, pugi::xml_node storyRoot, pugi::xml_node control)
+{
+    pugi::xml_node id = names.Child(names.Child(control, "sdtPr"), "id");
+    if (!id)
+        return;
+    long long highest = 0;
+    const std::string properties = names.Name("sdtPr");
+    for (const pugi::xpath_node& found : storyRoot.root().select_nodes(("//" + properties).c_str()))
+        highest = std::max(highest, std::atoll(names.Value(names.Child(found.node(), "id"), "val").value_or("0").c_str()));
+    // Ids are signed 32-bit numbers; past the top, count on from the bottom.
+    const long long next = highest >= 0x7FFFFFFF ? -0x7FFFFFFF : highest + 1;
+    names.SetValue(id, "val", std::to_string(next));
+}
+
 // Puts a new paragraph mark offset characters into paragraph; returns the paragraph after it.
 pugi::xml_node SplitParagraph(Story& story, pugi::xml_node paragraph, int offset)
 {
@@ -374,6 +392,8 @@ pugi::xml_node SplitParagraph(Story& story, pugi::xml_node paragraph, int offset
             second.append_move(node);
             node = next;
         }
+        if (names.Is(container, "sdt"))
+            GiveControlNewId(names, story.Root(), second);
         point = {container.parent(), second};
     }
 
