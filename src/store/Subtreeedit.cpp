@@ -195,8 +195,9 @@ public:
             return false;
         }
         const bool began = transaction.Active();
-        if (!FreeRows(node) || (began && !transaction.Commit())) {
-            transaction.Rollback();
+        if (!FreeRows(node))
+            return false;  // reported; the transaction goes back as it ends
+        if (began && !transaction.Commit()) {
             TellDatabaseError(QStringLiteral("标书库数据库出错，没有删除"), data);
             return false;
         }
