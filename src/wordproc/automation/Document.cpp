@@ -74,6 +74,8 @@ const AutomationMember<DocumentObject> kDocumentMembers[] = {
     // The engine keeps no undo list of its own yet: there is nothing to clear.
     {"UndoClear", [](DocumentObject&, const Args&) { return AutomationValue(); }, nullptr},
     {"SaveAs", SaveAs, nullptr},
+    {"ListTemplates", [](DocumentObject& self, const Args&) { return ListTemplatesOf(self.Document()); }, nullptr},
+    {"PageSetup", [](DocumentObject& self, const Args&) { return PageSetupOf(self.Document(), std::nullopt); }, nullptr},
     {"Select",
      [](DocumentObject& self, const Args&) {
          self.Document()->SetSelection(0, self.Document()->Main().Length());
