@@ -74,6 +74,8 @@ const AutomationMember<DocumentObject> kDocumentMembers[] = {
     // The engine keeps no undo list of its own yet: there is nothing to clear.
     {"UndoClear", [](DocumentObject&, const Args&) { return AutomationValue(); }, nullptr},
     {"SaveAs", SaveAs, nullptr},
+    {"ActiveWindow", [](DocumentObject& self, const Args&) { return WindowOf(self.Document()); }, nullptr},
+    {"CommandBars", [](DocumentObject& self, const Args&) { return CommandBarsOf(self.Document()); }, nullptr},
     {"ListTemplates", [](DocumentObject& self, const Args&) { return ListTemplatesOf(self.Document()); }, nullptr},
     {"PageSetup", [](DocumentObject& self, const Args&) { return PageSetupOf(self.Document(), std::nullopt); }, nullptr},
     {"Select",
@@ -92,6 +94,8 @@ const AutomationMember<ApplicationObject> kApplicationMembers[] = {
          return AutomationValue(std::shared_ptr<AutomationObject>(RangeObject::Selection(self.Document())));
      },
      nullptr},
+    {"Dialogs", [](ApplicationObject& self, const Args&) { return DialogsOf(self.Document()); }, nullptr},
+    {"ActiveWindow", [](ApplicationObject& self, const Args&) { return WindowOf(self.Document()); }, nullptr},
 };
 
 }  // namespace

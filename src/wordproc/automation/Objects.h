@@ -176,6 +176,11 @@ AutomationValue StyleListTemplate(const DocumentPtr& document, const std::string
 void LinkStyleToListTemplate(const DocumentPtr& document, const std::string& styleId, const AutomationValue& listTemplate,
                              int level);
 
+// The window showing a document, its command bars and the built-in dialogs (Window.cpp).
+AutomationValue WindowOf(const DocumentPtr& document);
+AutomationValue CommandBarsOf(const DocumentPtr& document);
+AutomationValue DialogsOf(const DocumentPtr& document);
+
 // The page setup of every section (no span) or of the sections a span of the main text touches.
 AutomationValue PageSetupOf(const DocumentPtr& document, std::optional<std::pair<int, int>> span);
 
