@@ -164,6 +164,11 @@ private:
     std::string id_;
 };
 
+// Range.Copy and Range.Paste through the engine's own clip (RangeCopy.cpp): a pasted range
+// brings its formatting, styles, lists and pictures; the user's clipboard is left alone.
+AutomationValue CopyRange(RangeObject& range);
+AutomationValue PasteRange(RangeObject& range);
+
 // Font, ParagraphFormat, Shading and PageSetup objects (Formats.cpp): the formatting of a
 // span of a story, of a style, or of sections.
 AutomationValue FontOf(const StoryRef& story, int start, int end);

@@ -228,6 +228,8 @@ const AutomationMember<Self> kMembers[] = {
      nullptr},
     {"Font", [](Self& self, const Args&) { return FontOf(self.Story(), self.Start(), self.End()); }, nullptr},
     {"PageSetup", PageSetup, nullptr},
+    {"Copy", [](Self& self, const Args&) { return CopyRange(self); }, nullptr},
+    {"Paste", [](Self& self, const Args&) { return PasteRange(self); }, nullptr},
     {"Bookmarks",
      [](Self& self, const Args&) { return MakeObject<BookmarksObject>(self.Story(), self.Start(), self.End(), false); },
      nullptr},
