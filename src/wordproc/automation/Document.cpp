@@ -94,6 +94,7 @@ const AutomationMember<ApplicationObject> kApplicationMembers[] = {
          return AutomationValue(std::shared_ptr<AutomationObject>(RangeObject::Selection(self.Document())));
      },
      nullptr},
+    {"CompareDocuments", [](ApplicationObject&, const Args& args) { return CompareDocumentsCall(args); }, nullptr},
     {"Dialogs", [](ApplicationObject& self, const Args&) { return DialogsOf(self.Document()); }, nullptr},
     {"ActiveWindow", [](ApplicationObject& self, const Args&) { return WindowOf(self.Document()); }, nullptr},
 };

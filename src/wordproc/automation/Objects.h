@@ -164,6 +164,9 @@ private:
     std::string id_;
 };
 
+// Application.CompareDocuments(original, revised, ...) (Compare.cpp): a new document.
+AutomationValue CompareDocumentsCall(const AutomationArgs& args);
+
 // Range.Copy and Range.Paste through the engine's own clip (RangeCopy.cpp): a pasted range
 // brings its formatting, styles, lists and pictures; the user's clipboard is left alone.
 AutomationValue CopyRange(RangeObject& range);
