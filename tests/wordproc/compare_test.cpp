@@ -114,6 +114,10 @@ TEST_F(CompareTest, ParagraphsInsertedDeletedAndRestyled)
     EXPECT_EQ(Compare(original, revised), QStringLiteral("Title¶[-Gone for good-]¶-Stays¶[+Brand new+]¶+"));
     EXPECT_NE(xml_.find("<w:delText xml:space=\"preserve\">Gone for good</w:delText>"), std::string::npos) << xml_;
     EXPECT_EQ(xml_.find("rPrChange"), std::string::npos);  // the new bold is no change
+
+    // A changed paragraph is paired with the one it resembles, not with the one in its place.
+    EXPECT_EQ(Compare(test::Para("This paragraph goes") + test::Para("The end"), test::Para("The end, really")),
+              QStringLiteral("[-This paragraph goes-]¶-The end[+, really+]¶"));
 }
 
 TEST_F(CompareTest, TablesAreComparedCellByCell)

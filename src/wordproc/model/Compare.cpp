@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace praxel::wordproc::model {
@@ -25,19 +26,21 @@ struct Step {
     size_t revised;   // index into the revised sequence (Same, Inserted)
 };
 
-// The longest common subsequence of two sequences as steps in order, deletions before the
-// insertions that take their place.
-std::vector<Step> Align(const std::vector<QString>& original, const std::vector<QString>& revised)
+// The longest common subsequence of two sequences (of sizes originalSize and revisedSize,
+// whose items match when same says so) as steps in order, deletions before the insertions
+// that take their place.
+template <class Same>
+std::vector<Step> Align(size_t originalSize, size_t revisedSize, Same same)
 {
     size_t head = 0;
-    while (head < original.size() && head < revised.size() && original[head] == revised[head])
+    while (head < originalSize && head < revisedSize && same(head, head))
         ++head;
     size_t tail = 0;
-    while (tail < original.size() - head && tail < revised.size() - head &&
-           original[original.size() - 1 - tail] == revised[revised.size() - 1 - tail])
+    while (tail < originalSize - head && tail < revisedSize - head &&
+           same(originalSize - 1 - tail, revisedSize - 1 - tail))
         ++tail;
-    const size_t n = original.size() - head - tail;
-    const size_t m = revised.size() - head - tail;
+    const size_t n = originalSize - head - tail;
+    const size_t m = revisedSize - head - tail;
     std::vector<Step> steps;
     for (size_t i = 0; i < head; ++i)
         steps.push_back({Step::Same, i, i});
@@ -46,12 +49,12 @@ std::vector<Step> Align(const std::vector<QString>& original, const std::vector<
         std::vector<std::vector<unsigned>> lengths(n + 1, std::vector<unsigned>(m + 1, 0));
         for (size_t i = n; i-- > 0;)
             for (size_t j = m; j-- > 0;)
-                lengths[i][j] = original[head + i] == revised[head + j]
+                lengths[i][j] = same(head + i, head + j)
                                     ? lengths[i + 1][j + 1] + 1
                                     : std::max(lengths[i + 1][j], lengths[i][j + 1]);
         size_t i = 0, j = 0;
         while (i < n || j < m) {
-            if (i < n && j < m && original[head + i] == revised[head + j]) {
+            if (i < n && j < m && same(head + i, head + j)) {
                 steps.push_back({Step::Same, head + i++, head + j++});
             } else if (i < n && (j == m || lengths[i + 1][j] >= lengths[i][j + 1])) {
                 steps.push_back({Step::Deleted, head + i++, 0});
@@ -66,8 +69,36 @@ std::vector<Step> Align(const std::vector<QString>& original, const std::vector<
             steps.push_back({Step::Inserted, 0, head + j});
     }
     for (size_t k = 0; k < tail; ++k)
-        steps.push_back({Step::Same, original.size() - tail + k, revised.size() - tail + k});
+        steps.push_back({Step::Same, originalSize - tail + k, revisedSize - tail + k});
     return steps;
+}
+
+std::vector<Step> Align(const std::vector<QString>& original, const std::vector<QString>& revised)
+{
+    return Align(original.size(), revised.size(), [&](size_t i, size_t j) { return original[i] == revised[j]; });
+}
+
+// The words of a paragraph's text without the spaces between them.
+std::vector<QString> WordsOf(const QString& text)
+{
+    std::vector<QString> words;
+    for (const auto& [from, to] : WordSpans(text)) {
+        const QString word = text.mid(from, to - from).trimmed();
+        if (!word.isEmpty())
+            words.push_back(word);
+    }
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+// Two paragraphs are one paragraph changed when at least half of their words are common.
+bool Similar(const std::vector<QString>& a, const std::vector<QString>& b)
+{
+    if (a.empty() || b.empty())
+        return a.empty() && b.empty();
+    std::vector<QString> common;
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(common));
+    return common.size() * 2 >= std::max(a.size(), b.size());
 }
 
 class Comparison {
@@ -112,7 +143,7 @@ private:
         const std::vector<Step> steps = Align(originalKeys, revisedKeys);
 
         // Deleted material goes after the last revised block passed (first in the container
-        // before any); a run of deletions and insertions pairs its blocks of one kind in order.
+        // before any).
         pugi::xml_node after;
         for (size_t k = 0; k < steps.size();) {
             if (steps[k].kind == Step::Same) {
@@ -127,24 +158,39 @@ private:
             for (; k < steps.size() && steps[k].kind != Step::Same; ++k)
                 (steps[k].kind == Step::Deleted ? deleted : inserted)
                     .push_back(steps[k].kind == Step::Deleted ? original[steps[k].original] : revised[steps[k].revised]);
-            size_t paired = 0;
-            for (; paired < deleted.size() && paired < inserted.size(); ++paired) {
-                pugi::xml_node from = deleted[paired], to = inserted[paired];
-                if (originalNames_.Is(from, "p") && names_.Is(to, "p")) {
-                    CompareParagraphs(from, to);
-                } else if (originalNames_.Is(from, "tbl") && names_.Is(to, "tbl")) {
-                    CompareTables(from, to);
-                } else {
-                    InsertDeleted(from, resultContainer, after);
-                    MarkInserted(to);
-                }
-                after = to;
-            }
-            for (size_t i = paired; i < deleted.size(); ++i)
-                after = InsertDeleted(deleted[i], resultContainer, after);
-            for (size_t i = paired; i < inserted.size(); ++i)
-                MarkInserted(after = inserted[i]);
+            after = ReplaceBlocks(deleted, inserted, resultContainer, after);
         }
+    }
+
+    // A stretch of original blocks replaced by revised ones: blocks of one kind that are alike
+    // (tables always, paragraphs sharing half their words) are compared; the others are
+    // deleted and inserted. Answers the last revised block passed.
+    pugi::xml_node ReplaceBlocks(const std::vector<pugi::xml_node>& deleted, const std::vector<pugi::xml_node>& inserted,
+                                 pugi::xml_node container, pugi::xml_node after)
+    {
+        std::vector<std::vector<QString>> deletedWords, insertedWords;
+        for (pugi::xml_node block : deleted)
+            deletedWords.push_back(WordsOf(originalNames_.Is(block, "p") ? InlineText(originalNames_, block) : QString()));
+        for (pugi::xml_node block : inserted)
+            insertedWords.push_back(WordsOf(names_.Is(block, "p") ? InlineText(names_, block) : QString()));
+        const auto alike = [&](size_t i, size_t j) {
+            const bool table = originalNames_.Is(deleted[i], "tbl");
+            return table == names_.Is(inserted[j], "tbl") && (table || Similar(deletedWords[i], insertedWords[j]));
+        };
+        for (const Step& step : Align(deleted.size(), inserted.size(), alike)) {
+            if (step.kind == Step::Deleted) {
+                after = InsertDeleted(deleted[step.original], container, after);
+                continue;
+            }
+            after = inserted[step.revised];
+            if (step.kind == Step::Inserted)
+                MarkInserted(after);
+            else if (names_.Is(after, "tbl"))
+                CompareTables(deleted[step.original], after);
+            else
+                CompareParagraphs(deleted[step.original], after);
+        }
+        return after;
     }
 
     void CompareTables(pugi::xml_node original, pugi::xml_node revised)
