@@ -302,3 +302,22 @@ TEST_F(FormatsTest, ClearFormattingOfTheSelectionDropsDirectFormatting)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormatsTest, FormattingChangesAreUndoneOneCallAtATime)
+{
+    const AutomationValue document = Open(test::Para("Hello world", "other"));
+    document.CallWith("Range", 0, 5).Get("Font").Put("Bold", true);
+    document.Get("Styles").CallWith("Item", "Other").Get("ParagraphFormat").Put("SpaceBefore", 12);
+    document.Get("PageSetup").Put("TopMargin", 50);
+    document.CallWith("Undo", 3);
+    EXPECT_DOUBLE_EQ(document.Get("PageSetup").Get("TopMargin").ToDouble(), 72);
+    EXPECT_EQ(StylesXml(document).find("w:before=\"240\""), std::string::npos);
+    EXPECT_EQ(document.CallWith("Range", 0, 5).Get("Font").Get("Bold").ToInt(), 0);
+    EXPECT_EQ(document.Get("Content").Get("Text").ToText(), QStringLiteral("Hello world\r"));
+    document.CallWith("Redo", 1);
+    EXPECT_EQ(document.CallWith("Range", 0, 5).Get("Font").Get("Bold").ToInt(), -1);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "wordproc/automation/Support.h"
 #include "wordproc/model/FormatTargets.h"
+#include "wordproc/model/UndoList.h"
 
 #include <functional>
 
@@ -99,7 +100,7 @@ private:
         if (!borders)
             return false;
         for (pugi::xml_node side : borders.element.children()) {
-            const std::string style = borders.names->Value(side, "val").value_or("none");
+            const std::string style = borders.names.Value(side, "val").value_or("none");
             if (style != "none" && style != "nil")
                 return true;
         }
@@ -119,12 +120,13 @@ AutomationValue FormatObject::Borders(InvokeKind kind, const AutomationArgs& arg
     if (!source)
         throw AutomationError(QStringLiteral("Borders takes a Borders object."));
     const model::PropertyChain::Found borders = source->Effective();
-    for (model::PropertyWriter& writer : target_()->Writers()) {
+    const model::UndoGroup step(document_->Undo());
+    target_()->Edit([&](model::PropertyWriter& writer) {
         if (borders)
             writer.ReplaceWith("pBdr", borders.element);
         else
             writer.Remove("pBdr");
-    }
+    });
     document_->Changed();
     return {};
 }
@@ -143,6 +145,7 @@ AutomationValue FormatObject::Invoke(const QString& name, InvokeKind kind, const
     try {
         if (kind != InvokeKind::Put)
             return ToAutomation(model::ReadFormat(*target_(), *member));
+        const model::UndoGroup step(document_->Undo());
         model::WriteFormat(*target_(), *member, FromAutomation(PutValue(args), member->kind));
         document_->Changed();
         return {};

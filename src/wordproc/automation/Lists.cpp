@@ -5,6 +5,7 @@
 #include "wordproc/model/Numbering.h"
 #include "wordproc/model/Properties.h"
 #include "wordproc/model/Styles.h"
+#include "wordproc/model/UndoList.h"
 
 #include <cmath>
 
@@ -315,6 +316,10 @@ private:
 
 AutomationValue ListLevelObject::Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args)
 {
+    if (kind != InvokeKind::Put)
+        return DispatchMember(*this, kLevelMembers, name, kind, args);
+    const model::UndoGroup step(document_->Undo());
+    const model::PartsEdit edit(*document_);
     return DispatchMember(*this, kLevelMembers, name, kind, args);
 }
 
@@ -338,6 +343,7 @@ void LinkStyleToListTemplate(const DocumentPtr& document, const std::string& sty
     auto object = listTemplate.IsObject() ? std::dynamic_pointer_cast<ListTemplateObject>(listTemplate.ToObject()) : nullptr;
     if (!object || object->Document() != document)
         throw AutomationError(QStringLiteral("LinkToListTemplate takes a list template of the same document."));
+    const model::PartsEdit edit(*document);
     model::Numbering numbering(*document);
     numbering.LinkStyle(styleId, RequireTemplate(numbering, object->TemplateId()), level);
 }

@@ -45,7 +45,7 @@ const AutomationMember<Self> kMembers[] = {
 
 AutomationValue StyleObject::Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args)
 {
-    return DispatchMember(*this, kMembers, name, kind, args);
+    return DispatchStep(*document_, *this, kMembers, name, kind, args);
 }
 
 }  // namespace praxel::wordproc::automation

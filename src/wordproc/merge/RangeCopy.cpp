@@ -21,7 +21,7 @@ pugi::xml_node TopBlock(pugi::xml_node root, pugi::xml_node node)
 pugi::xml_node BlockStartingAt(model::Story& story, int position)
 {
     const model::Story::Location location = story.Locate(position);
-    const model::StoryUnit& unit = story.Units()[location.unit];
+    const model::StoryUnit& unit = story.Unit(location.unit);
     if (location.offset != 0 || unit.table || unit.kind != model::StoryUnit::Kind::Paragraph)
         return {};
     return TopBlock(story.Root(), unit.node);

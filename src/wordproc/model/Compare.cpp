@@ -5,12 +5,14 @@
 #include "wordproc/model/Inline.h"
 #include "wordproc/model/Properties.h"
 #include "wordproc/model/Styles.h"
+#include "wordproc/model/UndoList.h"
 #include "wordproc/model/UniqueIds.h"
 #include "wordproc/model/Words.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <stdexcept>
 #include <vector>
 
 namespace praxel::wordproc::model {
@@ -238,7 +240,8 @@ private:
         const std::vector<Step> steps = Align(originalKeys, revisedKeys);
 
         // From the end back, so that offsets before the change stay where they were.
-        const int paragraphStart = story_.UnitStart(story_.UnitOf(revised));
+        story_.Reindex();  // blocks may have been added by hand since the last edit
+        const int paragraphStart = ParagraphStart(revised);
         for (size_t k = steps.size(); k > 0;) {
             if (steps[k - 1].kind == Step::Same) {
                 --k;
@@ -271,6 +274,14 @@ private:
             k = first;
         }
         story_.Reindex();
+    }
+
+    int ParagraphStart(pugi::xml_node paragraph)
+    {
+        for (size_t unit = 0; unit < story_.UnitCount(); ++unit)
+            if (story_.Unit(unit).node == paragraph)
+                return story_.UnitStart(unit);
+        throw std::logic_error("A paragraph of the comparison is not in its document.");
     }
 
     // Words, with the spaces after them as tokens of their own: a word that gains or loses
@@ -448,6 +459,8 @@ std::shared_ptr<Document> CompareDocuments(Document& original, Document& revised
 {
     std::shared_ptr<Document> result = Document::FromPackage(Package::FromBytes(revised.GetPackage().ToBytes()));
     Comparison(original, *result, mark).Run();
+    // The comparison is how the new document came to be, not edits to take back.
+    result->Undo().Clear();
     result->Changed();
     return result;
 }

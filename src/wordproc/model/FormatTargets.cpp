@@ -5,6 +5,7 @@
 #include "wordproc/model/Formatting.h"
 #include "wordproc/model/Inline.h"
 #include "wordproc/model/Styles.h"
+#include "wordproc/model/UndoList.h"
 
 #include <algorithm>
 
@@ -40,7 +41,7 @@ public:
         std::vector<PropertyChain> chains;
         if (scope_ == FormatScope::Paragraph) {
             for (size_t unit : ParagraphUnits(story_, start_, end_))
-                chains.push_back(ParagraphChain(document_, story_, story_.Units()[unit].node));
+                chains.push_back(ParagraphChain(document_, story_, story_.Unit(unit).node));
             return chains;
         }
         for (const auto& [paragraph, run] : RunsRead())
@@ -50,18 +51,26 @@ public:
         return chains;
     }
 
-    std::vector<PropertyWriter> Writers() override
+    void Edit(const std::function<void(PropertyWriter&)>& write) override
+    {
+        const StoryEdit edit(story_, start_, end_);
+        for (PropertyWriter& writer : Writers())
+            write(writer);
+    }
+
+private:
+    std::vector<PropertyWriter> Writers()
     {
         const xml::WordXml& names = story_.Names();
         std::vector<PropertyWriter> writers;
         if (scope_ == FormatScope::Paragraph) {
             for (size_t unit : ParagraphUnits(story_, start_, end_))
-                writers.push_back(ParagraphWriter(names, story_.Units()[unit].node));
+                writers.push_back(ParagraphWriter(names, story_.Unit(unit).node));
             return writers;
         }
         if (end_ == start_) {
             const Story::Location location = story_.LocateParagraph(start_);
-            const pugi::xml_node paragraph = story_.Units()[location.unit].node;
+            const pugi::xml_node paragraph = story_.Unit(location.unit).node;
             const pugi::xml_node run = RunAt(names, paragraph, location.offset);
             writers.push_back(run ? RunWriter(names, run) : MarkWriter(names, paragraph));
             return writers;
@@ -71,11 +80,10 @@ public:
         // A paragraph whose mark lies in the span takes the formatting on its mark too.
         for (size_t unit : ParagraphUnits(story_, start_, end_))
             if (story_.UnitEnd(unit) - 1 >= start_ && story_.UnitEnd(unit) <= end_)
-                writers.push_back(MarkWriter(names, story_.Units()[unit].node));
+                writers.push_back(MarkWriter(names, story_.Unit(unit).node));
         return writers;
     }
 
-private:
     // The runs holding characters of the span, without splitting any.
     std::vector<std::pair<pugi::xml_node, pugi::xml_node>> RunsRead()
     {
@@ -84,7 +92,7 @@ private:
             return runs;
         const xml::WordXml& names = story_.Names();
         for (size_t unit : ParagraphUnits(story_, start_, end_)) {
-            const pugi::xml_node paragraph = story_.Units()[unit].node;
+            const pugi::xml_node paragraph = story_.Unit(unit).node;
             const int from = start_ - story_.UnitStart(unit);
             const int to = end_ - story_.UnitStart(unit);
             int position = 0;
@@ -119,12 +127,14 @@ public:
         return {scope_ == FormatScope::Run ? StyleRunChain(document_, styleId_) : StyleParagraphChain(document_, styleId_)};
     }
 
-    std::vector<PropertyWriter> Writers() override
+    void Edit(const std::function<void(PropertyWriter&)>& write) override
     {
+        const PartsEdit edit(document_);
         Styles& styles = document_.GetStyles();
         const bool run = scope_ == FormatScope::Run;
-        return {PropertyWriter(styles.Style(styleId_), run ? "rPr" : "pPr", xml::kStylePropertyOrder,
-                               run ? xml::kRunPropertyOrder : xml::kParagraphPropertyOrder, styles.Names())};
+        PropertyWriter writer(styles.Style(styleId_), run ? "rPr" : "pPr", xml::kStylePropertyOrder,
+                              run ? xml::kRunPropertyOrder : xml::kParagraphPropertyOrder, styles.Names());
+        write(writer);
     }
 
 private:
@@ -145,12 +155,16 @@ public:
         return chains;
     }
 
-    std::vector<PropertyWriter> Writers() override
+    // The properties of a section lie on the mark of its last paragraph: the edit covers
+    // the whole text.
+    void Edit(const std::function<void(PropertyWriter&)>& write) override
     {
-        std::vector<PropertyWriter> writers;
-        for (pugi::xml_node section : Sections(true))
-            writers.emplace_back(section, xml::kSectionPropertyOrder, document_.Main().Names());
-        return writers;
+        Story& story = document_.Main();
+        const StoryEdit edit(story, 0, story.Length());
+        for (pugi::xml_node section : Sections(true)) {
+            PropertyWriter writer(section, xml::kSectionPropertyOrder, story.Names());
+            write(writer);
+        }
     }
 
 private:
@@ -169,10 +183,10 @@ private:
         std::vector<pugi::xml_node> touched;
         size_t section = 0;
         const auto [first, last] = story.UnitSpan(span_->first, span_->second);
-        for (size_t unit = 0; unit < story.Units().size() && section < all.size(); ++unit) {
+        for (size_t unit = 0; unit < story.UnitCount() && section < all.size(); ++unit) {
             if (unit >= first && unit <= last && (touched.empty() || touched.back() != all[section]))
                 touched.push_back(all[section]);
-            if (names.Child(names.Child(story.Units()[unit].node, "pPr"), "sectPr"))
+            if (names.Child(names.Child(story.Unit(unit).node, "pPr"), "sectPr"))
                 ++section;
         }
         return touched;
@@ -204,8 +218,8 @@ std::vector<pugi::xml_node> SectionProperties(Document& document)
     Story& story = document.Main();
     const xml::WordXml& names = story.Names();
     std::vector<pugi::xml_node> sections;
-    for (const StoryUnit& unit : story.Units())
-        if (unit.kind == StoryUnit::Kind::Paragraph && !unit.table)
+    for (size_t index = 0; index < story.UnitCount(); ++index)
+        if (const StoryUnit& unit = story.Unit(index); unit.kind == StoryUnit::Kind::Paragraph && !unit.table)
             if (pugi::xml_node section = names.Child(names.Child(unit.node, "pPr"), "sectPr"))
                 sections.push_back(section);
     // The body's own section properties close the last section.
@@ -229,8 +243,7 @@ void WriteFormat(FormatTarget& target, const FormatMember& member, const FormatV
 {
     if (value.IsUndefined())
         return;
-    for (PropertyWriter& writer : target.Writers())
-        member.write(writer, value);
+    target.Edit([&](PropertyWriter& writer) { member.write(writer, value); });
 }
 
 }  // namespace praxel::wordproc::model

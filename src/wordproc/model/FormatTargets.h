@@ -6,6 +6,7 @@
 
 #include "wordproc/model/FormatMembers.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +21,9 @@ public:
     virtual ~FormatTarget() = default;
     // One chain per place, in document order (never empty).
     virtual std::vector<PropertyChain> Chains() = 0;
-    // One writer per place; run ends are split first where the target needs it.
-    virtual std::vector<PropertyWriter> Writers() = 0;
+    // Calls write with a writer for every place (run ends are split first where the
+    // target needs it), as one change of the document that its undo list records.
+    virtual void Edit(const std::function<void(PropertyWriter&)>& write) = 0;
 };
 
 enum class FormatScope { Run, Paragraph };

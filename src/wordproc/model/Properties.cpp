@@ -81,7 +81,7 @@ PropertyChain::Found PropertyChain::Element(std::string_view local) const
 {
     for (const PropertyLayer& layer : layers_)
         if (pugi::xml_node element = layer.names.Child(layer.properties, local))
-            return {element, &layer.names};
+            return {element, layer.names};
     return {};
 }
 
@@ -99,7 +99,7 @@ std::optional<bool> PropertyChain::Toggle(std::string_view local) const
     const Found found = Element(local);
     if (!found)
         return std::nullopt;
-    return IsOn(found.names->Value(found.element, "val"));
+    return IsOn(found.names.Value(found.element, "val"));
 }
 
 QString PropertyChain::ThemeFont(const std::string& name) const
@@ -249,13 +249,13 @@ PropertyChain StyleParagraphChain(Document& document, const std::string& styleId
 PropertyChain RunPropertiesAt(Document& document, Story& story, int position)
 {
     const Story::Location location = story.LocateParagraph(position);
-    const pugi::xml_node paragraph = story.Units()[location.unit].node;
+    const pugi::xml_node paragraph = story.Unit(location.unit).node;
     return RunChain(document, story, paragraph, RunAt(story.Names(), paragraph, location.offset));
 }
 
 PropertyChain ParagraphPropertiesAt(Document& document, Story& story, int position)
 {
-    return ParagraphChain(document, story, story.Units()[story.LocateParagraph(position).unit].node);
+    return ParagraphChain(document, story, story.Unit(story.LocateParagraph(position).unit).node);
 }
 
 }  // namespace praxel::wordproc::model

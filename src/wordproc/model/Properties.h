@@ -43,7 +43,7 @@ public:
     // The child local of the first layer that has one, with that layer's names.
     struct Found {
         pugi::xml_node element;
-        const xml::WordXml* names = nullptr;
+        xml::WordXml names;
         explicit operator bool() const { return static_cast<bool>(element); }
     };
     Found Element(std::string_view local) const;
