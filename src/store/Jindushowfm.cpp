@@ -95,7 +95,6 @@ TfmJindushow::TfmJindushow()
     pnlbot->setGeometry(0, TopHeight, FormWidth, BottomHeight);
     btnCancel = new QToolButton(pnlbot);
     btnCancel->setText(QStringLiteral("取消"));
-    btnCancel->setAutoRaise(true);
     btnCancel->setGeometry(456, 2, 65, 25);
     connect(btnCancel, &QToolButton::clicked, this, &TfmJindushow::btnCancelClick);
 }

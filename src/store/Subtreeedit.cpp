@@ -11,6 +11,7 @@
 #include "store/Treecommand.h"
 #include "store/Treenodes.h"
 
+#include "foundation/Bookfunction.h"
 #include "foundation/Kxconnection.h"
 #include "foundation/Kxtransaction.h"
 
@@ -56,7 +57,7 @@ bool PasteAllowed(const TTreeNode* target, const TTreeNode* source)
         return false;
     }
     if (TTreeCommand().IsInSubtree(source, target)) {
-        Tell(QStringLiteral("操作错误！"), QString(), TMessageIcon::Information, TMessageOwner::Application);
+        Tell(QStringLiteral("操作错误！"), GetProductTitle(), TMessageIcon::None, TMessageOwner::Application);
         return false;
     }
     return true;

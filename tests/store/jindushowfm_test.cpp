@@ -2,7 +2,12 @@
 // hook the user interface installs), cancel, and a main window that a modal
 // dialog keeps disabled staying so.
 
+#include "store/Copynode.h"
 #include "store/Jindushowfm.h"
+#include "store/Treenodes.h"
+#include "store/Worddocdbc.h"
+#include "support/Library.h"
+#include "support/Shape.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +17,7 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace praxel {
@@ -118,6 +124,36 @@ TEST_F(ProgressWindow, AModalDialogKeepsTheMainWindowDisabled)
         EXPECT_TRUE(window.ProcessMessagesAndCancelled());
     }
     EXPECT_FALSE(main.window.isEnabled());
+}
+
+// The store makes these windows through the factory the user interface
+// installs: a paste runs under one and stops at the cancel click.
+TEST_F(ProgressWindow, APasteUnderTheWindowStopsAtCancel)
+{
+    test::TempLibrary library;
+    TTreeNodes tree;
+    TWordDocumentDbc dbc;
+    dbc.Attach(library.source, &tree);
+    TTreeNode* root = tree.Add("R");
+    root->SetImages(0, 0);
+    tree.AddChild(root, "F")->SetImages(10, 11);
+    const TStoreProgressFactory previous = SetStoreProgressFactory(&TfmJindushow::Create);
+
+    bool mainEnabledDuringPaste = true;
+    QTimer::singleShot(0, [&] {
+        mainEnabledDuringPaste = main.window.isEnabled();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<TfmJindushow*>(widget); window && window->isVisible())
+                window->btnCancel->click();
+    });
+    Tcopynode buffer;
+    dbc.CopyNode(buffer, root->Item(0));
+    EXPECT_EQ(dbc.Paste(root, buffer), 1);
+    SetStoreProgressFactory(previous);
+
+    EXPECT_FALSE(mainEnabledDuringPaste);
+    EXPECT_TRUE(main.window.isEnabled());
+    EXPECT_EQ(test::Shape(tree), "R(F)");
 }
 
 }  // namespace
