@@ -283,6 +283,18 @@ TEST_F(Packages, ExportAsksForANameOnlyForBidFilesFoldersAndRoots)
     SetStoreSaveFileDialog(previous);
 }
 
+// A cancelled import keeps the nodes read whole so far, with their
+// documents, for the caller to save.
+TEST_F(Packages, ACancelledImportKeepsWhatWasReadWhole)
+{
+    ASSERT_TRUE(a.ExportToPackageFile(folder, Package("f.qnrz")));
+    progress.log.cancelAtPoll = progress.log.polls + 1;  // after D1
+    EXPECT_EQ(b.ImportFromPackage(rootB, Package("f.qnrz")), 0);
+    EXPECT_EQ(StateOfB(), "RB(own,F(D1)) | 1 2 | book1.docx book2.docx");
+    EXPECT_EQ(ReadFile(b.DataSource.GetDocumentPath(2)), "D1");
+    EXPECT_EQ(WorkFolders(), QStringList());
+}
+
 // An old record package, made by hand: a document stored as .doc keeps its
 // extension under its new id, and a node whose stored kind says document
 // while its image says folder is taken as the folder it shows.
