@@ -746,6 +746,40 @@ TEST_F(InsertFileTest, IndexAfterInsertionMatchesARebuiltOne)
     }
 }
 
+// Appending (Content, Collapse(0), InsertFile) leaves no empty paragraph after the inserted
+// text that shows the receiving last paragraph's list number or heading style: the inserted
+// document's last paragraph takes the place of the one the split would leave.
+TEST_F(InsertFileTest, AnAppendLeavesNoEmptyParagraphWithTheReceivingListOrHeading)
+{
+    RichDocx source;
+    source.body = test::Para("A") + test::Para("B");
+    const struct {
+        const char* what;
+        std::string last;  // the receiving document's last paragraph
+        QString text;      // the text after the append
+    } cases[] = {
+        {"a numbered paragraph", NumberedPara("item", "1"), "item\rA\rB\r"},
+        {"a heading", test::Para("Title", "1"), "Title\rA\rB\r"},
+        {"an empty document", test::Para(""), "A\rB\r"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        RichDocx target;
+        target.styles = test::ChineseStyles();
+        target.body = item.last;
+        auto document = Open(target);
+        AutomationValue content = automation::DocumentObjectOf(document).Get("Content");
+        content.CallWith("Collapse", 0);
+        content.CallWith("InsertFile", source.Write(dir_.path(), "ab.docx"));
+        EXPECT_EQ(Text(*document), item.text);
+        pugi::xml_node last = Root(*document, kMain).child("w:body").last_child().previous_sibling();
+        ASSERT_STREQ(last.name(), "w:p");
+        EXPECT_STREQ(last.child("w:r").child("w:t").text().get(), "B");
+        EXPECT_FALSE(last.child("w:pPr").child("w:numPr"));
+        EXPECT_FALSE(last.child("w:pPr").child("w:pStyle"));
+    }
+}
+
 TEST_F(InsertFileTest, NamespacesOfTheInsertedContentAreDeclared)
 {
     // The source writes the main namespace under another prefix and uses w14 content the
@@ -766,7 +800,7 @@ TEST_F(InsertFileTest, NamespacesOfTheInsertedContentAreDeclared)
     pugi::xml_node root = Root(*document, kMain);
     EXPECT_STREQ(root.attribute("xmlns:w14").value(), "http://schemas.microsoft.com/office/word/2010/wordml");
     EXPECT_STREQ(root.attribute("mc:Ignorable").value(), "w14");
-    EXPECT_EQ(Text(*document), QString("Base\rprefixed\rprefixed\r\r"));
+    EXPECT_EQ(Text(*document), QString("Base\rprefixed\rprefixed\r"));
     EXPECT_TRUE(All(root, "//x:p").empty());
     EXPECT_TRUE(AllDifferent(Values(root, "//w:p[@w14:paraId]", "w14:paraId")));
     EXPECT_EQ(All(root, "//w:p[@w14:paraId]").size(), 2u);

@@ -2,6 +2,7 @@
 
 #include "wordproc/merge/Namespaces.h"
 #include "wordproc/model/Editing.h"
+#include "wordproc/model/Inline.h"
 #include "wordproc/model/Styles.h"
 #include "wordproc/model/UniqueIds.h"
 #include "wordproc/xml/WordXml.h"
@@ -370,13 +371,23 @@ void DocumentMerge::InsertBody(int position)
 {
     model::Story& story = target_.Main();
     const model::StoryEdit edit(story, position, position);
+    const model::Story::Location at = story.LocateParagraph(position);
+    const bool finalParagraph = at.unit + 1 == story.UnitCount();
     pugi::xml_node before = model::SplitParagraphAt(story, position);
     pugi::xml_node parent = before.parent();
+    pugi::xml_node last;
     for (pugi::xml_node block : blocks_) {
-        pugi::xml_node copy = parent.insert_copy_before(block, before);
+        last = parent.insert_copy_before(block, before);
         if (intoCell_)
-            DropSectionBreaks(story.Names(), copy);
+            DropSectionBreaks(story.Names(), last);
     }
+    // An empty paragraph left after the inserted document, made by the split at the end of
+    // a paragraph or the story's final one, would show the receiving paragraph's list
+    // number or heading style with nothing in it: the inserted document's last paragraph
+    // takes its place (and its section break, if any).
+    const xml::WordXml& names = story.Names();
+    if ((at.offset > 0 || finalParagraph) && names.Is(last, "p") && model::InlineLength(names, before) == 0)
+        model::JoinParagraphs(names, last, before);
     if (takesFinalSection_ && finalSection_) {
         const xml::WordXml& names = story.Names();
         pugi::xml_node body = story.Root();
