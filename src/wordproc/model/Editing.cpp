@@ -21,12 +21,6 @@ struct InlinePoint {
     pugi::xml_node before;
 };
 
-bool IsMarkerName(std::string_view local)
-{
-    return local == "bookmarkStart" || local == "bookmarkEnd" || local == "permStart" || local == "permEnd" ||
-           local == "commentRangeStart" || local == "commentRangeEnd";
-}
-
 void SetText(pugi::xml_node textElement, const QString& text)
 {
     textElement.text().set(text.toStdString().c_str());
@@ -260,7 +254,7 @@ void RemoveKeepingMarkers(const xml::WordXml& names, pugi::xml_node element, Inl
     std::vector<pugi::xml_node> markers;
     const auto collect = [&](auto& self, pugi::xml_node node) -> void {
         for (pugi::xml_node child : node.children()) {
-            if (IsMarkerName(names.LocalName(child)) || (names.Is(child, "r") && fieldCharacters.HoldsAny(child)))
+            if (IsRangeMarker(names.LocalName(child)) || (names.Is(child, "r") && fieldCharacters.HoldsAny(child)))
                 markers.push_back(child);
             else if (xml::IsElement(child))
                 self(self, child);
