@@ -104,7 +104,7 @@ LayoutBridge& LayoutBridge::Instance()
     // go at exit in an order nobody controls. The office is ended at exit instead.
     static LayoutBridge* const bridge = [] {
         auto* made = new LayoutBridge();
-        std::atexit([] { Instance().Shutdown(); });
+        std::atexit([] { Instance().EndOfficeAtExit(); });
         return made;
     }();
     return *bridge;
@@ -137,6 +137,15 @@ void LayoutBridge::EndOffice()
     } catch (...) {
         // The bridge to a killed office may already be gone.
     }
+    if (!state_->pipeName.isEmpty())
+        QFile::remove(PipeFile(state_->pipeName));
+}
+
+void LayoutBridge::EndOfficeAtExit()
+{
+    // The UNO runtime may be gone by now: the connection is left as it is, untouched.
+    std::lock_guard guard(mutex_);
+    state_->process.Kill();
     if (!state_->pipeName.isEmpty())
         QFile::remove(PipeFile(state_->pipeName));
 }

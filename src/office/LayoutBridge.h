@@ -58,6 +58,7 @@ private:
     void RunInto(const QString& task, const QString& target, const std::function<void(const Connection&, const QString&)>& job);
     void StartOffice(const QString& task);
     void EndOffice();
+    void EndOfficeAtExit();
 
     std::mutex mutex_;
     std::unique_ptr<State> state_;
