@@ -272,13 +272,15 @@ void LayoutBridge::RunInto(const QString& task, const QString& target,
     partial.setAutoRemove(false);
 }
 
-std::vector<QString> LayoutBridge::PageNumbers(const QString& docx, const std::vector<QString>& bookmarks)
+HeadingPages LayoutBridge::PageNumbers(const QString& docx, const std::vector<QString>& bookmarks,
+                                       const std::vector<QString>& headings)
 {
-    std::vector<QString> numbers;
+    HeadingPages pages;
     Run(Task(kTaskPageNumbers), [&](const Connection& connection) {
-        numbers = uno::PageNumbers(connection.desktop, docx, bookmarks);
+        uno::PageNumbers found = uno::PageNumbersOf(connection.desktop, docx, bookmarks, headings);
+        pages = {std::move(found.numbers), found.settled};
     });
-    return numbers;
+    return pages;
 }
 
 void LayoutBridge::SavePdf(const QString& docx, const QString& pdf)

@@ -22,13 +22,24 @@
 
 namespace praxel::office {
 
+// The page numbers of a document's headings.
+struct HeadingPages {
+    std::vector<QString> numbers;
+    // They come from a layout with the contents already showing them: putting them into
+    // the contents moves no page.
+    bool settled = false;
+};
+
 class LayoutBridge {
 public:
     static LayoutBridge& Instance();
 
     // For each bookmark of the document, the page number its page shows (with the
     // document's restarts and number formats); empty for a bookmark the document lacks.
-    std::vector<QString> PageNumbers(const QString& docx, const std::vector<QString>& bookmarks);
+    // headings, when given, are the texts the contents show for the bookmarks: when the
+    // document's contents list exactly these, the office's own update of them is used.
+    HeadingPages PageNumbers(const QString& docx, const std::vector<QString>& bookmarks,
+                             const std::vector<QString>& headings = {});
     // Writes the document as a PDF (Chinese text searchable, fonts embedded) to pdf.
     void SavePdf(const QString& docx, const QString& pdf);
     // Writes the document in the 2003 word processor's XML format to xml.

@@ -2,9 +2,12 @@
 
 #include <QUrl>
 
+#include <optional>
+
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -14,12 +17,13 @@
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/PageNumberType.hpp>
 #include <com/sun/star/text/XBookmarksSupplier.hpp>
-#include <com/sun/star/text/XPageCursor.hpp>
+#include <com/sun/star/text/XDocumentIndex.hpp>
+#include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextField.hpp>
-#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XRefreshable.hpp>
 #include <com/sun/star/view/XPrintable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <rtl/bootstrap.hxx>
@@ -136,12 +140,35 @@ void SetHeadingOutlineLevels(const LoadedDocument& document)
     }
 }
 
-// Lays out every page.
+// Changes made while this lives are laid out once, when it goes, instead of after each
+// call: thousands of small edits stay cheap.
+class ControllersLocked {
+public:
+    explicit ControllersLocked(const LoadedDocument& document) : model_(document.As<css::frame::XModel>())
+    {
+        model_->lockControllers();
+    }
+    ControllersLocked(const ControllersLocked&) = delete;
+    ControllersLocked& operator=(const ControllersLocked&) = delete;
+    ~ControllersLocked()
+    {
+        try {
+            model_->unlockControllers();
+        } catch (const css::uno::Exception&) {
+            // The document goes with an office that died.
+        }
+    }
+
+private:
+    Reference<css::frame::XModel> model_;
+};
+
+// Lays out every page anew, each paragraph formatted: a field's number is set when its
+// paragraph is formatted, and a layout that only reaches the last page may leave changed
+// paragraphs for later.
 void LayOut(const LoadedDocument& document)
 {
-    Reference<css::text::XTextViewCursorSupplier> supplier(document.As<css::frame::XModel>()->getCurrentController(),
-                                                           UNO_QUERY_THROW);
-    Reference<css::text::XPageCursor>(supplier->getViewCursor(), UNO_QUERY_THROW)->jumpToLastPage();
+    document.As<css::util::XRefreshable>()->refresh();
 }
 
 // A page-number field at the start of the range, in a size too small to move anything.
@@ -190,19 +217,27 @@ Desktop Connect(const QString& pipeName)
     return css::frame::Desktop::create(remote);
 }
 
-std::vector<QString> PageNumbers(const Desktop& desktop, const QString& docx, const std::vector<QString>& bookmarks)
+namespace {
+
+// The page numbers of the bookmarks' pages, read from page-number fields put at each
+// bookmark: exact for any document, at a few calls to the office per bookmark.
+std::vector<QString> PageNumbersByFields(const LoadedDocument& document, const std::vector<QString>& bookmarks)
 {
-    const LoadedDocument document(desktop, docx);
-    SetHeadingOutlineLevels(document);
     Reference<css::container::XNameAccess> marks = document.As<css::text::XBookmarksSupplier>()->getBookmarks();
     std::vector<Reference<css::text::XTextField>> fields;
-    for (const QString& name : bookmarks) {
-        Reference<css::text::XTextContent> mark;
-        if (marks->hasByName(ToOUString(name)))
-            marks->getByName(ToOUString(name)) >>= mark;
-        fields.push_back(mark.is() ? PageNumberFieldAt(document, mark->getAnchor()) : nullptr);
+    {
+        const ControllersLocked locked(document);
+        for (const QString& name : bookmarks) {
+            Reference<css::text::XTextContent> mark;
+            if (marks->hasByName(ToOUString(name)))
+                marks->getByName(ToOUString(name)) >>= mark;
+            fields.push_back(mark.is() ? PageNumberFieldAt(document, mark->getAnchor()) : nullptr);
+        }
     }
     LayOut(document);
+    // Each field keeps the page number of its last layout: formats are set and numbers read
+    // without laying out again.
+    const ControllersLocked locked(document);
     std::vector<QString> numbers;
     for (const Reference<css::text::XTextField>& field : fields) {
         if (!field.is()) {
@@ -214,6 +249,66 @@ std::vector<QString> PageNumbers(const Desktop& desktop, const QString& docx, co
         numbers.push_back(ToQString(field->getPresentation(false)));
     }
     return numbers;
+}
+
+// The lines of the document's contents after the office updated them itself, as
+// (entry text, page number); nothing when the document has no contents.
+std::optional<std::vector<std::pair<QString, QString>>> UpdatedContentsLines(const LoadedDocument& document)
+{
+    Reference<css::container::XIndexAccess> indexes = document.As<css::text::XDocumentIndexesSupplier>()->getDocumentIndexes();
+    if (indexes->getCount() == 0)
+        return std::nullopt;
+    QString text;
+    for (sal_Int32 i = 0; i < indexes->getCount(); ++i) {
+        Reference<css::text::XDocumentIndex> index(indexes->getByIndex(i), UNO_QUERY_THROW);
+        index->update();
+        text += ToQString(index->getAnchor()->getString()) + QLatin1Char('\n');
+    }
+    std::vector<std::pair<QString, QString>> lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const qsizetype tab = line.lastIndexOf(QLatin1Char('\t'));
+        if (tab >= 0)
+            lines.emplace_back(line.left(tab), line.mid(tab + 1).trimmed());
+    }
+    return lines;
+}
+
+QString Squeezed(const QString& text)
+{
+    QString squeezed = text;
+    squeezed.removeIf([](QChar c) { return c.isSpace(); });
+    return squeezed;
+}
+
+// The office's own update of the contents numbers its entries after a layout that
+// accounts for the contents' new length. When its entries are the document's, one for
+// one and in order (an entry's text may lead with its list number), its numbers are the
+// answer, at a few calls for the whole document.
+std::optional<std::vector<QString>> PageNumbersByContents(const LoadedDocument& document, const std::vector<QString>& headings)
+{
+    const auto lines = UpdatedContentsLines(document);
+    if (!lines || lines->size() != headings.size())
+        return std::nullopt;
+    std::vector<QString> numbers;
+    for (size_t i = 0; i < headings.size(); ++i) {
+        const QString heading = Squeezed(headings[i]);
+        if (heading.isEmpty() || !Squeezed((*lines)[i].first).endsWith(heading))
+            return std::nullopt;
+        numbers.push_back((*lines)[i].second);
+    }
+    return numbers;
+}
+
+}  // namespace
+
+PageNumbers PageNumbersOf(const Desktop& desktop, const QString& docx, const std::vector<QString>& bookmarks,
+                          const std::vector<QString>& headings)
+{
+    const LoadedDocument document(desktop, docx);
+    SetHeadingOutlineLevels(document);
+    if (auto numbers = PageNumbersByContents(document, headings))
+        return {std::move(*numbers), true};
+    return {PageNumbersByFields(document, bookmarks), false};
 }
 
 void StorePdf(const Desktop& desktop, const QString& docx, const QString& pdf)

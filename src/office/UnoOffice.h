@@ -17,10 +17,18 @@ using Desktop = css::uno::Reference<css::frame::XDesktop2>;
 // NoConnectException while nothing listens there yet).
 Desktop Connect(const QString& pipeName);
 
+struct PageNumbers {
+    std::vector<QString> numbers;
+    // The numbers come from a layout with the contents as they will be: setting them
+    // moves no page.
+    bool settled = false;
+};
 // For each bookmark of the .docx at docx, the page number printed on the page that holds
 // its start, as the page's footer shows it (with the document's restarts and number
-// formats); empty for a bookmark the document lacks.
-std::vector<QString> PageNumbers(const Desktop& desktop, const QString& docx, const std::vector<QString>& bookmarks);
+// formats); empty for a bookmark the document lacks. headings: the text of each
+// bookmark's heading, as the contents entry shows it.
+PageNumbers PageNumbersOf(const Desktop& desktop, const QString& docx, const std::vector<QString>& bookmarks,
+                          const std::vector<QString>& headings);
 // The document as a PDF with its fonts embedded.
 void StorePdf(const Desktop& desktop, const QString& docx, const QString& pdf);
 // The document in the XML format of the 2003 word processor.

@@ -75,9 +75,13 @@ protected:
     QTemporaryDir folder_;
 };
 
-TEST_F(PageLayoutOffice, ContentsShowThePagesOnWhichThePdfShowsEachHeading)
+// Contents that list every heading their field asks for, and contents edited by hand that
+// list fewer: the office's own update of the contents cannot answer for the second.
+class ContentsPages : public PageLayoutOffice, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ContentsPages, ShowThePagesOnWhichThePdfShowsEachHeading)
 {
-    const ContentsDocx fixture = MakeContentsDocx(16);
+    const ContentsDocx fixture = MakeContentsDocx(16, GetParam());
     const QString source = fixture.docx.Write(folder_.path(), "contents.docx");
     QFile sourceFile(source);
     ASSERT_TRUE(sourceFile.open(QIODevice::ReadOnly));
@@ -86,7 +90,7 @@ TEST_F(PageLayoutOffice, ContentsShowThePagesOnWhichThePdfShowsEachHeading)
     const AutomationValue document = automation::OpenDocument(source);
     model::Document& model = *automation::ModelOf(document);
     layout::PageReferenceEntries entries(model);
-    ASSERT_EQ(entries.Bookmarks().size(), fixture.headings.size());
+    ASSERT_EQ(entries.Bookmarks().size(), fixture.entries.size());
     layout::UpdatePageNumbers(model, entries);
     SaveAs(document, Path("contents.pdf"), 17);
 
@@ -94,21 +98,23 @@ TEST_F(PageLayoutOffice, ContentsShowThePagesOnWhichThePdfShowsEachHeading)
     ASSERT_GE(pages.size(), 25) << "the fixture should fill about 30 pages";
     ASSERT_LE(pages.size(), 40);
     EXPECT_EQ(FooterNumber(pages[0]), QStringLiteral("I"));
-    const std::vector<int> headingPages = HeadingPages(pages, fixture.headings);
+    const std::vector<int> headingPages = HeadingPages(pages, fixture.entries);
     // The contents take the pages before the first chapter; numbering starts again there.
     const int contentsPages = headingPages.front() - 1;
     ASSERT_GE(contentsPages, 1);
-    for (size_t i = 0; i < fixture.headings.size(); ++i) {
-        SCOPED_TRACE(fixture.headings[i].text);
+    for (size_t i = 0; i < fixture.entries.size(); ++i) {
+        SCOPED_TRACE(fixture.entries[i].text);
         ASSERT_GT(headingPages[i], contentsPages) << "heading not found in the PDF's text";
         const QString printed = FooterNumber(pages[headingPages[i] - 1]);
         EXPECT_EQ(printed, QString::number(headingPages[i] - contentsPages));
-        EXPECT_EQ(ContentsNumber(pages.mid(0, contentsPages), fixture.headings[i]), printed);
+        EXPECT_EQ(ContentsNumber(pages.mid(0, contentsPages), fixture.entries[i]), printed);
     }
     QFile after(source);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), sourceBytes) << "the engine's own file was written";
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryHeadingOrChaptersOnly, ContentsPages, ::testing::Bool());
 
 TEST_F(PageLayoutOffice, PdfHoldsTheChineseTextAsTypedInEmbeddedFonts)
 {
@@ -152,7 +158,7 @@ TEST_F(PageLayoutOffice, Word2003XmlIsReadBackByTheOfficeWithTheSameText)
     office::LayoutBridge::Instance().ConvertToDocx(Path("out.xml"), Path("back.docx"));
     const auto back = model::Document::Open(Path("back.docx"));
     model::Story& original = automation::ModelOf(document)->Main();
-    for (const ContentsHeading& heading : fixture.headings)
+    for (const ContentsHeading& heading : fixture.entries)
         EXPECT_TRUE(back->Main().Text(0, back->Main().Length()).contains(QString::fromStdString(heading.text) + QLatin1Char('\r')))
             << heading.text;
     EXPECT_EQ(Squeezed(back->Main().Text(0, back->Main().Length())).remove(QLatin1Char('\r')).right(400),

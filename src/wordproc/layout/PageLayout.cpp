@@ -1,6 +1,7 @@
 #include "wordproc/layout/PageLayout.h"
 
 #include "office/LayoutBridge.h"
+#include "wordproc/model/Inline.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -32,6 +33,19 @@ private:
     QString path_;
 };
 
+// The text of the paragraph each bookmark starts in: what a contents entry for it shows.
+std::vector<QString> HeadingTexts(model::Document& document, const std::vector<QString>& bookmarks)
+{
+    model::Story& story = document.Main();
+    std::vector<QString> headings;
+    for (const QString& name : bookmarks) {
+        const std::optional<model::BookmarkSpan> bookmark = story.FindBookmark(name);
+        headings.push_back(bookmark ? model::InlineText(story.Names(), story.Units()[story.LocateParagraph(bookmark->start).unit].node)
+                                    : QString());
+    }
+    return headings;
+}
+
 }  // namespace
 
 void UpdatePageNumbers(model::Document& document, ContentsPageNumbers& entries)
@@ -39,16 +53,17 @@ void UpdatePageNumbers(model::Document& document, ContentsPageNumbers& entries)
     const std::vector<QString> bookmarks = entries.Bookmarks();
     if (bookmarks.empty())
         return;
+    const std::vector<QString> headings = HeadingTexts(document, bookmarks);
     for (int round = 0; round < kMaxLayoutRounds; ++round) {
         const LayoutCopy copy(document);
-        const std::vector<QString> numbers = office::LayoutBridge::Instance().PageNumbers(copy.Path(), bookmarks);
+        const office::HeadingPages pages = office::LayoutBridge::Instance().PageNumbers(copy.Path(), bookmarks, headings);
         bool changed = false;
-        for (size_t i = 0; i < numbers.size() && i < bookmarks.size(); ++i) {
+        for (size_t i = 0; i < pages.numbers.size() && i < bookmarks.size(); ++i) {
             // A bookmark the layout did not find keeps what its entry shows.
-            if (!numbers[i].isEmpty() && entries.SetPageNumber(i, numbers[i]))
+            if (!pages.numbers[i].isEmpty() && entries.SetPageNumber(i, pages.numbers[i]))
                 changed = true;
         }
-        if (!changed)
+        if (!changed || pages.settled)
             return;
     }
 }

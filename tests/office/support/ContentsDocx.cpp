@@ -65,7 +65,7 @@ std::string Text(int sentences)
 
 }  // namespace
 
-ContentsDocx MakeContentsDocx(int chapters)
+ContentsDocx MakeContentsDocx(int chapters, bool chaptersOnly)
 {
     ContentsDocx result;
     std::string chaptersXml;
@@ -74,8 +74,9 @@ ContentsDocx MakeContentsDocx(int chapters)
         const ContentsHeading chapter{"第" + std::to_string(n) + "章 技术方案" + std::to_string(n),
                                       "_Toc" + std::to_string(90000 + 2 * n), 1};
         const ContentsHeading section{std::to_string(n) + ".1 实施计划", "_Toc" + std::to_string(90001 + 2 * n), 2};
-        result.headings.push_back(chapter);
-        result.headings.push_back(section);
+        result.entries.push_back(chapter);
+        if (!chaptersOnly)
+            result.entries.push_back(section);
         chaptersXml += Heading(chapter, ++id);
         for (int k = 0; k < 3 + 3 * (n % 3); ++k)
             chaptersXml += Text(8);
@@ -84,8 +85,8 @@ ContentsDocx MakeContentsDocx(int chapters)
             chaptersXml += Text(8);
     }
     std::string contents = "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t>目录</w:t></w:r></w:p>";
-    for (size_t i = 0; i < result.headings.size(); ++i)
-        contents += Entry(result.headings[i], i == 0);
+    for (size_t i = 0; i < result.entries.size(); ++i)
+        contents += Entry(result.entries[i], i == 0);
     contents += "<w:p><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
 
     RichDocx& docx = result.docx;

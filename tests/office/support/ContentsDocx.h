@@ -19,11 +19,13 @@ struct ContentsHeading {
 };
 
 struct ContentsDocx {
-    std::vector<ContentsHeading> headings;
+    std::vector<ContentsHeading> entries;  // the headings the contents list, in order
     RichDocx docx;
 };
 
-// chapters chapters; chapter n holds about 1 + n % 3 pages of text.
-ContentsDocx MakeContentsDocx(int chapters);
+// chapters chapters; chapter n holds about 1 + n % 3 pages of text. The contents list
+// every heading, or (chaptersOnly) the chapters' headings alone, although their field asks
+// for two levels, as a contents edited by hand would.
+ContentsDocx MakeContentsDocx(int chapters, bool chaptersOnly = false);
 
 }  // namespace praxel::test
