@@ -33,7 +33,8 @@ PageReferenceEntries::PageReferenceEntries(model::Document& document) : document
     model::Story& story = document.Main();
     const xml::WordXml& names = story.Names();
     std::vector<OpenField> open;
-    for (const model::StoryUnit& unit : story.Units()) {
+    for (size_t index = 0; index < story.UnitCount(); ++index) {
+        const model::StoryUnit& unit = story.Unit(index);
         if (unit.kind != model::StoryUnit::Kind::Paragraph)
             continue;
         model::ForEachInline(names, unit.node, [&](const model::InlineItem& item) {

@@ -40,7 +40,7 @@ std::vector<QString> HeadingTexts(model::Document& document, const std::vector<Q
     std::vector<QString> headings;
     for (const QString& name : bookmarks) {
         const std::optional<model::BookmarkSpan> bookmark = story.FindBookmark(name);
-        headings.push_back(bookmark ? model::InlineText(story.Names(), story.Units()[story.LocateParagraph(bookmark->start).unit].node)
+        headings.push_back(bookmark ? model::InlineText(story.Names(), story.Unit(story.LocateParagraph(bookmark->start).unit).node)
                                     : QString());
     }
     return headings;
