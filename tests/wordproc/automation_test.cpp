@@ -262,7 +262,7 @@ TEST_F(AutomationTest, GuardedCallsOverTheEngineAndPlainCallsRaise)
     EXPECT_THROW(document.Get("NoSuchMember"), AutomationError);
     EXPECT_THROW(document.CallWith("Range", 5, 999), AutomationError);
     EXPECT_THROW(document.Get("Paragraphs").CallWith("Item", 5), AutomationError);
-    EXPECT_THROW(document.CallWith("SaveAs", folder_.filePath("x.pdf"), 17), AutomationError);
+    EXPECT_THROW(document.CallWith("SaveAs", folder_.filePath("x.rtf"), 6), AutomationError);
     EXPECT_THROW(automation::OpenDocument(folder_.filePath("missing.docx")), AutomationError);
 }
 
