@@ -83,6 +83,16 @@ Story& Document::PartStory(const std::string& partName)
     return result;
 }
 
+void Document::RetirePartStory(const std::string& partName)
+{
+    auto found = partStories_.find(partName);
+    if (found == partStories_.end())
+        return;
+    found->second->Detach();
+    retiredStories_.push_back(std::move(found->second));
+    partStories_.erase(found);
+}
+
 Styles& Document::GetStyles()
 {
     if (!styles_)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace praxel::wordproc::model {
 
@@ -36,6 +37,9 @@ public:
     Story& Main() { return *main_; }
     // The story of a header or footer part (its name in the package), made on first use.
     Story& PartStory(const std::string& partName);
+    // Before a header or footer part is removed: its story is detached and kept (ranges
+    // may still point to it), and the part's next story is made afresh.
+    void RetirePartStory(const std::string& partName);
     Styles& GetStyles();
     // Ids that must be unique in the whole document (drawings, paragraphs, bookmarks).
     UniqueIds& Ids();
@@ -65,6 +69,7 @@ private:
     std::string mainPart_;
     std::unique_ptr<Story> main_;
     std::map<std::string, std::unique_ptr<Story>> partStories_;
+    std::vector<std::unique_ptr<Story>> retiredStories_;
     std::unique_ptr<Styles> styles_;
     std::unique_ptr<UniqueIds> ids_;
     bool saved_ = true;

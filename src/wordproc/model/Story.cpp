@@ -46,6 +46,12 @@ void Story::Reindex()
     dirty_ = true;
 }
 
+void Story::Detach()
+{
+    root_ = pugi::xml_node();
+    dirty_ = true;
+}
+
 void Story::EnsureIndex()
 {
     if (!dirty_)

@@ -54,6 +54,9 @@ public:
     // Marks the index out of date (it is rebuilt from the XML on the next read); needed only
     // after changes to the XML made outside the model's own edits.
     void Reindex();
+    // Cuts the story from its XML, whose part is about to go: from then on it reads as empty
+    // and every edit raises, so a range still held on it cannot reach freed XML.
+    void Detach();
     // The blocks from first up to paragraph (a paragraph of the story outside tables) were
     // put into the XML directly before paragraph, and nothing else changed since the index
     // was last up to date: indexes the new blocks alone (what follows them only moves), so
