@@ -120,6 +120,7 @@ TEST_F(SectionsTest, LinkedSectionsShareOneHeaderAndUnlinkingCopiesIt)
     for (const std::string& name : automation::ModelOf(document)->GetPackage().Names()) {
         if (name.starts_with("word/header")) {
             EXPECT_NE(relationships.find(name.substr(5)), std::string::npos) << name << " is left without a reference";
+            EXPECT_EQ(Count(Part(document, name), "<?xml"), 1) << name;
         }
     }
     // A range still held on the dropped header refuses edits instead of reaching its freed XML.

@@ -116,12 +116,16 @@ std::string EmptyPartXml(Document& document, HeaderFooterKind kind)
     const std::string styleId = document.GetStyles().EnsureBuiltin(style);
     const std::string root = kind == HeaderFooterKind::Header ? "w:hdr" : "w:ftr";
     pugi::xml_document part;
+    pugi::xml_node declaration = part.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    declaration.append_attribute("standalone") = "yes";
     pugi::xml_node element = part.append_child(root.c_str());
     element.append_attribute("xmlns:w") = xml::kWordNs;
     element.append_attribute("xmlns:r") = xml::kRelationshipsNs;
     element.append_child("w:p").append_child("w:pPr").append_child("w:pStyle").append_attribute("w:val") =
         styleId.c_str();
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n" + WritePartXml(part);
+    return WritePartXml(part);
 }
 
 // Ids that must stay unique in the document get new values in a copied part; paragraph ids

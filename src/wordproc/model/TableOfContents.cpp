@@ -62,6 +62,8 @@ int TextWidth(Document& document, int position)
     };
     pugi::xml_node size = names.Child(properties, "pgSz");
     pugi::xml_node margins = names.Child(properties, "pgMar");
+    if (!size || !margins)
+        return kDefaultTextWidth;
     const int width = twips(size, "w") - twips(margins, "left") - twips(margins, "right");
     return width > 0 ? width : kDefaultTextWidth;
 }
