@@ -200,3 +200,13 @@ TEST_F(ContentsTest, WithoutHeadingsTheTableSaysSo)
     EXPECT_TRUE(text.contains(QStringLiteral("未找到目录项。"))) << text.toStdString();
     EXPECT_THROW(document.Get("TablesOfContents").CallWith("Add", document.Get("Content"), true, 3, 1), AutomationError);
 }
+
+TEST_F(ContentsTest, AtTheStartOfATableTheContentsGoBeforeIt)
+{
+    const AutomationValue document = Open(test::Table({{"cell"}}) + Heading("After the table", 1));
+    AddAtStart(document);
+    EXPECT_FALSE(document.CallWith("Range", 0, 0).Get("Information", {AutomationValue(12)}).ToBool());
+    const int tableStart = document.Get("Tables").CallWith("Item", 1).Get("Range").Get("Start").ToInt();
+    EXPECT_EQ(document.Get("TablesOfContents").CallWith("Item", 1).Get("Range").Get("End").ToInt(), tableStart);
+    EXPECT_EQ(Entries(document).size(), 1u);
+}

@@ -236,6 +236,18 @@ void SetPageRefResult(const xml::WordXml& names, pugi::xml_node paragraph, const
     element.text().set(text.toStdString().c_str());
 }
 
+// The outermost table that begins at position, if any: a table of contents asked for there
+// goes before it rather than into its first cell.
+pugi::xml_node TableStartingAt(Story& story, int position)
+{
+    const size_t unit = story.Locate(position).unit;
+    const auto& units = story.Units();
+    pugi::xml_node table = units[unit].table;
+    if (!table || (unit > 0 && units[unit - 1].table == table) || story.UnitStart(unit) != position)
+        return {};
+    return table;
+}
+
 }  // namespace
 
 std::vector<FieldSpan> TablesOfContents(Document& document)
@@ -258,7 +270,9 @@ std::pair<int, int> AddTableOfContents(Document& document, int start, int end, i
     if (end > start)
         DeleteRange(main, start, end);
     const int tabPosition = TextWidth(document, start);
-    pugi::xml_node before = SplitParagraphAt(main, start);
+    pugi::xml_node before = TableStartingAt(main, start);
+    if (!before)
+        before = SplitParagraphAt(main, start);
     std::vector<Heading> headings = CollectHeadings(document, upperLevel, lowerLevel);
     MarkHeadings(document, headings);
 
