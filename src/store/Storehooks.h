@@ -7,7 +7,7 @@
 
 namespace praxel {
 
-enum class TMessageIcon { Information, Warning, Error, Question };
+enum class TMessageIcon { Information, Warning, Error, Question, None };
 
 // How a box is shown: owned by the application window, or without owner on
 // top of all windows.

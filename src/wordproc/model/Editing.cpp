@@ -545,7 +545,8 @@ std::vector<pugi::xml_node> RunsBetween(Story& story, int start, int end)
         spans.push_back({unit.node, {std::max(start, unitStart) - unitStart, std::min(end, unitStart + unit.length - 1) - unitStart}});
     }
     for (const auto& [paragraph, span] : spans) {
-        const auto [from, to] = span;
+        const int from = span.first;
+        const int to = span.second;
         if (to <= from)
             continue;
         FindPoint(names, paragraph, to, true);    // splits the run at the end first,
