@@ -184,3 +184,15 @@ TEST_F(ProtectionTest, EditableRangesForEveryone)
     const std::string after = automation::ModelOf(SaveAndReopen(document))->GetPackage().Bytes("word/document.xml");
     EXPECT_EQ(after.find("perm"), std::string::npos) << after;
 }
+
+TEST_F(ProtectionTest, EditableRangesMarkedBetweenBlocksAsOtherWritersPutThem)
+{
+    const AutomationValue document =
+        Open("<w:permStart w:id=\"3\" w:edGrp=\"everyone\"/>" + test::Table({{"in table"}}) + test::Para("after") +
+             "<w:permEnd w:id=\"3\"/>");
+    EXPECT_EQ(document.CallWith("Range", 2, 2).Get("Editors").Get("Count").ToInt(), 1);
+    EXPECT_EQ(document.CallWith("Range", 12, 14).Get("Editors").Get("Count").ToInt(), 1);
+    document.CallWith("DeleteAllEditableRanges", constants::kEditorEveryone);
+    const std::string xml = automation::ModelOf(SaveAndReopen(document))->GetPackage().Bytes("word/document.xml");
+    EXPECT_EQ(xml.find("perm"), std::string::npos) << xml;
+}

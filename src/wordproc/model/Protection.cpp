@@ -151,15 +151,20 @@ PermissionMarkers CollectPermissions(Story& story)
         else if (names.Is(node, "permEnd"))
             markers.ends.try_emplace(id, node, position);
     };
+    // Markers between blocks stand where the block after them starts.
+    const auto noteBefore = [&](pugi::xml_node block, int position) {
+        for (pugi::xml_node before = block.previous_sibling(); before; before = before.previous_sibling()) {
+            if (names.Is(before, "p") || names.Is(before, "tbl") || names.Is(before, "tr") || names.Is(before, "sdt"))
+                break;
+            note(before, position);
+        }
+    };
     const auto& units = story.Units();
     for (size_t i = 0; i < units.size(); ++i) {
         const int unitStart = story.UnitStart(i);
-        // Markers between blocks stand where the block after them starts.
-        for (pugi::xml_node before = units[i].node.previous_sibling(); before; before = before.previous_sibling()) {
-            if (names.Is(before, "p") || names.Is(before, "tbl") || names.Is(before, "tr"))
-                break;
-            note(before, unitStart);
-        }
+        noteBefore(units[i].node, unitStart);
+        if (units[i].table && (i == 0 || units[i - 1].table != units[i].table))
+            noteBefore(units[i].table, unitStart);
         if (units[i].kind != StoryUnit::Kind::Paragraph)
             continue;
         int position = unitStart;
@@ -168,6 +173,12 @@ PermissionMarkers CollectPermissions(Story& story)
             position += item.length;
             return true;
         });
+    }
+    // Markers after the last block (an end the writer put before the body's own properties).
+    for (pugi::xml_node after = story.Root().last_child(); after; after = after.previous_sibling()) {
+        if (names.Is(after, "p") || names.Is(after, "tbl") || names.Is(after, "sdt"))
+            break;
+        note(after, story.Length());
     }
     return markers;
 }
