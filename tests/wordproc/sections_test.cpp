@@ -5,6 +5,7 @@
 #include "wordproc/automation/StructureObjects.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/model/Sections.h"
+#include "wordproc/model/UndoList.h"
 
 #include <QTemporaryDir>
 
@@ -228,4 +229,25 @@ TEST_F(SectionsTest, FirstPageHeadersAndSectionPropertiesOutliveBreaksAndLinks)
     EXPECT_EQ(Count(body, "<w:titlePg/>"), 2);
     EXPECT_EQ(Count(body, "w:start=\"3\""), 1);
     EXPECT_EQ(Count(body, "w:fmt=\"upperRoman\""), 2);
+}
+
+TEST_F(SectionsTest, StructureChangesStartTheUndoListAfreshAndProtectionIsUndone)
+{
+    const AutomationValue document = Open(test::Para("one") + test::Para("two"));
+    model::UndoList& undo = automation::ModelOf(document)->Undo();
+    document.CallWith("Range", 0, 0).CallWith("TypeText", QStringLiteral("x"));
+    ASSERT_GT(undo.UndoCount(), 0u);
+    // The undo list cannot describe a section break made in the section properties: rather
+    // than undo the typing into a document it no longer fits, it starts afresh.
+    BreakAfter(document, "two");
+    EXPECT_EQ(undo.UndoCount(), 0u);
+    EXPECT_FALSE(undo.Undo());
+    EXPECT_EQ(document.Get("Content").Get("Text").ToText(), QStringLiteral("xone\rtwo\r\r"));
+
+    // Protection lives in the settings part, whose changes the list records.
+    document.CallWith("Protect", 3, false, QStringLiteral("pw"));
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_EQ(document.Get("ProtectionType").ToInt(), -1);
+    ASSERT_TRUE(undo.Redo());
+    EXPECT_EQ(document.Get("ProtectionType").ToInt(), 3);
 }

@@ -3,6 +3,7 @@
 #include "wordproc/automation/StructureObjects.h"
 #include "wordproc/automation/Support.h"
 #include "wordproc/model/Protection.h"
+#include "wordproc/model/UndoList.h"
 
 namespace praxel::wordproc::automation {
 
@@ -65,9 +66,8 @@ AutomationValue EditorObject::Invoke(const QString& name, InvokeKind kind, const
         {"Name", [](Self&, const Args&) { return AutomationValue(QStringLiteral("Everyone")); }, nullptr},
         {"Delete",
          [](Self& self, const Args&) {
-             if (!model::DeleteEditableRange(*self.story_.story, self.id_))
+             if (!model::DeleteEditableRange(*self.story_.document, *self.story_.story, self.id_))
                  throw AutomationError(QStringLiteral("The editable range is no longer in the document."));
-             self.story_.document->Changed();
              return AutomationValue();
          },
          nullptr},
@@ -84,6 +84,7 @@ AutomationValue DocumentProtect(const DocumentPtr& document, const AutomationArg
 {
     const int type = RequireArg(args, 0).ToInt();
     const QString password = args.size() > 2 ? args[2].ToText() : QString();
+    const model::PartsEdit edit(*document);
     model::Protect(*document, type, password);
     return {};
 }
@@ -92,6 +93,7 @@ AutomationValue DocumentUnprotect(const DocumentPtr& document, const AutomationA
 {
     const std::optional<QString> password =
         args.empty() || args[0].IsEmpty() ? std::nullopt : std::optional<QString>(args[0].ToText());
+    const model::PartsEdit edit(*document);
     model::Unprotect(*document, password);
     return {};
 }

@@ -20,12 +20,11 @@ std::vector<FieldSpan> FieldsOfKind(Story& story, const QString& kind)
     };
     std::vector<Open> open;
     std::vector<FieldSpan> found;
-    const auto& units = story.Units();
-    for (size_t i = 0; i < units.size(); ++i) {
-        if (units[i].kind != StoryUnit::Kind::Paragraph)
+    for (size_t i = 0; i < story.UnitCount(); ++i) {
+        if (story.Unit(i).kind != StoryUnit::Kind::Paragraph)
             continue;
         int position = story.UnitStart(i);
-        ForEachInline(names, units[i].node, [&](const InlineItem& item) {
+        ForEachInline(names, story.Unit(i).node, [&](const InlineItem& item) {
             const int at = position;
             position += item.length;
             if (names.Is(item.node, "instrText")) {

@@ -3,6 +3,7 @@
 #include "wordproc/model/Document.h"
 #include "wordproc/model/Editing.h"
 #include "wordproc/model/Inline.h"
+#include "wordproc/model/Sections.h"
 #include "wordproc/model/UniqueIds.h"
 #include "wordproc/package/Relationships.h"
 
@@ -159,16 +160,16 @@ PermissionMarkers CollectPermissions(Story& story)
             note(before, position);
         }
     };
-    const auto& units = story.Units();
-    for (size_t i = 0; i < units.size(); ++i) {
+    for (size_t i = 0; i < story.UnitCount(); ++i) {
         const int unitStart = story.UnitStart(i);
-        noteBefore(units[i].node, unitStart);
-        if (units[i].table && (i == 0 || units[i - 1].table != units[i].table))
-            noteBefore(units[i].table, unitStart);
-        if (units[i].kind != StoryUnit::Kind::Paragraph)
+        const StoryUnit& unit = story.Unit(i);
+        noteBefore(unit.node, unitStart);
+        if (unit.table && (i == 0 || story.Unit(i - 1).table != unit.table))
+            noteBefore(unit.table, unitStart);
+        if (unit.kind != StoryUnit::Kind::Paragraph)
             continue;
         int position = unitStart;
-        ForEachInline(names, units[i].node, [&](const InlineItem& item) {
+        ForEachInline(names, unit.node, [&](const InlineItem& item) {
             note(item.node, position);
             position += item.length;
             return true;
@@ -329,11 +330,11 @@ std::string AddEditableRange(Document& document, Story& story, int start, int en
     names.SetValue(startNode, "edGrp", kEveryone);
     names.SetValue(InsertMarkerAt(story, end, "permEnd"), "id", id);
     story.Reindex();
-    document.Changed();
+    ChangedOutsideUndo(document);
     return id;
 }
 
-bool DeleteEditableRange(Story& story, const std::string& id)
+bool DeleteEditableRange(Document& document, Story& story, const std::string& id)
 {
     const PermissionMarkers markers = CollectPermissions(story);
     const auto start = markers.starts.find(id);
@@ -343,6 +344,7 @@ bool DeleteEditableRange(Story& story, const std::string& id)
     if (const auto end = markers.ends.find(id); end != markers.ends.end())
         end->second.first.parent().remove_child(end->second.first);
     story.Reindex();
+    ChangedOutsideUndo(document);
     return true;
 }
 
@@ -351,9 +353,7 @@ int DeleteAllEditableRanges(Document& document)
     Story& main = document.Main();
     int deleted = 0;
     for (const EditableRange& range : EditableRanges(main))
-        deleted += DeleteEditableRange(main, range.id) ? 1 : 0;
-    if (deleted > 0)
-        document.Changed();
+        deleted += DeleteEditableRange(document, main, range.id) ? 1 : 0;
     return deleted;
 }
 

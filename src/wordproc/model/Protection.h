@@ -63,7 +63,7 @@ std::vector<EditableRange> EditableRanges(Story& story);
 // Lets everyone edit start to end of the story; answers the new range's id.
 std::string AddEditableRange(Document& document, Story& story, int start, int end);
 // Removes the range's markers (its text stays); answers whether there was such a range.
-bool DeleteEditableRange(Story& story, const std::string& id);
+bool DeleteEditableRange(Document& document, Story& story, const std::string& id);
 // Removes every range everyone may edit from the main text; answers how many went.
 int DeleteAllEditableRanges(Document& document);
 

@@ -64,7 +64,8 @@ std::vector<pugi::xml_node> AllSectionProperties(Document& document)
     Story& main = document.Main();
     const xml::WordXml& names = main.Names();
     std::vector<pugi::xml_node> sections;
-    for (const StoryUnit& unit : main.Units()) {
+    for (size_t i = 0; i < main.UnitCount(); ++i) {
+        const StoryUnit& unit = main.Unit(i);
         if (unit.kind != StoryUnit::Kind::Paragraph || unit.table)
             continue;
         if (pugi::xml_node properties = names.Child(names.Child(unit.node, "pPr"), "sectPr"))
@@ -207,9 +208,11 @@ void DropPartIfUnused(Document& document, const std::string& part)
 
 pugi::xml_node PageNumberParagraph(Story& story)
 {
-    for (const StoryUnit& unit : story.Units())
+    for (size_t i = 0; i < story.UnitCount(); ++i) {
+        const StoryUnit& unit = story.Unit(i);
         if (unit.kind == StoryUnit::Kind::Paragraph && HasFieldOfKind(story.Names(), unit.node, "PAGE"))
             return unit.node;
+    }
     return {};
 }
 
@@ -263,17 +266,23 @@ pugi::xml_node SectionOfParagraph(Document& document, size_t unit)
 {
     Story& main = document.Main();
     const xml::WordXml& names = main.Names();
-    const auto& units = main.Units();
-    for (size_t i = unit; i < units.size(); ++i) {
-        if (units[i].kind != StoryUnit::Kind::Paragraph || units[i].table)
+    for (size_t i = unit; i < main.UnitCount(); ++i) {
+        const StoryUnit& candidate = main.Unit(i);
+        if (candidate.kind != StoryUnit::Kind::Paragraph || candidate.table)
             continue;
-        if (pugi::xml_node properties = names.Child(names.Child(units[i].node, "pPr"), "sectPr"))
+        if (pugi::xml_node properties = names.Child(names.Child(candidate.node, "pPr"), "sectPr"))
             return properties;
     }
     return SectionProperties(document, SectionCount(document) - 1);
 }
 
 }  // namespace
+
+void ChangedOutsideUndo(Document& document)
+{
+    document.Changed();
+    document.Undo().Clear();
+}
 
 size_t SectionCount(Document& document)
 {
@@ -316,7 +325,7 @@ void SetLinkToPrevious(Document& document, size_t section, HeaderFooterKind kind
         const std::optional<std::string> shown = ShownPart(document, section - 1, kind);
         AddReference(document, properties, kind, CreatePart(document, kind, shown));
     }
-    document.Changed();
+    ChangedOutsideUndo(document);
 }
 
 Story& HeaderFooterStory(Document& document, size_t section, HeaderFooterKind kind)
@@ -326,6 +335,7 @@ Story& HeaderFooterStory(Document& document, size_t section, HeaderFooterKind ki
         return document.PartStory(*shown);
     const std::string part = CreatePart(document, kind, std::nullopt);
     AddReference(document, SectionProperties(document, 0), kind, part);
+    ChangedOutsideUndo(document);
     return document.PartStory(part);
 }
 
@@ -336,10 +346,9 @@ void AddPageNumber(Document& document, size_t section, HeaderFooterKind kind, Pa
     const xml::WordXml& names = story.Names();
     pugi::xml_node paragraph = PageNumberParagraph(story);
     if (!paragraph) {
-        const auto& units = story.Units();
-        const bool onlyEmpty = units.size() == 1 && units.front().length == 1 && !units.front().table;
+        const bool onlyEmpty = story.UnitCount() == 1 && story.Unit(0).length == 1 && !story.Unit(0).table;
         if (onlyEmpty) {
-            paragraph = units.front().node;
+            paragraph = story.Unit(0).node;
         } else {
             paragraph = names.Append(story.Root(), "p");
             const int style = kind == HeaderFooterKind::Header ? builtin_style::kHeader : builtin_style::kFooter;
@@ -353,7 +362,7 @@ void AddPageNumber(Document& document, size_t section, HeaderFooterKind kind, Pa
     story.Reindex();
     if (!firstPage)
         names.EnsureOrderedChild(SectionProperties(document, section), "titlePg", kSectionPropertyOrder);
-    document.Changed();
+    ChangedOutsideUndo(document);
 }
 
 bool RestartsNumbering(Document& document, size_t section)
@@ -372,7 +381,7 @@ void SetRestartNumbering(Document& document, size_t section, bool restart)
         names.SetValue(numbering, "start", "1");
     else
         names.RemoveAttr(numbering, "start");
-    document.Changed();
+    ChangedOutsideUndo(document);
 }
 
 int StartingNumber(Document& document, size_t section)
@@ -385,7 +394,7 @@ int StartingNumber(Document& document, size_t section)
 void SetStartingNumber(Document& document, size_t section, int number)
 {
     Names(document).SetValue(PageNumberType(document, section), "start", std::to_string(number));
-    document.Changed();
+    ChangedOutsideUndo(document);
 }
 
 int InsertSectionBreak(Document& document, int position, SectionStart start)
@@ -393,19 +402,19 @@ int InsertSectionBreak(Document& document, int position, SectionStart start)
     Story& main = document.Main();
     const xml::WordXml& names = main.Names();
     const Story::Location location = main.LocateParagraph(position);
-    const StoryUnit& unit = main.Units()[location.unit];
+    const StoryUnit unit = main.Unit(location.unit);
     if (unit.table)
         throw std::invalid_argument("A section break cannot be put inside a table.");
     pugi::xml_node paragraph = unit.node;
     const bool atMark = location.offset == unit.length - 1;
     const bool endsSection = static_cast<bool>(names.Child(names.Child(paragraph, "pPr"), "sectPr"));
-    const bool lastParagraph = location.unit + 1 == main.Units().size();
+    const bool lastParagraph = location.unit + 1 == main.UnitCount();
     int after = main.UnitStart(location.unit) + location.offset + 1;
     if (!atMark || endsSection || lastParagraph)
         after = InsertParagraphMark(main, position);  // the first part keeps the node
     // The section the break falls in now continues after it; the part before the break
     // takes its properties with its references.
-    pugi::xml_node continuing = SectionOfParagraph(document, main.UnitOf(paragraph) + 1);
+    pugi::xml_node continuing = SectionOfParagraph(document, location.unit + 1);
     pugi::xml_node ended = names.EnsureOrderedChild(names.EnsureChild(paragraph, "pPr", true), "sectPr",
                                                     xml::kParagraphPropertyOrder);
     for (pugi::xml_attribute attribute : continuing.attributes())
@@ -421,7 +430,7 @@ int InsertSectionBreak(Document& document, int position, SectionStart start)
     names.RemoveAttr(names.Child(continuing, "pgNumType"), "start");
     names.SetValue(names.EnsureOrderedChild(continuing, "type", kSectionPropertyOrder), "val", StartValue(start));
     main.Reindex();
-    document.Changed();
+    ChangedOutsideUndo(document);
     return after;
 }
 

@@ -106,7 +106,8 @@ std::vector<Heading> CollectHeadings(Document& document, int upperLevel, int low
     Story& main = document.Main();
     Styles& styles = document.GetStyles();
     std::vector<Heading> headings;
-    for (const StoryUnit& unit : main.Units()) {
+    for (size_t i = 0; i < main.UnitCount(); ++i) {
+        const StoryUnit& unit = main.Unit(i);
         if (unit.kind != StoryUnit::Kind::Paragraph)
             continue;
         const int level = OutlineLevel(main, styles, unit.node);
@@ -193,7 +194,7 @@ std::vector<std::pair<pugi::xml_node, QString>> EntryParagraphs(Document& docume
     std::vector<std::pair<pugi::xml_node, QString>> entries;
     const auto [first, last] = main.UnitSpan(toc.start, toc.end);
     for (size_t i = first; i <= last; ++i) {
-        const StoryUnit& unit = main.Units()[i];
+        const StoryUnit& unit = main.Unit(i);
         if (unit.kind != StoryUnit::Kind::Paragraph)
             continue;
         std::vector<pugi::xml_node> runs;
@@ -241,9 +242,8 @@ void SetPageRefResult(const xml::WordXml& names, pugi::xml_node paragraph, const
 pugi::xml_node TableStartingAt(Story& story, int position)
 {
     const size_t unit = story.Locate(position).unit;
-    const auto& units = story.Units();
-    pugi::xml_node table = units[unit].table;
-    if (!table || (unit > 0 && units[unit - 1].table == table) || story.UnitStart(unit) != position)
+    pugi::xml_node table = story.Unit(unit).table;
+    if (!table || (unit > 0 && story.Unit(unit - 1).table == table) || story.UnitStart(unit) != position)
         return {};
     return table;
 }
@@ -259,7 +259,7 @@ std::pair<int, int> TocRange(Document& document, const FieldSpan& toc)
 {
     Story& main = document.Main();
     const Story::Location last = main.Locate(toc.end);
-    const bool onlyMarkFollows = last.offset == main.Units()[last.unit].length - 1;
+    const bool onlyMarkFollows = last.offset == main.Unit(last.unit).length - 1;
     return {toc.start, onlyMarkFollows && toc.end < main.Length() ? toc.end + 1 : toc.end};
 }
 
@@ -299,8 +299,10 @@ std::pair<int, int> AddTableOfContents(Document& document, int start, int end, i
     }
     AppendFieldChar(names, paragraph, "end");
     main.Reindex();
-    document.Changed();
-    return {main.UnitStart(main.UnitOf(first)), main.UnitEnd(main.UnitOf(paragraph))};
+    ChangedOutsideUndo(document);
+    // The table's paragraphs are one unit each, from the one now at start on.
+    const size_t firstUnit = main.Locate(start).unit;
+    return {start, main.UnitEnd(firstUnit + std::max<size_t>(headings.size(), 1) - 1)};
 }
 
 std::pair<int, int> UpdateTableOfContents(Document& document, const FieldSpan& toc)
@@ -317,12 +319,12 @@ std::pair<int, int> UpdateTableOfContents(Document& document, const FieldSpan& t
     const auto [start, end] = TocRange(document, toc);
     const auto [first, last] = main.UnitSpan(start, end);
     const bool wholeParagraphs = start == main.UnitStart(first) && end == main.UnitEnd(last) &&
-                                 !main.Units()[first].table && !main.Units()[last].table && last + 1 < main.Units().size();
+                                 !main.Unit(first).table && !main.Unit(last).table && last + 1 < main.UnitCount();
     if (wholeParagraphs) {
         // Its own paragraphs go, so that the paragraph after it keeps its properties.
         std::vector<pugi::xml_node> paragraphs;
         for (size_t i = first; i <= last; ++i)
-            paragraphs.push_back(main.Units()[i].node);
+            paragraphs.push_back(main.Unit(i).node);
         for (pugi::xml_node paragraph : paragraphs)
             paragraph.parent().remove_child(paragraph);
         main.Reindex();
@@ -364,7 +366,7 @@ void SetTocPageNumbers(Document& document, const FieldSpan& toc, const std::vect
     for (size_t i = 0; i < entries.size(); ++i)
         SetPageRefResult(names, entries[i].first, pageNumbers[i]);
     document.Main().Reindex();
-    document.Changed();
+    ChangedOutsideUndo(document);
 }
 
 }  // namespace praxel::wordproc::model
