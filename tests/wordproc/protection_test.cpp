@@ -142,6 +142,13 @@ TEST_F(ProtectionTest, TypesAndTheProtectionsOfOtherWriters)
         EXPECT_LT(settings.find("w:documentProtection"), settings.find("w:defaultTabStop")) << settings;
         EXPECT_EQ(settings.find("w:documentProtection"), settings.rfind("w:documentProtection")) << settings;
     }
+    // A spin count no writer uses is refused at once, not hashed for minutes.
+    const AutomationValue endless = Open(WithProtection(
+        "w:edit=\"forms\" w:enforcement=\"1\" w:cryptAlgorithmSid=\"4\" w:cryptSpinCount=\"2000000000\" "
+        "w:hash=\"MUHbcmpC9AnlLsd9v3lW0j30y6E=\" w:salt=\"2Z+i7o/0EZyUNakVeWzU/w==\""));
+    EXPECT_THROW(endless.CallWith("Unprotect", QStringLiteral("Example")), AutomationError);
+    EXPECT_EQ(endless.Get("ProtectionType").ToInt(), 2);
+
     const AutomationValue document = Open(test::Para("text"));
     document.CallWith("Protect", -1, false, QString());  // no protection: nothing happens
     EXPECT_EQ(document.Get("ProtectionType").ToInt(), -1);

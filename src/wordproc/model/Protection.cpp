@@ -23,6 +23,9 @@ constexpr const char* kSettingsContentType =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml";
 constexpr int kSpinCount = 100000;
 constexpr int kSaltBytes = 16;
+// Far above what word processors write (100,000); a file asking for more would keep the
+// program hashing for minutes.
+constexpr int kMaxSpinCount = 10000000;
 constexpr const char* kSha1AlgorithmSid = "4";
 constexpr const char* kEveryone = "everyone";
 
@@ -130,7 +133,7 @@ bool PasswordMatches(const xml::WordXml& names, pugi::xml_node element, const QS
     const int spinCount = std::atoi(names.Value(element, newer ? "spinCount" : "cryptSpinCount").value_or("0").c_str());
     const auto algorithm = HashAlgorithm(newer ? names.Value(element, "algorithmName").value_or("")
                                                : names.Value(element, "cryptAlgorithmSid").value_or(kSha1AlgorithmSid));
-    if (!algorithm)
+    if (!algorithm || spinCount < 0 || spinCount > kMaxSpinCount)
         throw ProtectionError("The document's password is hashed in a way this program cannot check.");
     return ProtectionHash(password, salt, spinCount, *algorithm) == stored;
 }
