@@ -1,5 +1,6 @@
 // Application and Document, and how a host gets a Document object.
 
+#include "wordproc/automation/StructureObjects.h"
 #include "wordproc/automation/Support.h"
 #include "wordproc/layout/PageLayout.h"
 
@@ -124,6 +125,17 @@ const AutomationMember<DocumentObject> kDocumentMembers[] = {
      },
      nullptr},
     {"Application", [](DocumentObject& self, const Args&) { return MakeObject<ApplicationObject>(self.Document()); },
+     nullptr},
+    {"Sections", [](DocumentObject& self, const Args&) { return DocumentSections(self.Document()); }, nullptr},
+    {"TablesOfContents", [](DocumentObject& self, const Args&) { return DocumentTablesOfContents(self.Document()); },
+     nullptr},
+    {"ProtectionType", [](DocumentObject& self, const Args&) { return DocumentProtectionType(self.Document()); },
+     nullptr},
+    {"Protect", [](DocumentObject& self, const Args& args) { return DocumentProtect(self.Document(), args); }, nullptr},
+    {"Unprotect", [](DocumentObject& self, const Args& args) { return DocumentUnprotect(self.Document(), args); },
+     nullptr},
+    {"DeleteAllEditableRanges",
+     [](DocumentObject& self, const Args& args) { return DocumentDeleteAllEditableRanges(self.Document(), args); },
      nullptr},
 };
 

@@ -95,6 +95,17 @@ Story& Document::PartStory(const std::string& partName)
     return result;
 }
 
+void Document::RetirePartStory(const std::string& partName)
+{
+    auto found = partStories_.find(partName);
+    if (found == partStories_.end())
+        return;
+    // Bound to no XML, the story reads as empty and every edit of it raises.
+    found->second->Rebind(pugi::xml_node());
+    retiredStories_.push_back(std::move(found->second));
+    partStories_.erase(found);
+}
+
 Styles& Document::GetStyles()
 {
     if (!styles_)
