@@ -216,6 +216,17 @@ int DocumentEditor::ToView(int position) const
 std::pair<int, int> DocumentEditor::Selection() const
 {
     const QTextCursor cursor = textCursor();
+    if (cursor.hasComplexSelection() && cursor.currentTable()) {
+        // A selection across cells covers whole cells: from the first one's start to the last one's end.
+        int row = -1, rows = 0, column = -1, columns = 0;
+        cursor.selectedTableCells(&row, &rows, &column, &columns);
+        const QTextTable* table = cursor.currentTable();
+        if (row >= 0 && column >= 0) {
+            const int start = ToEngine(table->cellAt(row, column).firstPosition());
+            const int end = ToEngine(table->cellAt(row + rows - 1, column + columns - 1).lastPosition());
+            return {std::min(start, end), std::max(start, end)};
+        }
+    }
     const int anchor = ToEngine(cursor.anchor());
     const int position = ToEngine(cursor.position());
     return {std::min(anchor, position), std::max(anchor, position)};
@@ -524,7 +535,12 @@ bool DocumentEditor::CutSelection()
 
 QMimeData* DocumentEditor::SelectionMimeData() const
 {
-    QMimeData* data = QTextEdit::createMimeDataFromSelection();
+    // The text control's own data lists only its formats, so the view's are put beside
+    // copies of them in plain mime data.
+    std::unique_ptr<QMimeData> shown(QTextEdit::createMimeDataFromSelection());
+    auto* data = new QMimeData;
+    data->setText(shown->text());
+    data->setHtml(shown->html());
     const auto [start, end] = Selection();
     if (const auto fragment = model::CopyRange(document_->Main(), start, end)) {
         data->setData(QLatin1String(kRangeMime), QByteArray::fromStdString(*fragment));
