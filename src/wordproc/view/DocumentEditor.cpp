@@ -396,6 +396,9 @@ void DocumentEditor::RebuildUnits(size_t first, size_t last, size_t oldLast)
     model::Story& story = document_->Main();
     const std::vector<model::StoryUnit>& units = story.Units();
     syncing_ = true;
+    // One change for the layout: every change lays out again all that follows it.
+    QTextCursor batch(text_);
+    batch.beginEditBlock();
     if (last == oldLast) {
         // The same paragraphs: each block is filled again where it is (cells included).
         for (size_t i = first; i <= last; ++i) {
@@ -427,6 +430,7 @@ void DocumentEditor::RebuildUnits(size_t first, size_t last, size_t oldLast)
                           pageBreaks_.begin() + static_cast<std::ptrdiff_t>(oldLast + 1));
         pageBreaks_.insert(pageBreaks_.begin() + static_cast<std::ptrdiff_t>(first), breaks.begin(), breaks.end());
     }
+    batch.endEditBlock();
     syncing_ = false;
 }
 
