@@ -438,7 +438,11 @@ void DocumentBuilder::Paragraph(Place& place, model::Story& story, pugi::xml_nod
     const QTextCharFormat mark = CharFormat(look.mark);
     if (place.fresh) {
         place.cursor.setBlockFormat(BlockFormat(look));
-        place.cursor.setBlockCharFormat(mark);
+        // The first block of a cell, frame or the block after a table keeps its char format:
+        // it is the format of the table's or frame's own marker (spans, shading, borders).
+        const int start = place.cursor.block().position();
+        if (start == 0 || place.cursor.document()->characterAt(start - 1) == QChar::ParagraphSeparator)
+            place.cursor.setBlockCharFormat(mark);
     } else {
         place.cursor.insertBlock(BlockFormat(look), mark);
     }
