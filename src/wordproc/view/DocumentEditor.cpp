@@ -128,15 +128,10 @@ DocumentEditor::DocumentEditor(std::shared_ptr<model::Document> document, QWidge
     formats_ = std::make_unique<model::FormatResolver>(document_->GetPackage(), document_->MainPartName());
     numbering_ = std::make_unique<model::ListNumbering>(document_->GetPackage(), document_->MainPartName());
     protection_ = model::EnforcedProtection(document_->GetPackage(), document_->MainPartName());
-    text_ = new EngineTextDocument(*document_, this);
-    text_->setUndoRedoEnabled(false);
     breakLines_ = new BreakLineObject(this);
-    text_->documentLayout()->registerHandler(kBreakLineObject, breakLines_);
-    setDocument(text_);
     setAcceptRichText(true);
     setOverwriteMode(false);
     setLineWrapMode(QTextEdit::FixedPixelWidth);
-    connect(text_, &QTextDocument::contentsChange, this, [this](int, int, int) { DocumentContentsChanged(); });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this]() {
         const auto [start, end] = Selection();
         document_->SetSelection(start, end);
@@ -171,7 +166,7 @@ void DocumentEditor::DocumentContentsChanged()
 
 void DocumentEditor::Rebuild()
 {
-    const auto [start, end] = document_->SelectionStart() == document_->SelectionEnd() && text_->isEmpty()
+    const auto [start, end] = !text_
                                   ? std::pair{document_->SelectionStart(), document_->SelectionEnd()}
                                   : Selection();
     const int scroll = verticalScrollBar()->value();
@@ -184,13 +179,22 @@ void DocumentEditor::Rebuild()
     scale_.textWidth = DocumentBuilder(*document_, *formats_, *numbering_, scale_).PageTextWidth();
     DocumentBuilder sized(*document_, *formats_, *numbering_, scale_);
     sized.SetLabels(labels_);
-    text_->clear();
-    QTextOption option = text_->defaultTextOption();
+    // A new text document each time: a cleared one keeps formats that point to the tables
+    // and frames it had, and it is built faster while no view lays it out.
+    auto* fresh = new EngineTextDocument(*document_, this);
+    fresh->setUndoRedoEnabled(false);
+    fresh->documentLayout()->registerHandler(kBreakLineObject, breakLines_);
+    QTextOption option = fresh->defaultTextOption();
     option.setTabStopDistance(scale_.PixelsOfTwips(420));
-    text_->setDefaultTextOption(option);
-    text_->setDocumentMargin(12);
+    fresh->setDefaultTextOption(option);
+    fresh->setDocumentMargin(12);
+    map_.Assign(sized.BuildAll(*fresh));
+    EngineTextDocument* old = text_;
+    text_ = fresh;
+    setDocument(text_);
+    delete old;
     setLineWrapColumnOrWidth(static_cast<int>(scale_.textWidth + 24));
-    map_.Assign(sized.BuildAll(*text_));
+    connect(text_, &QTextDocument::contentsChange, this, [this](int, int, int) { DocumentContentsChanged(); });
     model::Story& story = document_->Main();
     pageBreaks_.assign(story.Units().size(), 0);
     for (size_t i = 0; i < story.Units().size(); ++i)
