@@ -7,9 +7,13 @@
 #include "wordproc/model/Formatting.h"
 #include "wordproc/model/ListNumbering.h"
 #include "wordproc/view/DocumentEditor.h"
+#include "wordproc/view/PageView.h"
 
 #include <QApplication>
 #include <QMimeData>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
 
@@ -251,6 +255,36 @@ TEST_F(EditorTest, PastingKeepsStylesFromTheEngineAndFormattingFromOtherPrograms
     Main().Units()[1].node.print(out, "", pugi::format_raw);
     EXPECT_NE(out.str().find("<w:b w:val=\"1\"/>"), std::string::npos) << out.str();
     EXPECT_EQ(editor.document()->toPlainText(), FreshViewText());
+}
+
+TEST_F(EditorTest, PageViewShowsTheLayoutItIsGivenOrSaysWhyItIsEmpty)
+{
+    Open(Para("正文"));
+    PageView pages;
+    pages.Refresh(*document_, 1);
+    EXPECT_TRUE(pages.Message().contains(QStringLiteral("LibreOffice")));
+
+    QString laidOut;
+    pages.SetPdfMaker([&laidOut](const QString& docx, const QString& pdf) {
+        laidOut = model::Document::Open(docx)->Main().Text(0, 2);
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        painter.drawText(100, 100, QStringLiteral("1"));
+        writer.newPage();
+        painter.drawText(100, 100, QStringLiteral("2"));
+    });
+    QSignalSpy refreshed(&pages, &PageView::Refreshed);
+    pages.Refresh(*document_, 2);
+    ASSERT_TRUE(refreshed.wait(10000));
+    EXPECT_EQ(pages.PageCount(), 2);
+    EXPECT_EQ(laidOut, QStringLiteral("正文"));
+    EXPECT_TRUE(pages.Message().isEmpty());
+
+    pages.SetPdfMaker([](const QString&, const QString&) { throw std::runtime_error("排版程序没有响应"); });
+    pages.Refresh(*document_, 1);
+    ASSERT_TRUE(refreshed.wait(10000));
+    EXPECT_TRUE(pages.Message().contains(QStringLiteral("排版程序没有响应")));
+    EXPECT_TRUE(document_->Saved());  // laying out changes nothing of the document
 }
 
 TEST(ListNumberingTest, NumbersInTheDocumentsFormats)

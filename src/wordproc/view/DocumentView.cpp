@@ -42,10 +42,14 @@ DocumentView::DocumentView(std::shared_ptr<model::Document> document, QWidget* p
     map_->setHeaderHidden(true);
     map_->setMinimumWidth(120);
     editor_ = new DocumentEditor(std::move(document), splitter);
+    pages_ = new PageView(splitter);
+    pages_->hide();
     splitter->addWidget(map_);
     splitter->addWidget(editor_);
+    splitter->addWidget(pages_);
     splitter->setStretchFactor(1, 4);
-    splitter->setSizes({200, 800});
+    splitter->setStretchFactor(2, 3);
+    splitter->setSizes({200, 800, 500});
     layout->addWidget(splitter, 1);
 
     auto* status = new QWidget(this);
@@ -72,8 +76,25 @@ DocumentView::DocumentView(std::shared_ptr<model::Document> document, QWidget* p
         editor_->ScrollToPosition(item->data(0, kPositionRole).toInt());
         editor_->setFocus();
     });
+    // The page view follows edits once typing pauses; the layout runs in the background.
+    auto* pagesTimer = new QTimer(this);
+    pagesTimer->setSingleShot(true);
+    pagesTimer->setInterval(1500);
+    connect(pagesTimer, &QTimer::timeout, this, [this]() {
+        if (pages_->isVisible())
+            pages_->Refresh(editor_->EngineDocument(), editor_->PageOfCaret());
+    });
+    connect(editor_, &DocumentEditor::Edited, pagesTimer, qOverload<>(&QTimer::start));
     RefreshMap();
     ShowCaretState();
+}
+
+void DocumentView::ShowPages(bool shown)
+{
+    pages_->setVisible(shown);
+    pagesButton_->setChecked(shown);
+    if (shown)
+        pages_->Refresh(editor_->EngineDocument(), editor_->PageOfCaret());
 }
 
 void DocumentView::BuildToolbar(QWidget* bar)
@@ -121,6 +142,9 @@ void DocumentView::BuildToolbar(QWidget* bar)
     }
     row->addStretch(1);
     row->addWidget(zoom_);
+    pagesButton_ = ToolButton(bar, QStringLiteral("页面视图"), QStringLiteral("按打印的页面显示（只读）"), true);
+    row->addWidget(pagesButton_);
+    connect(pagesButton_, &QToolButton::clicked, this, &DocumentView::ShowPages);
 
     connect(styles_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         editor_->SetParagraphStyle(styles_->itemData(index).toString().toStdString());

@@ -4,6 +4,7 @@
 // refused).
 
 #include "wordproc/view/DocumentEditor.h"
+#include "wordproc/view/PageView.h"
 
 #include <QWidget>
 
@@ -20,6 +21,9 @@ public:
     explicit DocumentView(std::shared_ptr<model::Document> document, QWidget* parent = nullptr);
 
     DocumentEditor& Editor() { return *editor_; }
+    PageView& Pages() { return *pages_; }
+    // Shows or hides the page view beside the editing view; shown, it follows the edits.
+    void ShowPages(bool shown);
     QString StatusText() const;
     void RefreshMap();
 
@@ -29,6 +33,8 @@ private:
     void ShowMessage(const QString& text);
 
     DocumentEditor* editor_ = nullptr;
+    PageView* pages_ = nullptr;
+    QToolButton* pagesButton_ = nullptr;
     QTreeWidget* map_ = nullptr;
     QLabel* position_ = nullptr;
     QLabel* message_ = nullptr;
