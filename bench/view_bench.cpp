@@ -223,7 +223,7 @@ int main(int argc, char** argv)
     const double firstPaint = timer.nsecsElapsed() / 1e6;
     praxel::wordproc::view::DocumentEditor& editor = view.Editor();
     std::printf("document: %d characters, %zu paragraphs and row ends, about %d pages\n", document->Main().Length(),
-                document->Main().Units().size(), editor.PageCount());
+                document->Main().UnitCount(), editor.PageCount());
     std::printf("open: %.0f ms; first paint (open included): %.0f ms\n", opened, firstPaint);
 
     const int length = document->Main().Length();

@@ -61,7 +61,9 @@ TEST(PackageTest, SavingWithoutChangeKeepsEveryPartAndItsXml)
     const test::ZipEntries saved = test::ReadZip(copy);
     ASSERT_EQ(saved.size(), original.size());
     EXPECT_EQ(saved.front().first, "[Content_Types].xml");
-    for (const auto& [name, bytes] : original) {
+    for (const auto& entry : original) {
+        const std::string& name = entry.first;
+        const std::string& bytes = entry.second;
         const auto found = std::find_if(saved.begin(), saved.end(), [&](const auto& e) { return e.first == name; });
         ASSERT_NE(found, saved.end()) << name;
         if (name.ends_with(".xml") || name.ends_with(".rels"))

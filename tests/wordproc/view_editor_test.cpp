@@ -244,7 +244,7 @@ TEST_F(EditorTest, PastingKeepsStylesFromTheEngineAndFormattingFromOtherPrograms
     ASSERT_TRUE(editor.Enter());
     ASSERT_TRUE(editor.PasteMimeData(*copy));
     EXPECT_EQ(Main().Text(0, Main().Length()), QStringLiteral("标题\r正文\r标题\r\r"));
-    EXPECT_EQ(model::ParagraphStyle(Main(), document_->GetStyles(), Main().Units()[2].node), "1");
+    EXPECT_EQ(model::ParagraphStyle(Main(), document_->GetStyles(), Main().Unit(2).node), "1");
 
     QMimeData html;
     html.setHtml(QStringLiteral("<p>普通<b>加粗</b></p>"));
@@ -252,9 +252,30 @@ TEST_F(EditorTest, PastingKeepsStylesFromTheEngineAndFormattingFromOtherPrograms
     ASSERT_TRUE(editor.PasteMimeData(html));
     EXPECT_EQ(Main().Text(3, 8), QStringLiteral("普通加粗正"));
     std::ostringstream out;
-    Main().Units()[1].node.print(out, "", pugi::format_raw);
+    Main().Unit(1).node.print(out, "", pugi::format_raw);
     EXPECT_NE(out.str().find("<w:b w:val=\"1\"/>"), std::string::npos) << out.str();
     EXPECT_EQ(editor.document()->toPlainText(), FreshViewText());
+}
+
+TEST_F(EditorTest, UndoAndRedoGoAcrossAParagraphSplit)
+{
+    DocumentEditor& editor = Open(Para("第一段文字") + Para("第二段"));
+    editor.Select(2, 2);
+    ASSERT_TRUE(editor.Enter());
+    ASSERT_TRUE(editor.TypeText(QStringLiteral("新")));
+    EXPECT_EQ(Main().Text(0, Main().Length()), QStringLiteral("第一\r新段文字\r第二段\r"));
+    ASSERT_TRUE(editor.UndoStep());  // the typing
+    ASSERT_TRUE(editor.UndoStep());  // the split
+    EXPECT_EQ(Main().Text(0, Main().Length()), QStringLiteral("第一段文字\r第二段\r"));
+    EXPECT_EQ(editor.document()->toPlainText(), FreshViewText());
+    EXPECT_FALSE(editor.UndoStep());
+    ASSERT_TRUE(editor.RedoStep());
+    EXPECT_EQ(Main().Text(0, Main().Length()), QStringLiteral("第一\r段文字\r第二段\r"));
+    EXPECT_EQ(editor.document()->toPlainText(), FreshViewText());
+    // The view goes on editing the restored text at the engine's positions.
+    editor.Select(3, 3);
+    ASSERT_TRUE(editor.TypeText(QStringLiteral("又")));
+    EXPECT_EQ(SavedText(), QStringLiteral("第一\r又段文字\r第二段\r"));
 }
 
 TEST_F(EditorTest, PageViewShowsTheLayoutItIsGivenOrSaysWhyItIsEmpty)

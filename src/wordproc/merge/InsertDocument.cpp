@@ -12,6 +12,9 @@ int InsertDocument(model::Document& target, int position, const QString& path)
 
 int InsertDocument(model::Document& target, int start, int end, model::Document& source)
 {
+    // One undo step: the text replaced and inserted, and the parts the merge adds or changes.
+    const model::UndoGroup step(target.Undo());
+    const model::PartsEdit parts(target);
     DocumentMerge merge(target, source);
     return merge.Replace(start, end);
 }

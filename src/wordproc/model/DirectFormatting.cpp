@@ -21,9 +21,9 @@ template <class Set>
 void ForEachRunProperties(Story& story, int start, int end, Set set)
 {
     const xml::WordXml& names = story.Names();
+    const StoryEdit edit(story, start, end);
     for (pugi::xml_node run : RunsBetween(story, start, end))
         set(names, names.EnsureChild(run, "rPr", true));
-    story.Reindex();
 }
 
 }  // namespace
@@ -82,8 +82,10 @@ void SetRunUnderline(Story& story, int start, int end, const std::string& value)
 void SetParagraphAlignment(Story& story, int start, int end, const std::string& alignment)
 {
     const xml::WordXml& names = story.Names();
-    for (size_t unit : ParagraphUnits(story, start, end)) {
-        pugi::xml_node properties = names.EnsureChild(story.Units()[unit].node, "pPr", true);
+    const std::vector<size_t> units = ParagraphUnits(story, start, end);
+    const StoryEdit edit(story, start, end);
+    for (size_t unit : units) {
+        pugi::xml_node properties = names.EnsureChild(story.Unit(unit).node, "pPr", true);
         names.SetValue(names.EnsureOrderedChild(properties, "jc", xml::kParagraphPropertyOrder), "val", alignment);
     }
 }

@@ -130,12 +130,12 @@ std::vector<Span> FormFieldSpans(Story& story)
     };
     std::vector<OpenField> open;
     std::vector<Span> spans;
-    const std::vector<StoryUnit>& units = story.Units();
-    for (size_t i = 0; i < units.size(); ++i) {
-        if (units[i].kind != StoryUnit::Kind::Paragraph)
+    const auto units = [&story](size_t unit) -> const StoryUnit& { return story.Unit(unit); };
+    for (size_t i = 0; i < story.UnitCount(); ++i) {
+        if (units(i).kind != StoryUnit::Kind::Paragraph)
             continue;
         int position = story.UnitStart(i);
-        ForEachInline(names, units[i].node, [&](const InlineItem& item) {
+        ForEachInline(names, units(i).node, [&](const InlineItem& item) {
             if (item.kind == InlineItem::Kind::Character && names.Is(item.node, "fldChar")) {
                 const std::string type = names.Value(item.node, "fldCharType").value_or("");
                 if (type == "begin") {

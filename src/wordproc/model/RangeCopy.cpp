@@ -52,9 +52,9 @@ std::optional<std::string> CopyRange(Story& story, int start, int end)
     if (end <= start)
         return std::nullopt;
     const auto [first, last] = story.UnitSpan(start, end);
-    const std::vector<StoryUnit>& units = story.Units();
+    const auto units = [&story](size_t unit) -> const StoryUnit& { return story.Unit(unit); };
     for (size_t i = first; i <= last; ++i)
-        if (units[i].table || units[i].kind != StoryUnit::Kind::Paragraph)
+        if (units(i).table || units(i).kind != StoryUnit::Kind::Paragraph)
             return std::nullopt;
     const int base = story.UnitStart(first);
     const bool endsWithMark = end >= story.UnitEnd(last);
@@ -65,7 +65,7 @@ std::optional<std::string> CopyRange(Story& story, int start, int end)
         if (std::string_view(attribute.name()).starts_with("xmlns"))
             root.append_attribute(attribute.name()) = attribute.value();
     for (size_t i = first; i <= last; ++i)
-        root.append_copy(units[i].node);
+        root.append_copy(units(i).node);
     Story copy(root);
     StripUnique(copy.Names(), root);
     copy.Reindex();
@@ -96,17 +96,22 @@ std::optional<int> PasteRange(Story& story, int position, const std::string& fra
 
     const Story::Location location = story.LocateParagraph(position);
     const bool splits = location.offset > 0;
+    // Each step is an edit of its own (callers group them into one undo step), so every
+    // step reads positions from an index that is up to date.
     pugi::xml_node after = SplitParagraphAt(story, position);
-    std::vector<pugi::xml_node> inserted;
-    for (pugi::xml_node paragraph : paragraphs)
-        inserted.push_back(after.parent().insert_copy_before(paragraph, after));
-    story.Reindex();
-    const int start = story.UnitStart(story.UnitOf(inserted.front()));
-    if (splits)
-        DeleteRange(story, start - 1, start);  // the first copied paragraph joins the one before
-    const size_t lastUnit = story.UnitOf(splits && inserted.size() == 1 ? story.Units()[story.LocateParagraph(start - 1).unit].node
-                                                                          : inserted.back());
-    const int lastMark = story.UnitEnd(lastUnit) - 1;
+    const size_t afterUnit = location.unit + (splits ? 1 : 0);
+    const int at = story.UnitStart(afterUnit);
+    {
+        const StoryEdit edit(story, at, at);
+        for (pugi::xml_node paragraph : paragraphs)
+            after.parent().insert_copy_before(paragraph, after);
+    }
+    size_t following = afterUnit + paragraphs.size();  // the paragraph that was after position
+    if (splits) {
+        DeleteRange(story, at - 1, at);  // the first copied paragraph joins the one before
+        --following;
+    }
+    const int lastMark = story.UnitStart(following) - 1;
     if (endsWithMark)
         return lastMark + 1;
     DeleteRange(story, lastMark, lastMark + 1);  // what followed joins the last copied paragraph

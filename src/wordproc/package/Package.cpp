@@ -305,6 +305,8 @@ std::string Package::Bytes(const std::string& name) const
 void Package::SetBytes(const std::string& name, std::string bytes)
 {
     Entry* entry = FindEntry(name);
+    if (journal_)
+        Note(entry ? entry->name : name, entry ? std::optional<std::string>(Serialize(*entry)) : std::nullopt);
     if (!entry) {
         entries_.push_back(Entry{});
         entry = &entries_.back();
@@ -317,6 +319,8 @@ void Package::SetBytes(const std::string& name, std::string bytes)
 
 void Package::Remove(const std::string& name)
 {
+    if (const Entry* entry = FindEntry(name); entry && journal_)
+        Note(entry->name, Serialize(*entry));
     std::erase_if(entries_, [&](const Entry& entry) { return SameNameNoCase(entry.name, name); });
 }
 
@@ -325,6 +329,8 @@ pugi::xml_document& Package::Xml(const std::string& name)
     Entry* entry = FindEntry(name);
     if (!entry || entry->directory)
         throw PackageError("The package has no part " + name + ".");
+    if (entry->xml && journal_)
+        NoteParsed(*entry);
     if (!entry->xml) {
         auto document = std::make_unique<pugi::xml_document>();
         const pugi::xml_parse_result result = ParsePartXml(*document, entry->bytes);
@@ -334,6 +340,8 @@ pugi::xml_document& Package::Xml(const std::string& name)
         document->traverse(probe);
         if (probe.tooDeep)
             throw PackageError("The part " + name + " is nested too deeply.");
+        if (journal_)
+            Note(entry->name, entry->bytes);
         entry->xmlEncoding = DetectEncoding(entry->bytes);
         entry->xml = std::move(document);
         entry->bytes.clear();
@@ -346,6 +354,62 @@ pugi::xml_document& Package::CreateXml(const std::string& name, const std::strin
 {
     SetBytes(name, text);
     return Xml(name);
+}
+
+std::optional<std::string> Package::State(const std::string& name) const
+{
+    const Entry* entry = FindEntry(name);
+    if (!entry)
+        return std::nullopt;
+    return Serialize(*entry);
+}
+
+void Package::RestoreState(const std::string& name, const std::optional<std::string>& bytes)
+{
+    if (bytes)
+        SetBytes(name, *bytes);
+    else
+        Remove(name);
+}
+
+void Package::Note(const std::string& name, const std::optional<std::string>& state)
+{
+    if (!journal_->except.contains(name) && !journal_->trees.contains(name))
+        journal_->before.emplace(name, state);  // the first state noted stays
+}
+
+void Package::NoteParsed(const Entry& entry)
+{
+    if (journal_->except.contains(entry.name) || journal_->before.contains(entry.name) ||
+        journal_->trees.contains(entry.name))
+        return;
+    // Writing out a large part at every step would make long runs of steps (hundreds of
+    // documents appended one by one) cost the square of their length.
+    constexpr size_t kLargePart = 256;
+    const pugi::xml_node root = entry.xml->document_element();
+    Journal::Tree tree;
+    for (pugi::xml_node child : root.children())
+        tree.children.push_back(child);
+    if (tree.children.size() <= kLargePart) {
+        journal_->before.emplace(entry.name, Serialize(entry));
+        return;
+    }
+    for (pugi::xml_attribute attribute : root.attributes())
+        tree.attributes.emplace_back(attribute.name(), attribute.value());
+    journal_->trees.emplace(entry.name, std::move(tree));
+}
+
+void Package::BeginJournal(const std::set<std::string>& except)
+{
+    journal_ = std::make_unique<Journal>();
+    journal_->except = except;
+}
+
+std::unique_ptr<Package::Journal> Package::EndJournal()
+{
+    std::unique_ptr<Journal> journal = std::move(journal_);
+    std::erase_if(journal->before, [&](const auto& noted) { return State(noted.first) == noted.second; });
+    return journal;
 }
 
 }  // namespace praxel::wordproc

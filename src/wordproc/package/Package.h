@@ -9,6 +9,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,6 +52,32 @@ public:
     // A new XML part (replacing any part of that name) holding the given text.
     pugi::xml_document& CreateXml(const std::string& name, const std::string& text);
 
+    // A part's bytes as they would be saved now; nothing when the package lacks it.
+    std::optional<std::string> State(const std::string& name) const;
+    // Gives the part those bytes, or removes it for nothing.
+    void RestoreState(const std::string& name, const std::optional<std::string>& bytes);
+
+    // While a journal is kept the package notes, for undo, the state of each part before its
+    // first change: a part is noted when it is first read (Xml), written (SetBytes,
+    // CreateXml) or removed during the journal; parts named in `except` are left out.
+    // Small parts are noted as their bytes (State); a large parsed part as the children of
+    // its root and the root's attributes, as changes to such parts (styles, lists,
+    // relationships of a long document) add children at the root. Journals do not nest:
+    // Journaling tells whether one is kept.
+    using PartStates = std::map<std::string, std::optional<std::string>>;
+    struct Journal {
+        struct Tree {
+            std::vector<pugi::xml_node> children;
+            std::vector<std::pair<std::string, std::string>> attributes;
+        };
+        std::set<std::string> except;
+        PartStates before;
+        std::map<std::string, Tree> trees;
+    };
+    void BeginJournal(const std::set<std::string>& except);
+    std::unique_ptr<Journal> EndJournal();
+    bool Journaling() const { return journal_ != nullptr; }
+
 private:
     struct Entry {
         std::string name;
@@ -64,7 +92,12 @@ private:
     const Entry* FindEntry(const std::string& name) const;
     static std::string Serialize(const Entry& entry);
 
+    // Notes a part's state before its first change, unless the journal holds it already.
+    void Note(const std::string& name, const std::optional<std::string>& state);
+    void NoteParsed(const Entry& entry);
+
     std::vector<Entry> entries_;
+    std::unique_ptr<Journal> journal_;
 };
 
 // The options every XML part of a package is parsed and written with: whitespace, the

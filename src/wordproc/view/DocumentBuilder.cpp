@@ -155,13 +155,13 @@ DocumentBuilder::DocumentBuilder(model::Document& document, model::FormatResolve
 std::vector<QString> DocumentBuilder::Labels()
 {
     model::Story& story = document_.Main();
-    const std::vector<model::StoryUnit>& units = story.Units();
-    std::vector<QString> labels(units.size());
+    const auto units = [&story](size_t unit) -> const model::StoryUnit& { return story.Unit(unit); };
+    std::vector<QString> labels(story.UnitCount());
     numbering_.Restart();
-    for (size_t i = 0; i < units.size(); ++i) {
-        if (units[i].kind != model::StoryUnit::Kind::Paragraph)
+    for (size_t i = 0; i < story.UnitCount(); ++i) {
+        if (units(i).kind != model::StoryUnit::Kind::Paragraph)
             continue;
-        const model::ParagraphLook look = formats_.Paragraph(story.Names(), units[i].node);
+        const model::ParagraphLook look = formats_.Paragraph(story.Names(), units(i).node);
         if (look.numId != 0)
             labels[i] = numbering_.Next(look.numId, look.level);
     }
@@ -172,10 +172,12 @@ std::vector<pugi::xml_node> DocumentBuilder::SectionProperties(model::Story& sto
 {
     const xml::WordXml& names = story.Names();
     std::vector<pugi::xml_node> sections;
-    for (const model::StoryUnit& unit : story.Units())
+    for (size_t i = 0; i < story.UnitCount(); ++i) {
+        const model::StoryUnit& unit = story.Unit(i);
         if (unit.kind == model::StoryUnit::Kind::Paragraph && !unit.table)
             if (pugi::xml_node properties = names.Child(names.Child(unit.node, "pPr"), "sectPr"))
                 sections.push_back(properties);
+    }
     if (pugi::xml_node last = names.Child(story.Root(), "sectPr"))
         sections.push_back(last);
     return sections;
@@ -196,12 +198,12 @@ double DocumentBuilder::PageTextWidth()
 std::vector<UnitInView> DocumentBuilder::BuildAll(QTextDocument& target)
 {
     model::Story& story = document_.Main();
-    if (labels_.size() != story.Units().size())
+    if (labels_.size() != story.UnitCount())
         labels_ = Labels();
     sections_ = SectionProperties(story);
     section_ = 0;
     sectionStarts_ = true;
-    units_.assign(story.Units().size(), UnitInView());
+    units_.assign(story.UnitCount(), UnitInView());
     nextUnit_ = 0;
     Place place{QTextCursor(&target), true};
     place.cursor.beginEditBlock();
@@ -213,14 +215,14 @@ std::vector<UnitInView> DocumentBuilder::BuildAll(QTextDocument& target)
 std::vector<UnitInView> DocumentBuilder::BuildParagraphs(QTextCursor& cursor, size_t first, size_t last)
 {
     model::Story& story = document_.Main();
-    if (labels_.size() != story.Units().size())
+    if (labels_.size() != story.UnitCount())
         labels_ = Labels();
     sectionStarts_ = false;
-    units_.assign(story.Units().size(), UnitInView());
+    units_.assign(story.UnitCount(), UnitInView());
     nextUnit_ = first;
     Place place{cursor, true};
     for (size_t unit = first; unit <= last; ++unit)
-        Paragraph(place, story, story.Units()[unit].node, true);
+        Paragraph(place, story, story.Unit(unit).node, true);
     cursor = place.cursor;
     return std::vector<UnitInView>(std::make_move_iterator(units_.begin() + static_cast<std::ptrdiff_t>(first)),
                                    std::make_move_iterator(units_.begin() + static_cast<std::ptrdiff_t>(last + 1)));
@@ -463,8 +465,8 @@ void DocumentBuilder::Paragraph(Place& place, model::Story& story, pugi::xml_nod
         segments.push_back({0, 0, static_cast<int>(shown.size()), true});
     }
     std::vector<bool> fields;
-    if (mapped && nextUnit_ < story.Units().size())
-        fields = story.Units()[nextUnit_].fieldsAtStart;
+    if (mapped && nextUnit_ < story.UnitCount())
+        fields = story.Unit(nextUnit_).fieldsAtStart;
     std::vector<MapSegment> inlines = Inlines(place.cursor, story, paragraph, look, fields);
     segments.insert(segments.end(), inlines.begin(), inlines.end());
     if (names.Child(properties, "sectPr") && mapped) {

@@ -6,6 +6,7 @@
 #include "wordproc/model/Inline.h"
 #include "wordproc/model/RangeCopy.h"
 #include "wordproc/model/Styles.h"
+#include "wordproc/model/UndoList.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -125,8 +126,6 @@ QVariant EngineTextDocument::loadResource(int type, const QUrl& name)
 DocumentEditor::DocumentEditor(std::shared_ptr<model::Document> document, QWidget* parent)
     : QTextEdit(parent), document_(std::move(document))
 {
-    formats_ = std::make_unique<model::FormatResolver>(document_->GetPackage(), document_->MainPartName());
-    numbering_ = std::make_unique<model::ListNumbering>(document_->GetPackage(), document_->MainPartName());
     protection_ = model::EnforcedProtection(document_->GetPackage(), document_->MainPartName());
     breakLines_ = new BreakLineObject(this);
     setAcceptRichText(true);
@@ -166,11 +165,17 @@ void DocumentEditor::DocumentContentsChanged()
 
 void DocumentEditor::Rebuild()
 {
-    const auto [start, end] = !text_
-                                  ? std::pair{document_->SelectionStart(), document_->SelectionEnd()}
-                                  : Selection();
+    // The engine's selection, kept with every caret move: the view's own map may no longer
+    // fit the story (after an undo).
+    const int last = document_->Main().Length() - 1;
+    const int start = std::clamp(document_->SelectionStart(), 0, last);
+    const int end = std::clamp(document_->SelectionEnd(), start, last);
     const int scroll = verticalScrollBar()->value();
     syncing_ = true;
+    // Parts may have been read anew (an undo gives them back earlier bytes): read the styles
+    // and lists again.
+    formats_ = std::make_unique<model::FormatResolver>(document_->GetPackage(), document_->MainPartName());
+    numbering_ = std::make_unique<model::ListNumbering>(document_->GetPackage(), document_->MainPartName());
     DocumentBuilder builder(*document_, *formats_, *numbering_, scale_);
     labels_ = builder.Labels();
     builder.SetLabels(labels_);
@@ -196,10 +201,10 @@ void DocumentEditor::Rebuild()
     setLineWrapColumnOrWidth(static_cast<int>(scale_.textWidth + 24));
     connect(text_, &QTextDocument::contentsChange, this, [this](int, int, int) { DocumentContentsChanged(); });
     model::Story& story = document_->Main();
-    pageBreaks_.assign(story.Units().size(), 0);
-    for (size_t i = 0; i < story.Units().size(); ++i)
-        if (story.Units()[i].kind == model::StoryUnit::Kind::Paragraph)
-            pageBreaks_[i] = PageBreaksIn(story.Names(), story.Units()[i].node);
+    pageBreaks_.assign(story.UnitCount(), 0);
+    for (size_t i = 0; i < story.UnitCount(); ++i)
+        if (story.Unit(i).kind == model::StoryUnit::Kind::Paragraph)
+            pageBreaks_[i] = PageBreaksIn(story.Names(), story.Unit(i).node);
     syncing_ = false;
     strayChange_ = false;
     UpdatePermissions();
@@ -318,18 +323,20 @@ bool DocumentEditor::Perform(int start, int end, const std::function<int()>& edi
         return false;
     lastRefusal_.clear();
     model::Story& story = document_->Main();
-    const std::vector<model::StoryUnit>& units = story.Units();
-    const size_t oldCount = units.size();
+    const auto units = [&story](size_t unit) -> const model::StoryUnit& { return story.Unit(unit); };
+    const size_t oldCount = story.UnitCount();
     size_t first = story.Locate(start).unit;
     size_t last = story.UnitSpan(start, std::max(start, end)).second;
     // A deleted mark joins the paragraph after it, which is rebuilt as well.
-    if (last + 1 < oldCount && !IsTableUnit(units[last + 1]))
+    if (last + 1 < oldCount && !IsTableUnit(units(last + 1)))
         ++last;
     bool listsMayChange = false;
     for (size_t i = first; i <= last && !listsMayChange; ++i)
         listsMayChange = !labels_.empty() && i < labels_.size() && !labels_[i].isEmpty();
     int caret = start;
     try {
+        // One user action is one step of the engine's undo list.
+        const model::UndoGroup step(document_->Undo());
         caret = edit();
     } catch (const std::exception& error) {
         // The engine refused part of the edit: show the document as it now is.
@@ -347,12 +354,12 @@ bool DocumentEditor::Perform(int start, int end, const std::function<int()>& edi
 void DocumentEditor::Refresh(size_t first, size_t oldLast, size_t oldCount, bool listsMayChange)
 {
     model::Story& story = document_->Main();
-    const std::vector<model::StoryUnit>& units = story.Units();
-    const long delta = static_cast<long>(units.size()) - static_cast<long>(oldCount);
+    const auto units = [&story](size_t unit) -> const model::StoryUnit& { return story.Unit(unit); };
+    const long delta = static_cast<long>(story.UnitCount()) - static_cast<long>(oldCount);
     const long newLast = static_cast<long>(oldLast) + delta;
     auto plain = [&](size_t from, size_t to) {
         for (size_t i = from; i <= to; ++i) {
-            if (IsTableUnit(units[i]) || story.Names().Child(story.Names().Child(units[i].node, "pPr"), "sectPr"))
+            if (IsTableUnit(units(i)) || story.Names().Child(story.Names().Child(units(i).node, "pPr"), "sectPr"))
                 return false;
         }
         return true;
@@ -363,10 +370,10 @@ void DocumentEditor::Refresh(size_t first, size_t oldLast, size_t oldCount, bool
             oldPlain = false;
         else if (delta != 0)
             oldPlain = map_.At(i).block.isValid() && !QTextCursor(map_.At(i).block).currentTable();
-        else if (units[i].kind == model::StoryUnit::Kind::Paragraph)
+        else if (units(i).kind == model::StoryUnit::Kind::Paragraph)
             oldPlain = map_.At(i).block.isValid();
     }
-    if (newLast < static_cast<long>(first) || static_cast<size_t>(newLast) >= units.size() || !oldPlain) {
+    if (newLast < static_cast<long>(first) || static_cast<size_t>(newLast) >= story.UnitCount() || !oldPlain) {
         Rebuild();
         return;
     }
@@ -398,7 +405,7 @@ void DocumentEditor::Refresh(size_t first, size_t oldLast, size_t oldCount, bool
 void DocumentEditor::RebuildUnits(size_t first, size_t last, size_t oldLast)
 {
     model::Story& story = document_->Main();
-    const std::vector<model::StoryUnit>& units = story.Units();
+    const auto units = [&story](size_t unit) -> const model::StoryUnit& { return story.Unit(unit); };
     syncing_ = true;
     // One change for the layout: every change lays out again all that follows it.
     QTextCursor batch(text_);
@@ -406,7 +413,7 @@ void DocumentEditor::RebuildUnits(size_t first, size_t last, size_t oldLast)
     if (last == oldLast) {
         // The same paragraphs: each block is filled again where it is (cells included).
         for (size_t i = first; i <= last; ++i) {
-            if (units[i].kind != model::StoryUnit::Kind::Paragraph || !map_.At(i).block.isValid())
+            if (units(i).kind != model::StoryUnit::Kind::Paragraph || !map_.At(i).block.isValid())
                 continue;
             const QTextBlock block = map_.At(i).block;
             QTextCursor cursor(text_);
@@ -416,7 +423,7 @@ void DocumentEditor::RebuildUnits(size_t first, size_t last, size_t oldLast)
             DocumentBuilder builder = MakeBuilder();
             std::vector<UnitInView> fresh = builder.BuildParagraphs(cursor, i, i);
             map_.Replace(i, 1, std::move(fresh));
-            pageBreaks_.at(i) = PageBreaksIn(story.Names(), units[i].node);
+            pageBreaks_.at(i) = PageBreaksIn(story.Names(), units(i).node);
         }
     } else {
         const QTextBlock firstBlock = map_.At(first).block;
@@ -429,7 +436,7 @@ void DocumentEditor::RebuildUnits(size_t first, size_t last, size_t oldLast)
         map_.Replace(first, oldLast - first + 1, builder.BuildParagraphs(cursor, first, last));
         std::vector<int> breaks;
         for (size_t i = first; i <= last; ++i)
-            breaks.push_back(PageBreaksIn(story.Names(), units[i].node));
+            breaks.push_back(PageBreaksIn(story.Names(), units(i).node));
         pageBreaks_.erase(pageBreaks_.begin() + static_cast<std::ptrdiff_t>(first),
                           pageBreaks_.begin() + static_cast<std::ptrdiff_t>(oldLast + 1));
         pageBreaks_.insert(pageBreaks_.begin() + static_cast<std::ptrdiff_t>(first), breaks.begin(), breaks.end());
@@ -500,8 +507,8 @@ bool DocumentEditor::DeleteForward()
     if (story.Text(caret, end).contains(QChar('\a')))
         return Refuse(QStringLiteral("单元格和表格行的结束标记不能删除。"));
     const model::Story::Location here = story.Locate(caret);
-    if (here.offset == story.Units()[here.unit].length - 1 && here.unit + 1 < story.Units().size() &&
-        IsTableUnit(story.Units()[here.unit + 1]))
+    if (here.offset == story.Unit(here.unit).length - 1 && here.unit + 1 < story.UnitCount() &&
+        IsTableUnit(story.Unit(here.unit + 1)))
         return Refuse(QStringLiteral("表格前的段落标记不能删除。"));
     return Perform(caret, end, [&]() {
         model::DeleteRange(story, caret, end);
@@ -516,8 +523,8 @@ bool DocumentEditor::Enter()
         model::Story& story = document_->Main();
         model::DeleteRange(story, start, end);
         const model::Story::Location location = story.LocateParagraph(start);
-        const pugi::xml_node paragraph = story.Units()[location.unit].node;
-        const bool atEnd = location.offset == story.Units()[location.unit].length - 1;
+        const pugi::xml_node paragraph = story.Unit(location.unit).node;
+        const bool atEnd = location.offset == story.Unit(location.unit).length - 1;
         const std::string style = formats_->Paragraph(story.Names(), paragraph).styleId;
         const int caret = model::InsertParagraphMark(story, start);
         if (atEnd && !style.empty()) {
@@ -635,6 +642,26 @@ bool DocumentEditor::PasteMimeData(const QMimeData& data, std::optional<int> at)
     });
 }
 
+bool DocumentEditor::UndoStep()
+{
+    if (!document_->Undo().Undo())
+        return Refuse(QStringLiteral("没有可以撤消的操作。"));
+    document_->Changed();
+    Rebuild();
+    emit Edited();
+    return true;
+}
+
+bool DocumentEditor::RedoStep()
+{
+    if (!document_->Undo().Redo())
+        return Refuse(QStringLiteral("没有可以恢复的操作。"));
+    document_->Changed();
+    Rebuild();
+    emit Edited();
+    return true;
+}
+
 // ---- formatting ----
 
 bool DocumentEditor::FormatSelection(const std::function<void(model::Story&, int, int)>& apply)
@@ -711,14 +738,14 @@ model::ParagraphLook DocumentEditor::ParagraphAtCaret()
 {
     model::Story& story = document_->Main();
     const model::Story::Location location = story.LocateParagraph(Caret());
-    return formats_->Paragraph(story.Names(), story.Units()[location.unit].node);
+    return formats_->Paragraph(story.Names(), story.Unit(location.unit).node);
 }
 
 model::RunLook DocumentEditor::LookAtCaret()
 {
     model::Story& story = document_->Main();
     const model::Story::Location location = story.LocateParagraph(Caret());
-    const pugi::xml_node paragraph = story.Units()[location.unit].node;
+    const pugi::xml_node paragraph = story.Unit(location.unit).node;
     const model::ParagraphLook look = formats_->Paragraph(story.Names(), paragraph);
     model::RunLook run = look.mark;
     int offset = 0;
@@ -780,14 +807,14 @@ std::vector<Heading> DocumentEditor::Headings()
 {
     model::Story& story = document_->Main();
     std::vector<Heading> headings;
-    const std::vector<model::StoryUnit>& units = story.Units();
-    for (size_t i = 0; i < units.size(); ++i) {
-        if (IsTableUnit(units[i]))
+    const auto units = [&story](size_t unit) -> const model::StoryUnit& { return story.Unit(unit); };
+    for (size_t i = 0; i < story.UnitCount(); ++i) {
+        if (IsTableUnit(units(i)))
             continue;
-        const model::ParagraphLook look = formats_->Paragraph(story.Names(), units[i].node);
+        const model::ParagraphLook look = formats_->Paragraph(story.Names(), units(i).node);
         if (!look.outlineLevel)
             continue;
-        QString text = model::InlineText(story.Names(), units[i].node).simplified();
+        QString text = model::InlineText(story.Names(), units(i).node).simplified();
         if (i < labels_.size() && !labels_[i].isEmpty())
             text = labels_[i] + QLatin1Char(' ') + text;
         headings.push_back({*look.outlineLevel + 1, text.left(120), story.UnitStart(i)});
@@ -812,8 +839,12 @@ void DocumentEditor::keyPressEvent(QKeyEvent* event)
             PasteMimeData(*data);
         return;
     }
-    if (event == QKeySequence::Undo || event == QKeySequence::Redo) {
-        Refuse(QStringLiteral("撤消和恢复尚不可用。"));
+    if (event == QKeySequence::Undo) {
+        UndoStep();
+        return;
+    }
+    if (event == QKeySequence::Redo) {
+        RedoStep();
         return;
     }
     if (event == QKeySequence::DeleteStartOfWord || event == QKeySequence::DeleteEndOfWord) {

@@ -61,6 +61,9 @@ public:
     bool DeleteSelection();
     bool CutSelection();
     bool PasteMimeData(const QMimeData& data, std::optional<int> at = std::nullopt);
+    // A step of the engine's undo list back or forth; false when there is none.
+    bool UndoStep();
+    bool RedoStep();
     // What a copy of the selection puts on the clipboard.
     QMimeData* SelectionMimeData() const;
 

@@ -97,7 +97,7 @@ int PositionMap::ToEngine(model::Story& story, const QTextDocument& document, in
     for (size_t i = low; i-- > 0 && KeyOf(i) == blockStart;) {
         if (units_[i].block == block) {
             const int offset = OffsetToEngine(units_[i].segments, viewPosition - blockStart);
-            return story.UnitStart(i) + std::clamp(offset, 0, story.Units()[i].length - 1);
+            return story.UnitStart(i) + std::clamp(offset, 0, story.Unit(i).length - 1);
         }
     }
     // A block of the view's own after unit low - 1: it stands before the next unit.
