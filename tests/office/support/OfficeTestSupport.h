@@ -3,6 +3,7 @@
 // offices this program runs, and LibreOffice's own converter for making fixtures.
 
 #include "office/LayoutBridge.h"
+#include "support/Office.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,8 +14,6 @@ namespace praxel::test {
 
 // The settings of the installed office, with a time limit fit for tests.
 office::OfficeSettings InstalledOffice();
-// The text of each page of a PDF (pdftotext), in order; empty when it cannot be read.
-QStringList PdfPages(const QString& pdf);
 // text without any white space (pdftotext puts spaces between Chinese and Latin text).
 QString Squeezed(const QString& text);
 // The processes whose command line names an office pipe of the program with process id
