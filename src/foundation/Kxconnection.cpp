@@ -135,13 +135,30 @@ bool TKxConnection::Attach(const QString& path, const QString& password, int fla
   }
   // Reading the schema proves that the file is a database and the key fits.
   if (Execute(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-    return true;
+    if (IsIntact()) {
+      return true;
+    }
+    Close();
+    return Fail(path + QStringLiteral("：数据库文件已损坏，不能打开！"));
   }
   const bool notDatabase = sqlite3_errcode(Db_) == SQLITE_NOTADB;
   const QString why = Error_;
   Close();
   return Fail(notDatabase ? path + QStringLiteral("：不是本系统的数据库，或数据库密码不对！")
                           : path + QStringLiteral("：") + why);
+}
+
+// The database library can crash on some damaged files where it should fail
+// (a damaged page reached by a later statement), so the pages are checked
+// once when the file is opened, and cell sizes on every later read.
+bool TKxConnection::IsIntact() {
+  Execute(QStringLiteral("PRAGMA cell_size_check=ON"));
+  StatementPtr check = Prepare(QStringLiteral("PRAGMA quick_check(1)"));
+  bool hasError = false;
+  if (!check || !StepRow(check.get(), hasError)) {
+    return false;
+  }
+  return ColumnValue(check.get(), 0).toString() == QStringLiteral("ok");
 }
 
 void TKxConnection::Close() {

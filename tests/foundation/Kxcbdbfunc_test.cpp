@@ -163,6 +163,22 @@ TEST_F(DatabaseTest, AccessFileIsRefusedAndLeftUntouched) {
   }
 }
 
+TEST_F(DatabaseTest, DamagedDatabaseIsRefusedAndLeftUntouched) {
+  const QString path = MakeDatabase(QStringLiteral("book.mdb"), kBookSchema);
+  QByteArray bytes = FileBytes(path);
+  ASSERT_GE(bytes.size(), 3 * 4096);
+  bytes[2 * 4096] = '\0';  // the last page no longer says what kind of page it is
+  WriteBytes(path, bytes);
+
+  TKxConnection connection;
+  EXPECT_FALSE(connection.Open(path));
+  EXPECT_TRUE(connection.ErrorText().contains(path) &&
+              connection.ErrorText().contains(QStringLiteral("损坏")))
+      << connection.ErrorText().toStdString();
+  EXPECT_FALSE(connection.Connected());
+  EXPECT_EQ(FileBytes(path), bytes);
+}
+
 // ------------------------------------------------------------ builders
 
 TEST_F(DatabaseTest, QueriesHoldOneLineAndRunNothingUntilAsked) {
