@@ -233,6 +233,17 @@ TEST(TreeFile, OldestTextForm)
     }
 }
 
+TEST(TreeFile, TextFormTextEndsAtAZeroCharacter)
+{
+    TTreeNodes tree;
+    const ReadResult read = Read(std::string("A\0junk 10 11\n", 13), tree);
+    EXPECT_FALSE(read.damaged);
+    EXPECT_EQ(Describe(tree), "A 10/11\n");
+    TTreeNodes back;
+    Read(Write(tree), back);
+    EXPECT_EQ(Describe(back), "A 10/11\n");
+}
+
 TEST(TreeFile, TextFormErrorsKeepWhatWasRead)
 {
     const struct {
