@@ -2,6 +2,8 @@
 
 #include "wordproc/merge/DocumentMerge.h"
 
+#include <optional>
+
 namespace praxel::wordproc::merge {
 
 int InsertDocument(model::Document& target, int position, const QString& path)
@@ -12,8 +14,15 @@ int InsertDocument(model::Document& target, int position, const QString& path)
 
 int InsertDocument(model::Document& target, int start, int end, model::Document& source)
 {
-    DocumentMerge merge(target, source);
-    return merge.Replace(start, end);
+    // Setting up reads the source's content types; a damaged part there is a
+    // source that cannot be read, found before the target changes.
+    std::optional<DocumentMerge> merge;
+    try {
+        merge.emplace(target, source);
+    } catch (const PackageError& error) {
+        throw model::DocumentError(error.what());
+    }
+    return merge->Replace(start, end);
 }
 
 }  // namespace praxel::wordproc::merge
