@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -13,9 +14,18 @@ namespace praxel::fuzz {
 
 namespace {
 
+// In memory where the machine offers it: the readers save safely, and a
+// flush to disk for every input would slow a campaign down many times over.
+QString ScratchTemplate()
+{
+    const QString memory = QStringLiteral("/dev/shm");
+    const QString base = QFileInfo(memory).isWritable() ? memory : QDir::tempPath();
+    return base + QStringLiteral("/praxel-fuzz-XXXXXX");
+}
+
 QTemporaryDir& Scratch()
 {
-    static QTemporaryDir folder;
+    static QTemporaryDir folder(ScratchTemplate());
     Require(folder.isValid(), "scratch folder");
     return folder;
 }
