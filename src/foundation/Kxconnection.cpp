@@ -149,16 +149,51 @@ bool TKxConnection::Attach(const QString& path, const QString& password, int fla
 }
 
 // The database library can crash on some damaged files where it should fail
-// (a damaged page reached by a later statement), so the pages are checked
-// once when the file is opened, and cell sizes on every later read.
+// (a damaged page, or a schema entry whose statement makes another table
+// than it names, reached by a later statement), so pages and schema are
+// checked once when the file is opened, and cell sizes on every later read.
 bool TKxConnection::IsIntact() {
   Execute(QStringLiteral("PRAGMA cell_size_check=ON"));
   StatementPtr check = Prepare(QStringLiteral("PRAGMA quick_check(1)"));
   bool hasError = false;
-  if (!check || !StepRow(check.get(), hasError)) {
+  if (!check || !StepRow(check.get(), hasError) ||
+      ColumnValue(check.get(), 0).toString() != QStringLiteral("ok")) {
     return false;
   }
-  return ColumnValue(check.get(), 0).toString() == QStringLiteral("ok");
+  return EveryTableDefined() && SequenceTableReadable();
+}
+
+// A table counting with AUTOINCREMENT needs the sequence table, which an
+// insert into it reaches without checking that it exists.
+bool TKxConnection::SequenceTableReadable() {
+  StatementPtr counting = Prepare(QStringLiteral(
+      "SELECT 1 FROM sqlite_master WHERE type='table' AND sql LIKE '%AUTOINCREMENT%'"));
+  bool hasError = false;
+  if (!counting) {
+    return false;
+  }
+  if (!StepRow(counting.get(), hasError)) {
+    return !hasError;
+  }
+  return Prepare(QStringLiteral("SELECT count(*) FROM sqlite_sequence")) != nullptr;
+}
+
+// Every table the schema lists has the columns of a table of that name.
+bool TKxConnection::EveryTableDefined() {
+  StatementPtr tables = Prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+  if (!tables) {
+    return false;
+  }
+  bool hasError = false;
+  while (StepRow(tables.get(), hasError)) {
+    const QString name = ColumnValue(tables.get(), 0).toString();
+    StatementPtr columns = Prepare(QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdentifier(name)));
+    bool columnError = false;
+    if (!columns || !StepRow(columns.get(), columnError)) {
+      return false;
+    }
+  }
+  return !hasError;
 }
 
 void TKxConnection::Close() {

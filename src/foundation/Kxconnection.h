@@ -81,6 +81,8 @@ class TKxConnection {
   bool FailFromDb();
   bool Attach(const QString& path, const QString& password, int flags);
   bool IsIntact();
+  bool EveryTableDefined();
+  bool SequenceTableReadable();
 
   sqlite3* Db_ = nullptr;
   QString Path_;
