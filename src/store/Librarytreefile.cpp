@@ -194,10 +194,10 @@ bool TTreeFileReader::ReadNodeText(TTreeNode* node, bool wide)
         node->SetText(text);
         return true;
     }
-    std::string narrow;
-    if (!in_.ReadNarrowText(narrow))
+    QString text;
+    if (!in_.ReadLegacyText(text))
         return false;
-    node->SetText(StringToWString(narrow));
+    node->SetText(text);
     return true;
 }
 
