@@ -29,12 +29,14 @@ void MakeFolderOf(const QString& path)
     QDir().mkpath(QFileInfo(path).absolutePath());
 }
 
-void CopyOrReport(const QString& source, const QString& destination)
+bool CopyOrReport(const QString& source, const QString& destination)
 {
     MakeFolderOf(destination);
-    if (!CopyFileByStream(source, destination))
-        ShowStoreMessage({QStringLiteral("文件复制出错！"), QStringLiteral("警告"), TMessageIcon::Warning,
-                          TMessageOwner::Application});
+    if (CopyFileByStream(source, destination))
+        return true;
+    ShowStoreMessage({QStringLiteral("文件复制出错！"), QStringLiteral("警告"), TMessageIcon::Warning,
+                      TMessageOwner::Application});
+    return false;
 }
 
 }  // namespace
@@ -184,7 +186,17 @@ int32_t TBookDataSource::AllocateContentId()
 
 void TBookDataSource::FreeContent(int32_t id)
 {
-    Execute(QStringLiteral("UPDATE %1 SET blContent=0, Content=NULL WHERE Id=:id"), id);
+    FreeContentRow(id);
+    DeleteDocumentFiles(id);
+}
+
+bool TBookDataSource::FreeContentRow(int32_t id)
+{
+    return Execute(QStringLiteral("UPDATE %1 SET blContent=0, Content=NULL WHERE Id=:id"), id);
+}
+
+void TBookDataSource::DeleteDocumentFiles(int32_t id)
+{
     // An older .doc file of the id goes too: hidden behind the .docx file
     // until now, it would otherwise come back as the document of the id's
     // next user.
@@ -259,31 +271,36 @@ int TBookDataSource::InsertDocument(TDocumentHost& host, int32_t id, const QStri
 int32_t TBookDataSource::CopyContent(int32_t id, TBookDataSource& target, TDocumentHost* host, const QString& name)
 {
     (void)host;  // the host cannot read the old program's stored documents
-    if (!HasDocumentFile(id) && HasLegacyContent(id))
-        ReportLegacyContent(id, name);
+    if (!HasDocumentFile(id)) {
+        if (HasLegacyContent(id))
+            ReportLegacyContent(id, name);
+        return -1;
+    }
     const int32_t newId = target.AllocateContentId();
-    if (newId >= 0)
-        CopyContentFile(id, newId, target);
-    return newId;
+    if (newId < 0)
+        return CopyFailed;
+    if (CopyContentFile(id, newId, target))
+        return newId;
+    target.FreeContent(newId);
+    return CopyFailed;
 }
 
-void TBookDataSource::CopyContentFile(int32_t id, int32_t newId, TBookDataSource& target)
+bool TBookDataSource::CopyContentFile(int32_t id, int32_t newId, TBookDataSource& target)
 {
     const QString source = GetDocumentPath(id);
     if (!FileExists(source))
-        return;
-    CopyOrReport(source, target.MakeDocumentPath(newId, "." + QFileInfo(source).suffix()));
+        return true;
+    return CopyOrReport(source, target.MakeDocumentPath(newId, "." + QFileInfo(source).suffix()));
 }
 
 int32_t TBookDataSource::CopyMacroFile(int32_t n, TBookDataSource& target)
 {
-    QString destination = target.GetMacroFilePath(-1);
-    const int number = MakeUniqueFileName(destination);
     const QString source = GetMacroFilePath(n);
     if (!FileExists(source))
         return -1;
-    CopyOrReport(source, destination);
-    return number;
+    QString destination = target.GetMacroFilePath(-1);
+    const int number = MakeUniqueFileName(destination);
+    return CopyOrReport(source, destination) ? number : CopyFailed;
 }
 
 }  // namespace praxel

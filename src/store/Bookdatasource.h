@@ -54,6 +54,10 @@ public:
     int32_t AllocateContentId();
     // Marks the id free and deletes its document file (.docx and .doc).
     void FreeContent(int32_t id);
+    // The two halves of FreeContent: the row alone (false when the database
+    // refused, reported), and the files alone.
+    bool FreeContentRow(int32_t id);
+    void DeleteDocumentFiles(int32_t id);
     // The id is in use and its document file exists.
     bool HasDocumentFile(int32_t id);
     // The old program's stored document of the row; nothing when there is no
@@ -67,11 +71,17 @@ public:
     // A document kept only in the old stored form is reported by name.
     int InsertDocument(TDocumentHost& host, int32_t id, const QString& name = QString());
 
+    // What the copies below give when the database or a file copy failed
+    // (reported; nothing stays allocated in the target).
+    static constexpr int32_t CopyFailed = -2;
+
     // Copies document id into target under a new content id there and
-    // returns that id (the id is allocated even when there is no file).
+    // returns that id; -1, allocating nothing, when the id has no document
+    // file (one kept only in the old stored form is reported by name).
     int32_t CopyContent(int32_t id, TBookDataSource& target, TDocumentHost* host,
                         const QString& name = QString());
-    void CopyContentFile(int32_t id, int32_t newId, TBookDataSource& target);
+    // False when the file exists and could not be copied (reported).
+    bool CopyContentFile(int32_t id, int32_t newId, TBookDataSource& target);
     // Copies replacement-item file n into target under the first free number
     // there and returns it; -1, copying nothing, when file n does not exist.
     int32_t CopyMacroFile(int32_t n, TBookDataSource& target);

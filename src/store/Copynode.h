@@ -1,10 +1,13 @@
 #pragma once
 
 // The copy or cut buffer of the trees: a node and the library it belongs to.
+// The node empties itself when it goes from its tree, so a deleted node can
+// never be pasted.
+
+#include "store/Treenodes.h"
 
 namespace praxel {
 
-class TTreeNode;
 class TWordDocumentDbc;
 
 class Tcopynode {
@@ -15,7 +18,7 @@ public:
         Dbc = nullptr;
     }
 
-    TTreeNode* Node = nullptr;
+    TTreeNodeRef Node;
     TWordDocumentDbc* Dbc = nullptr;
 };
 

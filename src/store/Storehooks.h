@@ -5,9 +5,12 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace praxel {
 
-enum class TMessageIcon { Information, Warning, Error, Question };
+enum class TMessageIcon { Information, Warning, Error, Question, None };
 
 // How a box is shown: owned by the application window, or without owner on
 // top of all windows.
@@ -44,5 +47,29 @@ public:
     // asked to cancel.
     virtual bool ProcessMessagesAndCancelled() = 0;
 };
+
+class TDocumentHost;
+
+// The progress window a long operation on subtrees (paste, deletion, export)
+// makes for itself: the main window stays disabled while it exists.
+class TStoreProgressWindow : public TStoreProgress {
+public:
+    // Number of steps; 0 shows an empty bar.
+    virtual void SetMaximum(int maximum) = 0;
+    virtual void SetCancelVisible(bool visible) = 0;
+    virtual void SetBarVisible(bool visible) = 0;
+    virtual void SetHint(const QString& hint) = 0;
+    virtual void Show() = 0;
+    // A document host nobody sees, for turning stored documents into files.
+    virtual TDocumentHost* ScratchHost() = 0;
+};
+
+using TStoreProgressFactory = std::function<std::unique_ptr<TStoreProgressWindow>()>;
+
+// Installs what makes the progress windows (empty: operations run without a
+// window and cannot be cancelled). Returns the previous factory.
+TStoreProgressFactory SetStoreProgressFactory(TStoreProgressFactory factory);
+// Never null.
+std::unique_ptr<TStoreProgressWindow> CreateStoreProgressWindow();
 
 }  // namespace praxel

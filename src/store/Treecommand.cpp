@@ -1,7 +1,10 @@
 #include "store/Treecommand.h"
 
 #include "store/Nodekind.h"
+#include "store/Storehooks.h"
 #include "store/Treenodes.h"
+
+#include <vector>
 
 namespace praxel {
 
@@ -10,6 +13,43 @@ namespace {
 bool IsTitleImage(int image)
 {
     return image >= FirstTitleImage && image <= LastTitleImage;
+}
+
+// What a copy takes of a subtree, read in full before the first node is
+// added, so that a copy into the source's own subtree (or a replace of a node
+// by one of its descendants) copies the subtree as it was.
+struct TSubtreeCopy {
+    QString text;
+    int image = 0;
+    int selected = 0;
+    std::shared_ptr<TTreeNodeData> data;
+    std::vector<TSubtreeCopy> children;
+};
+
+TSubtreeCopy TakeSubtree(const TTreeNode* node)
+{
+    TSubtreeCopy copy{node->Text(), node->ImageIndex(), node->SelectedIndex(), node->Data(), {}};
+    copy.children.reserve(static_cast<size_t>(node->Count()));
+    for (int i = 0; i < node->Count(); ++i)
+        copy.children.push_back(TakeSubtree(node->Item(i)));
+    return copy;
+}
+
+// The images go first: the data then stays the shared object it is.
+void TakeOver(TTreeNode* node, const TSubtreeCopy& copy)
+{
+    node->SetText(copy.text);
+    node->SetImages(copy.image, copy.selected);
+    node->SetData(copy.data);
+}
+
+TTreeNode* AddSubtree(TTreeNode* parent, const TSubtreeCopy& copy)
+{
+    TTreeNode* added = parent->Owner()->AddChild(parent, copy.text);
+    TakeOver(added, copy);
+    for (const TSubtreeCopy& child : copy.children)
+        AddSubtree(added, child);
+    return added;
 }
 
 }  // namespace
@@ -60,6 +100,58 @@ int TTreeCommand::SwapNodes(TTreeNode* node, TTreeNode* partner)
         nodes->MoveBefore(partner, node);
     partner->SetExpanded(expanded);
     return 1;
+}
+
+int TTreeCommand::PromoteNode(TTreeNode* node)
+{
+    if (!node)
+        return 0;
+    TTreeNode* parent = node->Parent();
+    const int kind = GetNodeKind(node);
+    const int parentKind = parent ? GetNodeKind(parent) : NodeKindOther;
+    if (kind == NodeKindBiaoshu || kind == NodeKindDoc || !parent || parentKind == NodeKindRoot ||
+        parentKind == NodeKindOutlineRoot) {
+        ShowStoreMessage({QStringLiteral("该节点不能升级！"), QStringLiteral("警告"), TMessageIcon::Warning,
+                          TMessageOwner::Application});
+        return 0;
+    }
+    SwapNodes(parent, node);
+    UpdateSubtreeImages(node->Parent());
+    return 1;
+}
+
+TTreeNode* TTreeCommand::CopySubtree(TTreeNode* parent, TTreeNode* source)
+{
+    if (!parent || !source)
+        return nullptr;
+    return AddSubtree(parent, TakeSubtree(source));
+}
+
+void TTreeCommand::ReplaceNode(TTreeNode* destination, TTreeNode* source)
+{
+    if (!destination || !source)
+        return;
+    const TSubtreeCopy copy = TakeSubtree(source);
+    TTreeNodes* nodes = destination->Owner();
+    nodes->BeginUpdate();
+    TakeOver(destination, copy);
+    nodes->RemoveChildren(destination);
+    for (const TSubtreeCopy& child : copy.children)
+        AddSubtree(destination, child);
+    nodes->EndUpdate();
+}
+
+bool TTreeCommand::IsInSubtree(const TTreeNode* root, const TTreeNode* node) const
+{
+    return root && node && (root == node || node->HasAsParent(root));
+}
+
+void TTreeCommand::ClearNodeData(TTreeNodes& nodes)
+{
+    nodes.ForEach([](TTreeNode* node) {
+        FreeNodeData(node);
+        node->SetData(nullptr);
+    });
 }
 
 }  // namespace praxel

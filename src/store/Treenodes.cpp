@@ -6,7 +6,28 @@
 
 namespace praxel {
 
+// ---- TTreeNodeRef ----
+
+void TTreeNodeRef::Set(TTreeNode* node)
+{
+    if (node_ == node)
+        return;
+    if (node_) {
+        auto& refs = node_->Owner()->refs_;
+        refs.erase(std::remove(refs.begin(), refs.end(), this), refs.end());
+    }
+    node_ = node;
+    if (node_)
+        node_->Owner()->refs_.push_back(this);
+}
+
 // ---- TTreeNode ----
+
+TTreeNode::~TTreeNode()
+{
+    if (owner_)
+        owner_->NodeGone(this);
+}
 
 void TTreeNode::SetText(const QString& text)
 {
@@ -123,7 +144,26 @@ TTreeNodes::TTreeNodes() : root_(new TTreeNode(nullptr, nullptr))
     root_->owner_ = this;
 }
 
-TTreeNodes::~TTreeNodes() = default;
+TTreeNodes::~TTreeNodes()
+{
+    for (TTreeNodeRef* ref : refs_)
+        ref->node_ = nullptr;
+    refs_.clear();
+    root_.reset();
+}
+
+void TTreeNodes::NodeGone(TTreeNode* node)
+{
+    if (refs_.empty())
+        return;
+    auto gone = [node](TTreeNodeRef* ref) {
+        if (ref->node_ != node)
+            return false;
+        ref->node_ = nullptr;
+        return true;
+    };
+    refs_.erase(std::remove_if(refs_.begin(), refs_.end(), gone), refs_.end());
+}
 
 template <class F> void TTreeNodes::Notify(F f)
 {

@@ -20,9 +20,42 @@ public:
 };
 
 class TTreeNodes;
+class TTreeNode;
+
+// A node kept across commands (the copy buffer, the open bid file): it
+// empties itself when its node goes, with its subtree or its whole tree, so
+// that nothing can reach a node that no longer exists.
+class TTreeNodeRef {
+public:
+    TTreeNodeRef() = default;
+    TTreeNodeRef(TTreeNode* node) { Set(node); }  // NOLINT: stands in for a plain pointer
+    TTreeNodeRef(const TTreeNodeRef& other) { Set(other.node_); }
+    TTreeNodeRef& operator=(const TTreeNodeRef& other)
+    {
+        Set(other.node_);
+        return *this;
+    }
+    TTreeNodeRef& operator=(TTreeNode* node)
+    {
+        Set(node);
+        return *this;
+    }
+    ~TTreeNodeRef() { Set(nullptr); }
+
+    operator TTreeNode*() const { return node_; }  // NOLINT
+    TTreeNode* operator->() const { return node_; }
+    TTreeNode* Get() const { return node_; }
+
+private:
+    friend class TTreeNodes;
+    void Set(TTreeNode* node);
+
+    TTreeNode* node_ = nullptr;
+};
 
 class TTreeNode {
 public:
+    ~TTreeNode();
     TTreeNode(const TTreeNode&) = delete;
     TTreeNode& operator=(const TTreeNode&) = delete;
 
@@ -130,6 +163,8 @@ public:
 
 private:
     friend class TTreeNode;
+    friend class TTreeNodeRef;
+    void NodeGone(TTreeNode* node);
     TTreeNode* InsertAt(TTreeNode* parent, int row, const QString& text);
     bool MoveTo(TTreeNode* node, TTreeNode* parent, int row);
     TTreeNode* Reported(TTreeNode* parent) const { return parent == root_.get() ? nullptr : parent; }
@@ -138,6 +173,7 @@ private:
     std::unique_ptr<TTreeNode> root_;
     int updateCount_ = 0;
     std::vector<TTreeObserver*> observers_;
+    std::vector<TTreeNodeRef*> refs_;
 };
 
 }  // namespace praxel

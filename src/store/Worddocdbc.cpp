@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace praxel {
@@ -66,11 +67,12 @@ std::string FolderOf(const std::string& path)
 class TDataSourceCopier : public TNodeCopier {
 public:
     TDataSourceCopier(TBookDataSource& from, TBookDataSource& to) : from_(from), to_(to) {}
+    // A copy that failed (reported) leaves the node without a file.
     int32_t CopyContent(int32_t docId, const QString& name) override
     {
-        return from_.CopyContent(docId, to_, nullptr, name);
+        return std::max(from_.CopyContent(docId, to_, nullptr, name), -1);
     }
-    int32_t CopyMacroFile(int32_t marcoNo) override { return from_.CopyMacroFile(marcoNo, to_); }
+    int32_t CopyMacroFile(int32_t marcoNo) override { return std::max(from_.CopyMacroFile(marcoNo, to_), -1); }
 
 private:
     TBookDataSource& from_;

@@ -16,7 +16,10 @@
 
 namespace praxel {
 
+class Tcopynode;
+class TDocumentHost;
 class TStoreProgress;
+class TStoreProgressWindow;
 class TTreeNode;
 class TTreeNodes;
 
@@ -55,6 +58,48 @@ public:
     // sibling on that side or the node is a root.
     int MoveNodeUp(TTreeNode* node);
     int MoveNodeDown(TTreeNode* node);
+
+    // ---- copy, cut, paste and deletion of subtrees ----
+    // A node pasted below a node of this library's tree lands in this
+    // library; nodes of another library, or of this library's other tree
+    // (the outline), are copied in.
+
+    // buffer = {node, this library}; the previous node loses its cut mark.
+    // A null node empties the buffer.
+    void CopyNode(Tcopynode& buffer, TTreeNode* node);
+    // As CopyNode, and the node gets the cut mark.
+    void CutNode(Tcopynode& buffer, TTreeNode* node);
+    // Pastes the buffered node with its subtree under target: a cut node of
+    // the same tree of this library moves (the buffer is emptied), anything
+    // else is copied (the buffer stays). 1 when pasted, also when the user
+    // cancelled or a failure (reported) ended the copy part-way: what was
+    // copied whole stays and the caller saves the tree. 0, nothing changed,
+    // when the paste rules refuse it (reported).
+    int Paste(TTreeNode* target, Tcopynode& buffer);
+    // Moves source with its subtree under target, as its last child, within
+    // one tree; the nodes keep their data, the database and files stay as
+    // they are.
+    void MoveSubtree(TTreeNode* target, TTreeNode* source);
+    // Copies the buffered subtree under target into this library, in one
+    // database transaction. False when a failure (reported) ended it.
+    bool PasteCopy(TTreeNode* target, const Tcopynode& buffer, TStoreProgressWindow& progress);
+    // Gives a copied document node a new content id and a copy of its file,
+    // with the source's protection; false when that failed (reported).
+    bool CopyDocumentData(TTreeNode* node, const TTreeNode* source, TDocumentHost* host,
+                          TWordDocumentDbc* sourceLibrary = nullptr);
+    // Gives a copied bid-file node its own data with the source's rights and
+    // a copy of its replacement-item file under the first free number here;
+    // false when the file could not be copied (reported).
+    bool CopyBidFileData(TTreeNode* node, const TTreeNode* source, TWordDocumentDbc* sourceLibrary);
+    // Deletes node and everything below it for good: documents give back
+    // their content ids and files, bid files lose their replacement-item
+    // files. All or nothing: false, nothing changed, when the database
+    // refused (reported).
+    bool DeleteSubtree(TTreeNode* node);
+
+    // All nodes below node, and the documents among them.
+    int CountDescendants(const TTreeNode* node) const;
+    int CountDocuments(const TTreeNode* node) const;
 
     // Writes the view into the library's tree file and holds the new file
     // exclusively. False, with the old file left as it was, when the file

@@ -129,8 +129,9 @@ TEST(BookDataSource, OldStoredDocumentsAreReportedNeverShownBlank)
     EXPECT_TRUE(messages.texts[0].contains("投标函"));
 
     TBookDataSource target = library.Make("other");
-    EXPECT_EQ(source.CopyContent(1, target, &host, "投标函"), 1);
+    EXPECT_EQ(source.CopyContent(1, target, &host, "投标函"), -1);
     EXPECT_EQ(messages.texts.size(), 2);
+    EXPECT_EQ(target.AllocateContentId(), 1);  // nothing was allocated for it
 
     // A new row (no stored content) without a file is no old document.
     const int32_t fresh = source.AllocateContentId();
@@ -182,9 +183,9 @@ TEST(BookDataSource, CopyingDocumentsKeepsTheirExtension)
     WriteFile(source.MakeDocumentPath(3, ".docx"), "three");
     EXPECT_EQ(source.CopyContent(3, source, nullptr), 8);
     EXPECT_EQ(ReadFile(source.MakeDocumentPath(8, ".docx")), "three");
-    // Nothing to copy: the id is allocated all the same.
-    EXPECT_EQ(source.CopyContent(5, target, nullptr), 3);
-    EXPECT_FALSE(target.HasDocumentFile(3));
+    // Nothing to copy: no id is taken for it.
+    EXPECT_EQ(source.CopyContent(5, target, nullptr), -1);
+    EXPECT_EQ(target.AllocateContentId(), 3);
     EXPECT_TRUE(messages.texts.isEmpty());
 }
 
@@ -210,9 +211,14 @@ TEST(BookDataSource, AFailedCopyIsReported)
     WriteFile(source.GetMacroFilePath(1), "one");
     // The target's document folder cannot be made: a file stands in its place.
     WriteFile(library.Path("other"), "not a folder");
+    WriteFile(source.MakeDocumentPath(1, ".docx"), "one");
+    source.AllocateContentId();
     RecordedMessages messages;
-    EXPECT_EQ(source.CopyMacroFile(1, target), 1);
-    EXPECT_EQ(messages.texts, QStringList{"文件复制出错！"});
+    EXPECT_EQ(source.CopyMacroFile(1, target), TBookDataSource::CopyFailed);
+    // The document's new id is given back.
+    EXPECT_EQ(source.CopyContent(1, target, nullptr), TBookDataSource::CopyFailed);
+    EXPECT_EQ(messages.texts, QStringList({"文件复制出错！", "文件复制出错！"}));
+    EXPECT_EQ(target.AllocateContentId(), 1);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Moving nodes within a library's tree and the images that follow a move.
 
 #include "store/Idbiaoshu.h"
+#include "store/Iddoc.h"
 #include "store/Treecommand.h"
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
+#include "support/Library.h"
 #include "support/Shape.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +118,83 @@ TEST_F(Moves, ATitleSwappedOutOfItsBidFileBecomesABidFile)
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->MarcoNo, -1);
     EXPECT_EQ(data->PopeDomList, (std::vector<TPopeDom>{{5, 1}}));
+}
+
+// A level-2 title goes up to level 1, just before its former parent, and its
+// children follow; nodes that cannot go up are refused with a warning.
+TEST_F(Moves, PromotingATitle)
+{
+    test::RecordedMessages messages;
+    TTreeNode* sub = title->Item(0);
+    tree.AddChild(sub, "V")->SetImages(15, 15);
+    EXPECT_EQ(TTreeCommand().PromoteNode(sub), 1);
+    EXPECT_EQ(Shape(tree), "F 10(B 4(U 13(V 14),T 13),C 4)");
+    EXPECT_TRUE(messages.texts.isEmpty());
+
+    TTreeNode* root = tree.Add("R");
+    root->SetImages(0, 0);
+    TTreeNode* underRoot = tree.AddChild(root, "G");
+    underRoot->SetImages(10, 11);
+    TTreeNode* outline = tree.Add("编辑");
+    outline->SetImages(1, 1);
+    TTreeNode* underOutline = tree.AddChild(outline, "H");
+    underOutline->SetImages(13, 13);
+    TTreeNode* doc = tree.AddChild(sub, "D");
+    doc->SetImages(8, 9);
+    const std::string before = Shape(tree);
+    for (TTreeNode* refused : {bid, doc, folder, underRoot, underOutline})
+        EXPECT_EQ(TTreeCommand().PromoteNode(refused), 0) << refused->Text().toStdString();
+    EXPECT_EQ(Shape(tree), before);
+    EXPECT_EQ(messages.texts, QStringList(5, "该节点不能升级！"));
+}
+
+// The outline's working copy: copies in another tree share the data objects.
+TEST_F(Moves, CopiesShareTheDataObjects)
+{
+    TTreeNodes outline;
+    TTreeNode* top = outline.Add("编辑");
+    top->SetImages(1, 1);
+    TTreeNode* copy = TTreeCommand().CopySubtree(top, bid);
+    EXPECT_EQ(Shape(outline), "编辑 1(B 4(T 13(U 14)))");
+    EXPECT_EQ(copy->SelectedIndex(), 5);
+    EXPECT_EQ(copy->Item(0)->Data(), title->Data());
+    EXPECT_EQ(TTreeCommand().CopySubtree(nullptr, bid), nullptr);
+
+    // A copy into the source's own subtree copies it as it was.
+    TTreeCommand().CopySubtree(title, bid);
+    EXPECT_EQ(Shape(tree), "F 10(B 4(T 13(U 14,B 4(T 13(U 14)))),C 4)");
+}
+
+TEST_F(Moves, ReplacingANodeBySomeOtherSubtree)
+{
+    TTreeNodes outline;
+    TTreeNode* working = TTreeCommand().CopySubtree(outline.Add("编辑"), bid);
+    working->SetText("B2");
+    outline.AddChild(working->Item(0), "N")->SetImages(14, 14);
+    const auto oldData = title->Data();
+
+    // Back into the file tree: the node keeps its identity, takes the rest.
+    TTreeCommand().ReplaceNode(bid, working);
+    EXPECT_EQ(Shape(tree), "F 10(B2 4(T 13(U 14,N 14)),C 4)");
+    EXPECT_EQ(bid->Item(0)->Data(), oldData);
+
+    // By one of its own descendants.
+    TTreeCommand().ReplaceNode(folder, bid->Item(0));
+    EXPECT_EQ(Shape(tree), "T 13(U 14,N 14)");
+}
+
+TEST_F(Moves, SubtreesAndTheirData)
+{
+    TTreeCommand command;
+    EXPECT_TRUE(command.IsInSubtree(bid, bid));
+    EXPECT_TRUE(command.IsInSubtree(folder, title->Item(0)));
+    EXPECT_FALSE(command.IsInSubtree(bid, other));
+    EXPECT_FALSE(command.IsInSubtree(title, bid));
+
+    bid->SetData(std::make_shared<TIdBiaoshu>());
+    title->Item(0)->SetData(std::make_shared<TIdMulu>());
+    command.ClearNodeData(tree);
+    tree.ForEach([](TTreeNode* node) { EXPECT_EQ(node->Data(), nullptr) << node->Text().toStdString(); });
 }
 
 }  // namespace

@@ -129,5 +129,34 @@ TEST_F(TreeNodes, ObserversHearSingleChangesOrOneResetPerBracket)
     EXPECT_EQ(seen.events.size(), 2u);
 }
 
+// What the program keeps of a node can never reach it once it is gone,
+// however it goes; a move keeps it.
+TEST_F(TreeNodes, ReferencesEmptyThemselvesWhenTheirNodeGoes)
+{
+    TTreeNodeRef toD = d;
+    TTreeNodeRef toB = b;
+    TTreeNodeRef alsoD = toD;
+    tree.MoveAsLastChild(d, e);
+    EXPECT_EQ(toD, d);
+    tree.Remove(e);  // with its subtree
+    EXPECT_EQ(toD, nullptr);
+    EXPECT_EQ(alsoD, nullptr);
+    EXPECT_EQ(toB, b);
+
+    toD = c;
+    tree.BeginUpdate();  // removals inside a bracket are told to nobody else
+    tree.Clear();
+    tree.EndUpdate();
+    EXPECT_EQ(toB, nullptr);
+    EXPECT_EQ(toD, nullptr);
+
+    TTreeNodeRef outlived;
+    {
+        TTreeNodes gone;
+        outlived = gone.Add("X");
+    }
+    EXPECT_EQ(outlived, nullptr);
+}
+
 }  // namespace
 }  // namespace praxel

@@ -6,6 +6,7 @@
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
 #include "support/Bytes.h"
+#include "support/Child.h"
 #include "support/Library.h"
 
 #include "foundation/Kxfile.h"
@@ -23,6 +24,7 @@ namespace praxel {
 namespace {
 
 using test::Bytes;
+using test::Child;
 using test::RecordedMessages;
 using test::TempLibrary;
 using test::Units;
@@ -56,51 +58,6 @@ void Fill(TTreeNodes& tree, const QString& top = "A")
     doc->SetImages(8, 9);
     doc->SetData(std::make_shared<Tiddoc>(nullptr, 3));
 }
-
-// Runs work in a child process, which then holds what it opened until
-// Release(); the child's failures come back as its exit status.
-class Child {
-public:
-    explicit Child(const std::function<bool()>& work)
-    {
-        int ready[2];
-        int release[2];
-        if (pipe(ready) != 0 || pipe(release) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(release[1]);
-            const char ok = work() ? 1 : 0;
-            (void)!write(ready[1], &ok, 1);
-            char done;
-            (void)!read(release[0], &done, 1);
-            _exit(ok ? 0 : 1);
-        }
-        close(ready[1]);
-        close(release[0]);
-        char ok = 0;
-        workDone_ = read(ready[0], &ok, 1) == 1 && ok == 1;
-        close(ready[0]);
-        release_ = release[1];
-    }
-    ~Child() { Release(); }
-    bool WorkDone() const { return workDone_; }
-    void Release()
-    {
-        if (pid_ <= 0)
-            return;
-        close(release_);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool workDone_ = false;
-};
 
 class Library : public ::testing::Test {
 protected:

@@ -298,14 +298,12 @@ TEST_F(AutomationTest, AFailedInsertionChangesNothing)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("PK\x03\x04 not really a zip");
     file.close();
-    const QString part = Write(test::Para("part"));
-
     const AutomationValue document = Open(test::Para("keep me") + test::Table({{"cell"}}) + test::Para(""));
     const struct {
         int start;
         int end;
         QString path;
-    } cases[] = {{0, 4, damaged}, {0, 4, folder_.filePath("missing.docx")}, {8, 10, part}};
+    } cases[] = {{0, 4, damaged}, {0, 4, folder_.filePath("missing.docx")}, {8, 10, damaged}};
     for (const auto& item : cases) {
         EXPECT_THROW(document.CallWith("Range", item.start, item.end).CallWith("InsertFile", item.path), AutomationError);
         EXPECT_EQ(AllText(document), QStringLiteral("keep me\rcell\a\a\r"));

@@ -3,6 +3,7 @@
 
 #include "support/DocxFixture.h"
 #include "support/RichDocx.h"
+#include "foundation/Kxautomation.h"
 #include "wordproc/automation/Objects.h"
 #include "wordproc/merge/InsertDocument.h"
 #include "wordproc/model/Document.h"
@@ -214,6 +215,12 @@ TEST_F(InsertFileTest, EachInsertedDocumentKeepsItsOwnLists)
         const std::string abstractId = list.child("w:abstractNumId").attribute("w:val").value();
         EXPECT_TRUE(numbering.select_node(("w:abstractNum[@w:abstractNumId='" + abstractId + "']").c_str()));
     }
+
+    // The same documents merge to the same bytes (new list ids follow the document's own).
+    auto again = Open(target, "again.docx");
+    Append(*again, source, "a.docx");
+    Append(*again, source, "b.docx");
+    EXPECT_EQ(Parts(*again), Parts(*document));
 }
 
 TEST_F(InsertFileTest, PicturesAreCopiedWithTheirRelationshipsAndUniqueDrawingIds)
@@ -520,6 +527,11 @@ TEST_F(InsertFileTest, CommentsGetNewIdsAndKeepTheirThreadsAndPeople)
     EXPECT_EQ(Values(Root(*document, "word/commentsExtensible.xml"), "*", "w16cex:durableId"), durable);
     EXPECT_TRUE(AllDifferent(std::vector<std::string>{"11111111", "22222222", durable[0], durable[1]}));
     EXPECT_EQ(Values(Root(*document, "word/people.xml"), "w15:person", "w15:author"), (std::vector<std::string>{"A", "B"}));
+
+    // The same documents merge to the same bytes (new durable ids follow the document's own).
+    auto again = Open(target, "again.docx");
+    Append(*again, source);
+    EXPECT_EQ(Parts(*again), Parts(*document));
 }
 
 // The inserted document's section breaks are kept with their headers; its final section
@@ -612,6 +624,36 @@ TEST_F(InsertFileTest, InsertsInsideAParagraphAndAnswersThePositionAfterIt)
     EXPECT_EQ(text.mid(after, 5), "World");
 }
 
+// In a table cell the document goes into the cell, its tables nested there and its section
+// breaks left out (a cell holds none); the index and undo follow.
+TEST_F(InsertFileTest, InsertsIntoATableCellWithItsTablesNested)
+{
+    RichDocx target;
+    target.body = test::Para("before") + test::Table({{"ab", "c"}}) + test::Para("after");
+    RichDocx source;
+    source.body = "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:pPr><w:r><w:t>one</w:t>"
+                  "</w:r></w:p>" +
+                  test::Table({{"x"}}) + test::Para("two");
+    auto document = Open(target);
+    const QString before = Text(*document);
+    AutomationValue range = automation::DocumentObjectOf(document).CallWith("Range", 8, 8);  // "a|b"
+    range.CallWith("InsertFile", source.Write(dir_.path(), "cell.docx"));
+    EXPECT_EQ(Text(*document), QString("before\ra\rone\rx\a\atwo\rb\ac\a\aafter\r"));
+    EXPECT_EQ(range.Get("Start").ToInt(), 8);
+    EXPECT_EQ(range.Get("End").ToInt(), 20);
+
+    pugi::xml_node body = Root(*document, kMain).child("w:body");
+    EXPECT_EQ(All(body, "w:tbl/w:tr/w:tc/w:tbl").size(), 1u);
+    EXPECT_TRUE(All(body, "w:tbl//w:sectPr").empty());
+    EXPECT_EQ(All(body, "w:tbl/w:tr/w:tc[1]/w:p").size(), 4u);  // a, one, two, b
+    const int length = document->Main().Length();
+    document->Main().Reindex();
+    EXPECT_EQ(document->Main().Length(), length);
+
+    EXPECT_TRUE(document->Undo().Undo());
+    EXPECT_EQ(Text(*document), before);
+}
+
 // A start inside a field's code moves past the field's end (the outermost one whose code
 // holds it); elsewhere, field results included, the document goes where it was asked to.
 TEST_F(InsertFileTest, InsertingInsideAFieldCodeGoesAfterTheField)
@@ -667,8 +709,8 @@ TEST_F(InsertFileTest, IndexAfterInsertionMatchesARebuiltOne)
 {
     auto snapshot = [](model::Story& story) {
         std::vector<std::string> state{std::to_string(story.Length())};
-        for (size_t i = 0; i < story.Units().size(); ++i) {
-            const model::StoryUnit& unit = story.Units()[i];
+        for (size_t i = 0; i < story.UnitCount(); ++i) {
+            const model::StoryUnit& unit = story.Unit(i);
             state.push_back(std::string(unit.node.name()) + " " + std::to_string(story.UnitStart(i)) + " " +
                             std::to_string(unit.length) + (unit.cellEnd ? " end" : "") + (unit.table ? " table" : ""));
         }
@@ -695,7 +737,7 @@ TEST_F(InsertFileTest, IndexAfterInsertionMatchesARebuiltOne)
         auto document = Open(target);
         model::Story& story = document->Main();
         for (int round = 0; round < 2; ++round) {
-            const int position = test.position < 0 ? story.UnitStart(story.Units().size() - 1) : test.position;
+            const int position = test.position < 0 ? story.UnitStart(story.UnitCount() - 1) : test.position;
             merge::InsertDocument(*document, position, source.Write(dir_.path(), "s.docx"));
             const std::vector<std::string> updated = snapshot(story);
             story.Reindex();

@@ -58,9 +58,9 @@ TEST(StoryTest, PositionsCountMarksOfParagraphsCellsAndRows)
         EXPECT_EQ(location.unit, item.unit) << item.position;
         EXPECT_EQ(location.offset, item.offset) << item.position;
     }
-    EXPECT_EQ(story.Units()[3].kind, model::StoryUnit::Kind::RowEnd);
-    EXPECT_TRUE(story.Units()[1].table);
-    EXPECT_FALSE(story.Units()[7].table);
+    EXPECT_EQ(story.Unit(3).kind, model::StoryUnit::Kind::RowEnd);
+    EXPECT_TRUE(story.Unit(1).table);
+    EXPECT_FALSE(story.Unit(7).table);
 }
 
 TEST(StoryTest, InlineElementsCountAsTheCharactersTheyStandFor)
@@ -204,22 +204,42 @@ TEST(StoryTest, SplittingAParagraphKeepsItsPropertiesAndSectionBreakOnce)
     model::Story& story = document->Main();
     EXPECT_EQ(model::InsertParagraphMark(story, 2), 3);
     EXPECT_EQ(All(story), QStringLiteral("ab\rcd\rz\r"));
-    const auto& units = story.Units();
+    const auto units = [&story](size_t unit) { return story.Unit(unit); };
     const xml::WordXml& names = story.Names();
     for (size_t i : {0u, 1u})
-        EXPECT_EQ(names.ChildVal(names.Child(units[i].node, "pPr"), "pStyle"), "H");
-    EXPECT_FALSE(names.Child(names.Child(units[0].node, "pPr"), "sectPr"));
-    EXPECT_TRUE(names.Child(names.Child(units[1].node, "pPr"), "sectPr"));
-    EXPECT_TRUE(names.Child(units[1].node, "hyperlink"));
+        EXPECT_EQ(names.ChildVal(names.Child(units(i).node, "pPr"), "pStyle"), "H");
+    EXPECT_FALSE(names.Child(names.Child(units(0).node, "pPr"), "sectPr"));
+    EXPECT_TRUE(names.Child(names.Child(units(1).node, "pPr"), "sectPr"));
+    EXPECT_TRUE(names.Child(units(1).node, "hyperlink"));
 
     // Deleting the new mark joins them again, with the section break once.
     model::DeleteRange(story, 2, 3);
     EXPECT_EQ(All(story), QStringLiteral("abcd\rz\r"));
-    const pugi::xml_node joined = story.Units()[0].node;
+    const pugi::xml_node joined = story.Unit(0).node;
     EXPECT_TRUE(names.Child(names.Child(joined, "pPr"), "sectPr"));
     EXPECT_EQ(names.ChildVal(names.Child(joined, "pPr"), "pStyle"), "H");
     const std::string xmlText = Reload(*document)->GetPackage().Bytes("word/document.xml");
     EXPECT_EQ(xmlText.find("<w:sectPr/>"), xmlText.rfind("<w:sectPr/>"));
+}
+
+TEST(StoryTest, SplittingAParagraphInAContentControlGivesTheSecondHalfItsOwnId)
+{
+    auto document = Load("<w:p><w:sdt><w:sdtPr><w:id w:val=\"41\"/><w:tag w:val=\"field\"/></w:sdtPr><w:sdtContent>"
+                         "<w:r><w:t>abcd</w:t></w:r></w:sdtContent></w:sdt></w:p>"
+                         "<w:p><w:sdt><w:sdtPr><w:id w:val=\"57\"/></w:sdtPr><w:sdtContent><w:r><w:t>z</w:t></w:r>"
+                         "</w:sdtContent></w:sdt></w:p>");
+    model::Story& story = document->Main();
+    model::InsertParagraphMark(story, 2);
+    EXPECT_EQ(All(story), QStringLiteral("ab\rcd\rz\r"));
+    const xml::WordXml& names = story.Names();
+    std::vector<std::string> ids, tags;
+    for (size_t i : {0u, 1u}) {
+        pugi::xml_node properties = names.Child(names.Child(story.Unit(i).node, "sdt"), "sdtPr");
+        ids.push_back(names.ChildVal(properties, "id").value_or(""));
+        tags.push_back(names.ChildVal(properties, "tag").value_or(""));
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"41", "58"}));
+    EXPECT_EQ(tags, (std::vector<std::string>{"field", "field"}));
 }
 
 TEST(StoryTest, BookmarksAddMoveAndDelete)

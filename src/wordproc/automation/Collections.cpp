@@ -45,15 +45,15 @@ std::vector<TableSpan> TablesOf(const StoryRef& ref, int start, int end)
     model::Story& story = *ref.story;
     std::vector<TableSpan> tables;
     const auto [first, last] = story.UnitSpan(start, end);
-    const auto& units = story.Units();
+    const auto table = [&story](size_t unit) { return story.Unit(unit).table; };
     for (size_t i = first; i <= last; ++i) {
-        if (!units[i].table || (i > first && units[i - 1].table == units[i].table))
+        if (!table(i) || (i > first && table(i - 1) == table(i)))
             continue;
         size_t begin = i;
         size_t finish = i;
-        while (begin > 0 && units[begin - 1].table == units[i].table)
+        while (begin > 0 && table(begin - 1) == table(i))
             --begin;
-        while (finish + 1 < units.size() && units[finish + 1].table == units[i].table)
+        while (finish + 1 < story.UnitCount() && table(finish + 1) == table(i))
             ++finish;
         tables.push_back({story.UnitStart(begin), story.UnitEnd(finish)});
     }
@@ -103,7 +103,7 @@ AutomationValue ParagraphsObject::Invoke(const QString& name, InvokeKind kind, c
          },
          nullptr},
     };
-    return DispatchMember(*this, members, name, kind, args);
+    return DispatchStep(*story_.document, *this, members, name, kind, args);
 }
 
 AutomationValue ParagraphObject::Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args)
@@ -114,13 +114,13 @@ AutomationValue ParagraphObject::Invoke(const QString& name, InvokeKind kind, co
         {"OutlineLevel",
          [](ParagraphObject& self, const Args&) {
              model::Story& story = *self.story_.story;
-             const pugi::xml_node paragraph = story.Units()[story.LocateParagraph(self.start_).unit].node;
+             const pugi::xml_node paragraph = story.Unit(story.LocateParagraph(self.start_).unit).node;
              return AutomationValue(static_cast<int32_t>(
                  model::OutlineLevel(story, self.story_.document->GetStyles(), paragraph)));
          },
          nullptr},
     };
-    return DispatchMember(*this, members, name, kind, args);
+    return DispatchStep(*story_.document, *this, members, name, kind, args);
 }
 
 AutomationValue TablesObject::Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args)
@@ -136,7 +136,7 @@ AutomationValue TablesObject::Invoke(const QString& name, InvokeKind kind, const
          },
          nullptr},
     };
-    return DispatchMember(*this, members, name, kind, args);
+    return DispatchStep(*story_.document, *this, members, name, kind, args);
 }
 
 AutomationValue TableObject::Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args)
@@ -144,7 +144,7 @@ AutomationValue TableObject::Invoke(const QString& name, InvokeKind kind, const 
     static const AutomationMember<TableObject> members[] = {
         {"Range", [](TableObject& self, const Args&) { return RangeValue(self.story_, self.start_, self.end_); }, nullptr},
     };
-    return DispatchMember(*this, members, name, kind, args);
+    return DispatchStep(*story_.document, *this, members, name, kind, args);
 }
 
 AutomationValue WordsObject::Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args)
@@ -163,7 +163,7 @@ AutomationValue WordsObject::Invoke(const QString& name, InvokeKind kind, const 
          },
          nullptr},
     };
-    return DispatchMember(*this, members, name, kind, args);
+    return DispatchStep(*story_.document, *this, members, name, kind, args);
 }
 
 AutomationValue BookmarksObject::Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args)
@@ -202,7 +202,6 @@ AutomationValue BookmarksObject::Invoke(const QString& name, InvokeKind kind, co
                  end = range->End();
              }
              model::AddBookmark(*story.document, *story.story, bookmark, start, end);
-             story.document->Changed();
              return MakeObject<BookmarkObject>(story, bookmark);
          },
          nullptr},
@@ -212,7 +211,7 @@ AutomationValue BookmarksObject::Invoke(const QString& name, InvokeKind kind, co
          },
          [](BookmarksObject& self, const Args& args) { self.story_.document->SetBookmarkSorting(PutValue(args).ToInt()); }},
     };
-    return DispatchMember(*this, members, name, kind, args);
+    return DispatchStep(*story_.document, *this, members, name, kind, args);
 }
 
 AutomationValue BookmarkObject::Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args)
@@ -228,7 +227,6 @@ AutomationValue BookmarkObject::Invoke(const QString& name, InvokeKind kind, con
          [](Self& self, const Args& args) {
              RequireBookmark(self.story_, self.name_);
              model::SetBookmarkStart(*self.story_.story, self.name_, PutValue(args).ToInt());
-             self.story_.document->Changed();
          }},
         {"End",
          [](Self& self, const Args&) {
@@ -237,7 +235,6 @@ AutomationValue BookmarkObject::Invoke(const QString& name, InvokeKind kind, con
          [](Self& self, const Args& args) {
              RequireBookmark(self.story_, self.name_);
              model::SetBookmarkEnd(*self.story_.story, self.name_, PutValue(args).ToInt());
-             self.story_.document->Changed();
          }},
         {"Range",
          [](Self& self, const Args&) {
@@ -249,12 +246,11 @@ AutomationValue BookmarkObject::Invoke(const QString& name, InvokeKind kind, con
          [](Self& self, const Args&) {
              RequireBookmark(self.story_, self.name_);
              model::DeleteBookmark(*self.story_.story, self.name_);
-             self.story_.document->Changed();
              return AutomationValue();
          },
          nullptr},
     };
-    return DispatchMember(*this, members, name, kind, args);
+    return DispatchStep(*story_.document, *this, members, name, kind, args);
 }
 
 AutomationValue StylesObject::Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args)
@@ -266,25 +262,7 @@ AutomationValue StylesObject::Invoke(const QString& name, InvokeKind kind, const
          },
          nullptr},
     };
-    return DispatchMember(*this, members, name, kind, args);
-}
-
-AutomationValue StyleObject::Invoke(const QString& name, InvokeKind, const AutomationArgs&)
-{
-    // A style is only handed on (to a range's Style); it has no members of its own yet.
-    throw AutomationError(QStringLiteral("Unknown member \"%1\".").arg(name));
-}
-
-AutomationValue ParagraphFormatObject::Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args)
-{
-    static const AutomationMember<ParagraphFormatObject> members[] = {
-        {"FirstLineIndent", nullptr,
-         [](ParagraphFormatObject& self, const Args& args) {
-             model::SetFirstLineIndent(*self.story_.story, self.start_, self.end_, PutValue(args).ToDouble());
-             self.story_.document->Changed();
-         }},
-    };
-    return DispatchMember(*this, members, name, kind, args);
+    return DispatchStep(*document_, *this, members, name, kind, args);
 }
 
 }  // namespace praxel::wordproc::automation

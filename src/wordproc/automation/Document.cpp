@@ -52,6 +52,17 @@ AutomationValue SaveAs(DocumentObject& self, const Args& args)
     return {};
 }
 
+// Undo(Times) and Redo(Times): answer whether every step asked for was there.
+template <bool (model::UndoList::*step)()>
+AutomationValue UndoSteps(DocumentObject& self, const Args& args)
+{
+    const int times = args.empty() || args[0].IsEmpty() ? 1 : args[0].ToInt();
+    bool done = true;
+    for (int i = 0; i < times && done; ++i)
+        done = (self.Document()->Undo().*step)();
+    return AutomationValue(done);
+}
+
 template <class T>
 AutomationValue WholeMain(DocumentObject& self, const Args&)
 {
@@ -71,9 +82,19 @@ const AutomationMember<DocumentObject> kDocumentMembers[] = {
     {"Styles", [](DocumentObject& self, const Args&) { return MakeObject<StylesObject>(self.Document()); }, nullptr},
     {"Saved", [](DocumentObject& self, const Args&) { return AutomationValue(self.Document()->Saved()); },
      [](DocumentObject& self, const Args& args) { self.Document()->SetSaved(PutValue(args).ToBool()); }},
-    // The engine keeps no undo list of its own yet: there is nothing to clear.
-    {"UndoClear", [](DocumentObject&, const Args&) { return AutomationValue(); }, nullptr},
+    {"Undo", UndoSteps<&model::UndoList::Undo>, nullptr},
+    {"Redo", UndoSteps<&model::UndoList::Redo>, nullptr},
+    {"UndoClear",
+     [](DocumentObject& self, const Args&) {
+         self.Document()->Undo().Clear();
+         return AutomationValue();
+     },
+     nullptr},
     {"SaveAs", SaveAs, nullptr},
+    {"ActiveWindow", [](DocumentObject& self, const Args&) { return WindowOf(self.Document()); }, nullptr},
+    {"CommandBars", [](DocumentObject& self, const Args&) { return CommandBarsOf(self.Document()); }, nullptr},
+    {"ListTemplates", [](DocumentObject& self, const Args&) { return ListTemplatesOf(self.Document()); }, nullptr},
+    {"PageSetup", [](DocumentObject& self, const Args&) { return PageSetupOf(self.Document(), std::nullopt); }, nullptr},
     {"Select",
      [](DocumentObject& self, const Args&) {
          self.Document()->SetSelection(0, self.Document()->Main().Length());
@@ -90,18 +111,21 @@ const AutomationMember<ApplicationObject> kApplicationMembers[] = {
          return AutomationValue(std::shared_ptr<AutomationObject>(RangeObject::Selection(self.Document())));
      },
      nullptr},
+    {"CompareDocuments", [](ApplicationObject&, const Args& args) { return CompareDocumentsCall(args); }, nullptr},
+    {"Dialogs", [](ApplicationObject& self, const Args&) { return DialogsOf(self.Document()); }, nullptr},
+    {"ActiveWindow", [](ApplicationObject& self, const Args&) { return WindowOf(self.Document()); }, nullptr},
 };
 
 }  // namespace
 
 AutomationValue DocumentObject::Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args)
 {
-    return DispatchMember(*this, kDocumentMembers, name, kind, args);
+    return DispatchStep(*document_, *this, kDocumentMembers, name, kind, args);
 }
 
 AutomationValue ApplicationObject::Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args)
 {
-    return DispatchMember(*this, kApplicationMembers, name, kind, args);
+    return DispatchStep(*document_, *this, kApplicationMembers, name, kind, args);
 }
 
 AutomationValue OpenDocument(const QString& path)

@@ -28,11 +28,6 @@ model::Story& StoryOf(const Self& self)
     return *self.Story().story;
 }
 
-void Changed(const Self& self)
-{
-    self.Story().document->Changed();
-}
-
 AutomationValue SameSpan(const Self& self)
 {
     return AutomationValue(std::shared_ptr<AutomationObject>(RangeObject::Range(self.Story(), self.Start(), self.End())));
@@ -65,7 +60,6 @@ void PutText(Self& self, const Args& args)
     model::DeleteRange(story, start, self.End());
     const int end = text.isEmpty() ? start : model::InsertText(story, start, text);
     self.SetSpan(start, end);
-    Changed(self);
 }
 
 AutomationValue TypeText(Self& self, const Args& args)
@@ -86,14 +80,11 @@ AutomationValue InsertFile(Self& self, const Args& args)
     // Inside a field's code the document goes after the field, where the merge puts it
     // (the merge refuses a field that never ends).
     const int start = story.PastFieldCode(self.Start()).value_or(self.Start());
-    if (story.Units()[story.Locate(start).unit].table)
-        throw AutomationError(QStringLiteral("A document cannot be inserted inside a table."));
     // The range's text goes only once the whole file has been read: a file that cannot be
     // read changes nothing.
     const DocumentPtr source = model::Document::Open(path);
     const int end = merge::InsertDocument(*self.Story().document, start, std::max(start, self.End()), *source);
     self.SetSpan(std::min(start, end), end);
-    Changed(self);
     return {};
 }
 
@@ -105,17 +96,16 @@ AutomationValue InsertParagraphAfter(Self& self, const Args&)
     const bool atStoryEnd = self.End() >= story.Length();
     const int at = std::min(self.End(), story.Length() - 1);
     const model::Story::Location location = story.LocateParagraph(at);
-    const bool atParagraphEnd = location.offset == story.Units()[location.unit].length - 1;
+    const bool atParagraphEnd = location.offset == story.Unit(location.unit).length - 1;
     const int after = model::InsertParagraphMark(story, at);
     if (atParagraphEnd) {
         model::Styles& styles = self.Story().document->GetStyles();
-        const std::optional<std::string> style = model::ParagraphStyle(story, styles, story.Units()[location.unit].node);
+        const std::optional<std::string> style = model::ParagraphStyle(story, styles, story.Unit(location.unit).node);
         const std::optional<std::string> next = style ? styles.NextStyle(*style) : std::nullopt;
         if (next && !next->empty() && next != style)
             model::SetParagraphStyle(story, after, after, *next);
     }
     self.SetSpan(self.Start(), atStoryEnd ? story.Length() : after);
-    Changed(self);
     return {};
 }
 
@@ -145,8 +135,6 @@ AutomationValue Delete(Self& self, const Args&)
         changed = model::RemoveEmptyLastParagraph(story);
     }
     self.SetSpan(std::min(start, story.Length()), std::min(start, story.Length()));
-    if (changed)
-        Changed(self);
     return AutomationValue(static_cast<int32_t>(changed ? 1 : 0));
 }
 
@@ -154,13 +142,11 @@ void PutStyle(Self& self, const Args& args)
 {
     const std::string id = ResolveStyle(*self.Story().document, PutValue(args));
     model::SetParagraphStyle(StoryOf(self), self.Start(), self.End(), id);
-    Changed(self);
 }
 
 AutomationValue ClearFormatting(Self& self, const Args&)
 {
     model::ClearFormatting(StoryOf(self), self.Start(), self.End());
-    Changed(self);
     return {};
 }
 
@@ -170,7 +156,7 @@ AutomationValue Information(Self& self, const Args& args)
     if (type != kWithinTable)
         throw AutomationError(QStringLiteral("Information(%1) is not available.").arg(type));
     model::Story& story = StoryOf(self);
-    return AutomationValue(static_cast<bool>(story.Units()[story.Locate(self.Start()).unit].table));
+    return AutomationValue(static_cast<bool>(story.Unit(story.Locate(self.Start()).unit).table));
 }
 
 // GoTo(line, first): an insertion point at the start of the story.
@@ -190,6 +176,13 @@ AutomationValue Select(Self& self, const Args&)
         throw AutomationError(QStringLiteral("Only the main text can be selected."));
     self.Story().document->SetSelection(self.Start(), self.End());
     return {};
+}
+
+AutomationValue PageSetup(Self& self, const Args&)
+{
+    if (self.Story().story != &self.Story().document->Main())
+        throw AutomationError(QStringLiteral("Only the main text has a page setup."));
+    return PageSetupOf(self.Story().document, std::make_pair(self.Start(), self.End()));
 }
 
 template <class T>
@@ -217,7 +210,12 @@ const AutomationMember<Self> kMembers[] = {
     {"Paragraphs", Part<ParagraphsObject>, nullptr},
     {"Tables", Part<TablesObject>, nullptr},
     {"Words", Part<WordsObject>, nullptr},
-    {"ParagraphFormat", Part<ParagraphFormatObject>, nullptr},
+    {"ParagraphFormat", [](Self& self, const Args&) { return ParagraphFormatOf(self.Story(), self.Start(), self.End()); },
+     nullptr},
+    {"Font", [](Self& self, const Args&) { return FontOf(self.Story(), self.Start(), self.End()); }, nullptr},
+    {"PageSetup", PageSetup, nullptr},
+    {"Copy", [](Self& self, const Args&) { return CopyRange(self); }, nullptr},
+    {"Paste", [](Self& self, const Args&) { return PasteRange(self); }, nullptr},
     {"Bookmarks",
      [](Self& self, const Args&) { return MakeObject<BookmarksObject>(self.Story(), self.Start(), self.End(), false); },
      nullptr},
@@ -262,7 +260,7 @@ void RangeObject::SetSpan(int start, int end)
 
 AutomationValue RangeObject::Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args)
 {
-    return DispatchMember(*this, kMembers, name, kind, args);
+    return DispatchStep(*story_.document, *this, kMembers, name, kind, args);
 }
 
 }  // namespace praxel::wordproc::automation

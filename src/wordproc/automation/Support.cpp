@@ -23,11 +23,10 @@ std::string ResolveStyle(model::Document& document, const AutomationValue& value
     const int number = value.ToInt();
     if (model::Styles::BuiltinName(number).isEmpty())
         throw AutomationError(QStringLiteral("There is no built-in style %1.").arg(number));
-    const bool had = styles.IdOfName(model::Styles::BuiltinName(number)).has_value();
-    const std::string id = styles.EnsureBuiltin(number);
-    if (!had)
-        document.Changed();
-    return id;
+    if (const auto id = styles.IdOfName(model::Styles::BuiltinName(number)))
+        return *id;
+    const model::PartsEdit edit(document);
+    return styles.EnsureBuiltin(number);
 }
 
 size_t CollectionIndex(const AutomationArgs& args, size_t count)

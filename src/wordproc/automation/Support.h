@@ -17,6 +17,15 @@ AutomationValue MakeObject(Args&&... args)
 // missing), a style name or id, or a Style object. Raises AutomationError otherwise.
 std::string ResolveStyle(model::Document& document, const AutomationValue& value);
 
+// Dispatches a call as one undo step of document: the edits it makes are undone together.
+template <class T, size_t N>
+AutomationValue DispatchStep(model::Document& document, T& self, const AutomationMember<T> (&members)[N],
+                             const QString& name, InvokeKind kind, const AutomationArgs& args)
+{
+    const model::UndoGroup step(document.Undo());
+    return DispatchMember(self, members, name, kind, args);
+}
+
 // A collection's Item(index) with a 1-based index; raises AutomationError when out of range.
 size_t CollectionIndex(const AutomationArgs& args, size_t count);
 

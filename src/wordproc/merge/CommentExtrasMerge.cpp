@@ -2,8 +2,9 @@
 
 #include "wordproc/merge/ContentRewriter.h"
 
-#include <QRandomGenerator>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -39,13 +40,6 @@ bool MapAttribute(pugi::xml_node node, const char* local, const std::map<std::st
     return true;
 }
 
-std::string NewDurableId()
-{
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", QRandomGenerator::global()->bounded(1u, 0x7FFFFFFFu));
-    return text;
-}
-
 }  // namespace
 
 CommentExtrasMerge::CommentExtrasMerge(Kind kind, pugi::xml_node sourceRoot, pugi::xml_node targetRoot)
@@ -54,6 +48,24 @@ CommentExtrasMerge::CommentExtrasMerge(Kind kind, pugi::xml_node sourceRoot, pug
     if (kind_ == Kind::People && targetRoot)
         for (pugi::xml_node person : targetRoot.children())
             people_.insert(LocalAttribute(person, "author").value());
+    if (kind_ == Kind::Ids && targetRoot)
+        for (pugi::xml_node entry : targetRoot.children()) {
+            const char* durable = LocalAttribute(entry, "durableId").value();
+            std::uint32_t value = 0;
+            std::from_chars(durable, durable + std::strlen(durable), value, 16);
+            nextDurable_ = std::max(nextDurable_, value + 1);
+        }
+}
+
+std::string CommentExtrasMerge::NewDurableId()
+{
+    // The next after the receiving document's own (below 7FFFFFFF, as the format asks), so
+    // that the same documents merge to the same bytes.
+    if (nextDurable_ == 0 || nextDurable_ >= 0x7FFFFFFFu)
+        nextDurable_ = 1;
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", nextDurable_++);
+    return text;
 }
 
 void CommentExtrasMerge::Rewrite(IdMaps& maps)

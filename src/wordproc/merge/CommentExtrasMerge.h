@@ -9,6 +9,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -33,11 +34,13 @@ public:
 private:
     // Answers whether the entry goes over (rewritten).
     bool RewriteEntry(pugi::xml_node entry, IdMaps& maps);
+    std::string NewDurableId();
 
     Kind kind_;
     pugi::xml_node sourceRoot_;
     std::set<std::string> people_;  // authors the receiving document knows
     std::vector<pugi::xml_node> copies_;
+    std::uint32_t nextDurable_ = 1;
 };
 
 }  // namespace praxel::wordproc::merge

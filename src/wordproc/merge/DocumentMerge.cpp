@@ -84,6 +84,20 @@ std::array<std::optional<PartReference>, std::size(kKindNames)> SharedParts(mode
     return parts;
 }
 
+// Removes the section breaks (w:pPr/w:sectPr) of the paragraphs in block.
+void DropSectionBreaks(const xml::WordXml& names, pugi::xml_node block)
+{
+    std::vector<pugi::xml_node> breaks;
+    for (const pugi::xpath_node& found : block.select_nodes(".//*"))
+        if (names.Is(found.node(), "sectPr") && names.Is(found.node().parent(), "pPr"))
+            breaks.push_back(found.node());
+    if (names.Is(block, "p"))
+        if (pugi::xml_node own = names.Child(names.Child(block, "pPr"), "sectPr"))
+            breaks.push_back(own);
+    for (pugi::xml_node sectionBreak : breaks)
+        sectionBreak.parent().remove_child(sectionBreak);
+}
+
 std::string FileName(const std::string& part)
 {
     return part.substr(PartFolder(part).size());
@@ -112,9 +126,10 @@ int DocumentMerge::Replace(int start, int end)
         throw std::runtime_error("A document cannot be inserted inside a field code that never ends.");
     start = *outsideField;
     end = std::max(start, end);
-    const model::Story::Location at = story.Locate(start);
-    if (at.unit < story.Units().size() && story.Units()[at.unit].table)
-        throw std::runtime_error("A document cannot be inserted inside a table.");
+    // Into a table cell the document goes as the word processor puts it there: its paragraphs
+    // and tables (nested) into the cell, and no section properties, which a cell cannot hold.
+    intoCell_ = static_cast<bool>(story.Unit(story.LocateParagraph(start).unit).table);
+    takesFinalSection_ = takesFinalSection_ && !intoCell_;
     try {
         Prepare();
     } catch (const PackageError& error) {
@@ -354,14 +369,14 @@ void DocumentMerge::Commit(int position)
 void DocumentMerge::InsertBody(int position)
 {
     model::Story& story = target_.Main();
+    const model::StoryEdit edit(story, position, position);
     pugi::xml_node before = model::SplitParagraphAt(story, position);
     pugi::xml_node parent = before.parent();
-    pugi::xml_node first;
     for (pugi::xml_node block : blocks_) {
         pugi::xml_node copy = parent.insert_copy_before(block, before);
-        first = first ? first : copy;
+        if (intoCell_)
+            DropSectionBreaks(story.Names(), copy);
     }
-    story.BlocksInserted(first, before);
     if (takesFinalSection_ && finalSection_) {
         const xml::WordXml& names = story.Names();
         pugi::xml_node body = story.Root();
@@ -373,7 +388,6 @@ void DocumentMerge::InsertBody(int position)
             body.append_copy(finalSection_);
         }
     }
-    target_.Changed();
 }
 
 }  // namespace praxel::wordproc::merge

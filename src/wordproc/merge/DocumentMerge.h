@@ -42,8 +42,8 @@ public:
     // paragraph is split at start when it falls inside one; a start inside a field's code
     // moves past the field, see Story::PastFieldCode); answers the position after the
     // inserted material. Raises model::DocumentError when the source cannot be read (the
-    // target is then unchanged), std::runtime_error for a start inside a table or inside
-    // the code of a field that never ends.
+    // target is then unchanged), std::runtime_error for a start inside the code of a field
+    // that never ends. In a table cell the source goes into the cell, its tables nested.
     int Replace(int start, int end);
 
 private:
@@ -86,6 +86,7 @@ private:
     pugi::xml_node sourceRoot_, targetRoot_;
     std::vector<pugi::xml_node> blocks_;  // the source body's content, final sectPr left out
     pugi::xml_node finalSection_;
+    bool intoCell_ = false;  // the insertion point lies in a table cell
     bool takesFinalSection_ = false;  // the inserted final section properties replace the receiving ones
     std::array<Shared, kKinds> shared_;
     std::optional<StyleMerge> styles_;

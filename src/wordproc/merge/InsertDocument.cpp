@@ -14,6 +14,9 @@ int InsertDocument(model::Document& target, int position, const QString& path)
 
 int InsertDocument(model::Document& target, int start, int end, model::Document& source)
 {
+    // One undo step: the text replaced and inserted, and the parts the merge adds or changes.
+    const model::UndoGroup step(target.Undo());
+    const model::PartsEdit parts(target);
     // Setting up reads the source's content types; a damaged part there is a
     // source that cannot be read, found before the target changes.
     std::optional<DocumentMerge> merge;

@@ -3,8 +3,6 @@
 #include "wordproc/merge/ContentRewriter.h"
 #include "wordproc/xml/WordXml.h"
 
-#include <QRandomGenerator>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -21,11 +19,11 @@ int Number(const char* text)
     return value;
 }
 
-std::string NewNsid()
+std::uint32_t Hex(const char* text)
 {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", QRandomGenerator::global()->generate());
-    return text;
+    std::uint32_t value = 0;
+    std::from_chars(text, text + std::strlen(text), value, 16);
+    return value;
 }
 
 }  // namespace
@@ -40,8 +38,11 @@ NumberingMerge::NumberingMerge(pugi::xml_node sourceRoot, pugi::xml_node targetR
             const std::string_view local = names.LocalName(child);
             if (local == "num")
                 nextList_ = std::max(nextList_, Number(child.attribute(numId.c_str()).value()) + 1);
-            else if (local == "abstractNum")
+            else if (local == "abstractNum") {
                 nextAbstract_ = std::max(nextAbstract_, Number(child.attribute(abstractNumId.c_str()).value()) + 1);
+                const std::uint32_t nsid = Hex(names.Attr(names.Child(child, "nsid"), "val").value());
+                nextNsid_ = std::max(nextNsid_, nsid + 1);
+            }
             else if (local == "numPicBullet")
                 nextBullet_ = std::max(nextBullet_, Number(child.attribute(bulletId.c_str()).value()) + 1);
         }
@@ -96,6 +97,16 @@ std::string NumberingMerge::MapDefinition(const std::string& sourceId, const std
     if (const auto definition = source.find(sourceId); definition != source.end())
         copies.push_back(definition->second);
     return id;
+}
+
+std::string NumberingMerge::NewNsid()
+{
+    // The next after the receiving document's own: the same documents merge to the same bytes.
+    if (nextNsid_ == 0)
+        nextNsid_ = 1;
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", nextNsid_++);
+    return text;
 }
 
 void NumberingMerge::Rewrite(ContentRewriter& rewriter, const std::set<std::string>& receivingStyles)

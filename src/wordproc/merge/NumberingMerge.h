@@ -1,7 +1,7 @@
 #pragma once
 // The lists of an inserted document in the receiving numbering part. Every list (w:num)
 // the inserted content uses is copied with its abstract definition under new ids, and the
-// definition gets a new w:nsid: each inserted document's lists then start where they
+// definition gets a new w:nsid (the next after the receiving document's): each inserted document's lists then start where they
 // started in that document, and neither continue nor disturb the receiving document's
 // lists. Id 0 (no list) stays 0. A paragraph that takes its list from a style the receiving
 // document already has follows that style's list, as the style keeps the receiving definition.
@@ -10,6 +10,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -37,6 +38,7 @@ public:
 
 private:
     std::string MapAbstract(const std::string& sourceId);
+    std::string NewNsid();
     std::string MapPictureBullet(const std::string& sourceId);
     // The new id of a definition (abstract or picture bullet), noting it for copying.
     static std::string MapDefinition(const std::string& sourceId, const std::map<std::string, pugi::xml_node>& source,
@@ -47,6 +49,7 @@ private:
     std::string prefix_;  // "w:" of the source part
     std::map<std::string, pugi::xml_node> sourceLists_, sourceAbstracts_, sourceBullets_;
     int nextList_ = 1, nextAbstract_ = 0, nextBullet_ = 0;
+    std::uint32_t nextNsid_ = 1;
     std::map<std::string, std::string> listIds_, abstractIds_, bulletIds_;
     std::vector<pugi::xml_node> lists_, abstracts_, bullets_;
 };

@@ -42,18 +42,17 @@ long HighestMarkerId(Story& story)
 void Place(Story& story, const BookmarkSpan& span, int start, int end)
 {
     const xml::WordXml& names = story.Names();
+    const StoryEdit edit(story, std::min(span.start, start), std::max({span.end, start, end}));
     pugi::xml_document keep;
     pugi::xml_node startCopy = keep.append_copy(span.startNode);
     span.startNode.parent().remove_child(span.startNode);
     if (span.endNode)
         span.endNode.parent().remove_child(span.endNode);
-    story.Reindex();
     pugi::xml_node newStart = InsertMarkerAt(story, start, "bookmarkStart");
     for (pugi::xml_attribute attribute : startCopy.attributes())
         newStart.append_attribute(attribute.name()) = attribute.value();
     pugi::xml_node newEnd = InsertMarkerAt(story, std::max(start, end), "bookmarkEnd");
     names.SetValue(newEnd, "id", span.id);
-    story.Reindex();
 }
 
 }  // namespace
@@ -74,7 +73,6 @@ void AddBookmark(Document& document, Story& story, const QString& name, int star
 {
     if (!IsValidBookmarkName(name))
         throw std::invalid_argument("\"" + name.toStdString() + "\" is not a valid bookmark name.");
-    DeleteBookmark(story, name);
     UniqueIds& ids = document.Ids();
     const std::string id = std::to_string(ids.NewMarkerId(static_cast<int>(HighestMarkerId(story))));
     if (&story != &document.Main())
@@ -82,11 +80,13 @@ void AddBookmark(Document& document, Story& story, const QString& name, int star
     start = std::clamp(start, 0, story.Length());
     end = std::clamp(end, start, story.Length());
     const xml::WordXml& names = story.Names();
+    const std::optional<BookmarkSpan> old = story.FindBookmark(name);
+    const StoryEdit edit(story, old ? std::min(old->start, start) : start, old ? std::max(old->end, end) : end);
+    DeleteBookmark(story, name);
     pugi::xml_node startNode = InsertMarkerAt(story, start, "bookmarkStart");
     names.SetValue(startNode, "id", id);
     names.SetValue(startNode, "name", name.toStdString());
     names.SetValue(InsertMarkerAt(story, end, "bookmarkEnd"), "id", id);
-    story.Reindex();
 }
 
 void SetBookmarkStart(Story& story, const QString& name, int start)
@@ -108,10 +108,10 @@ bool DeleteBookmark(Story& story, const QString& name)
     const std::optional<BookmarkSpan> span = story.FindBookmark(name);
     if (!span)
         return false;
+    const StoryEdit edit(story, span->start, span->end);
     span->startNode.parent().remove_child(span->startNode);
     if (span->endNode)
         span->endNode.parent().remove_child(span->endNode);
-    story.Reindex();
     return true;
 }
 

@@ -54,12 +54,13 @@ std::shared_ptr<Document> Document::FromPackage(Package package)
         if (!names.Is(root, "document") || !body)
             throw DocumentError("The document part " + document->mainPart_ + " holds no body.");
         document->main_ = std::make_unique<Story>(body);
-        const auto& units = document->main_->Units();
-        if (units.empty() || units.back().kind != StoryUnit::Kind::Paragraph) {
+        Story& main = *document->main_;
+        if (main.UnitCount() == 0 || main.Unit(main.UnitCount() - 1).kind != StoryUnit::Kind::Paragraph) {
             // A story always ends in a paragraph (its final mark); give it one.
             names.InsertBefore(body, names.Child(body, "sectPr"), "p");
-            document->main_->Reindex();
+            main.Reindex();
         }
+        main.SetListener(document.get());
     } catch (const PackageError& error) {
         throw DocumentError(error.what());
     }
@@ -78,6 +79,7 @@ Story& Document::PartStory(const std::string& partName)
         throw DocumentError(error.what());
     }
     auto story = std::make_unique<Story>(root);
+    story->SetListener(this);
     Story& result = *story;
     partStories_.emplace(partName, std::move(story));
     return result;
@@ -105,6 +107,33 @@ void Document::SaveAs(const QString& path)
         throw DocumentError(error.what());
     }
     saved_ = true;
+}
+
+void Document::StoryEdited(Story& story, const StoryRegion& region, std::unique_ptr<pugi::xml_document> before)
+{
+    saved_ = false;
+    if (before)
+        undo_.AddStoryChange(story, region, std::move(before));
+    else
+        undo_.Clear();  // the steps recorded no longer fit the story
+}
+
+std::set<std::string> Document::StoryPartNames() const
+{
+    std::set<std::string> names{mainPart_};
+    for (const auto& entry : partStories_)
+        names.insert(entry.first);
+    return names;
+}
+
+void Document::PartsRestored(const std::vector<std::string>& partNames)
+{
+    styles_.reset();
+    for (const std::string& name : partNames) {
+        const auto story = partStories_.find(name);
+        if (story != partStories_.end() && package_.Has(name))
+            story->second->Rebind(package_.Xml(name).document_element());
+    }
 }
 
 void Document::SetSelection(int start, int end)

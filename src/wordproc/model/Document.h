@@ -2,13 +2,17 @@
 // A word processing document: its package, its stories and styles, the selection of its
 // main text, and whether it has changes not yet saved.
 
+#include "wordproc/model/DocumentPresenter.h"
 #include "wordproc/model/Story.h"
+#include "wordproc/model/UndoList.h"
+#include "wordproc/model/WindowState.h"
 #include "wordproc/package/Package.h"
 
 #include <QString>
 
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -23,7 +27,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class Document {
+class Document : private StoryListener {
 public:
     // Raise DocumentError for a missing, damaged or foreign file.
     static std::shared_ptr<Document> Open(const QString& path);
@@ -46,8 +50,15 @@ public:
 
     bool Saved() const { return saved_; }
     void SetSaved(bool saved) { saved_ = saved; }
-    // Every change made through the model calls this.
+    // Edits of the stories mark the document changed themselves; other changes call this.
     void Changed() { saved_ = false; }
+
+    // The edits of the document's stories, and the part changes recorded around them.
+    UndoList& Undo() { return undo_; }
+    // The parts whose stories record their own edits (the main part, headers, footers).
+    std::set<std::string> StoryPartNames() const;
+    // Parts were given back earlier bytes (undo): what was read from them is read again.
+    void PartsRestored(const std::vector<std::string>& partNames);
 
     // The selection in the main story.
     int SelectionStart() const { return selectionStart_; }
@@ -58,8 +69,15 @@ public:
     int BookmarkSorting() const { return bookmarkSorting_; }
     void SetBookmarkSorting(int sorting) { bookmarkSorting_ = sorting == 1 ? 1 : 0; }
 
+    // The state of the window showing the document, and the view that shows it (held
+    // weakly: a view that goes away leaves the document without one).
+    WindowState& Window() { return window_; }
+    void SetPresenter(std::weak_ptr<DocumentPresenter> presenter) { presenter_ = std::move(presenter); }
+    std::shared_ptr<DocumentPresenter> Presenter() const { return presenter_.lock(); }
+
 private:
     explicit Document(Package package);
+    void StoryEdited(Story& story, const StoryRegion& region, std::unique_ptr<pugi::xml_document> before) override;
 
     Package package_;
     std::string mainPart_;
@@ -67,10 +85,13 @@ private:
     std::map<std::string, std::unique_ptr<Story>> partStories_;
     std::unique_ptr<Styles> styles_;
     std::unique_ptr<UniqueIds> ids_;
+    UndoList undo_{*this};
     bool saved_ = true;
     int selectionStart_ = 0;
     int selectionEnd_ = 0;
     int bookmarkSorting_ = 0;
+    WindowState window_;
+    std::weak_ptr<DocumentPresenter> presenter_;
 };
 
 }  // namespace praxel::wordproc::model

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -218,14 +219,14 @@ KeptFieldCharacters FieldCharactersToKeep(Story& story, size_t first, size_t las
     std::vector<std::vector<std::pair<pugi::xml_node, size_t>>> open;  // characters of fields begun in the span
     const auto keep = [&](pugi::xml_node node, size_t unit) {
         kept.nodes.insert(node);
-        if (story.Units()[unit].table)
-            kept.tables.insert(story.Units()[unit].table);
+        if (story.Unit(unit).table)
+            kept.tables.insert(story.Unit(unit).table);
     };
     for (size_t i = first; i <= last; ++i) {
-        if (story.Units()[i].kind != StoryUnit::Kind::Paragraph)
+        if (story.Unit(i).kind != StoryUnit::Kind::Paragraph)
             continue;
         int position = story.UnitStart(i);
-        ForEachInline(names, story.Units()[i].node, [&](const InlineItem& item) {
+        ForEachInline(names, story.Unit(i).node, [&](const InlineItem& item) {
             const int at = position;
             position += item.length;
             if (at >= end)
@@ -351,6 +352,23 @@ void JoinParagraphs(const xml::WordXml& names, pugi::xml_node into, pugi::xml_no
     from.parent().remove_child(from);
 }
 
+// The half of a split content control after the split gets an id of its own (its tag and
+// properties stay), so that forms can still tell their controls apart: the next after the
+// highest id of the part's controls.
+void GiveControlNewId(const xml::WordXml& names, pugi::xml_node storyRoot, pugi::xml_node control)
+{
+    pugi::xml_node id = names.Child(names.Child(control, "sdtPr"), "id");
+    if (!id)
+        return;
+    long long highest = 0;
+    const std::string properties = names.Name("sdtPr");
+    for (const pugi::xpath_node& found : storyRoot.root().select_nodes(("//" + properties).c_str()))
+        highest = std::max(highest, std::atoll(names.Value(names.Child(found.node(), "id"), "val").value_or("0").c_str()));
+    // Ids are signed 32-bit numbers; past the top, count on from the bottom.
+    const long long next = highest >= 0x7FFFFFFF ? -0x7FFFFFFF : highest + 1;
+    names.SetValue(id, "val", std::to_string(next));
+}
+
 // Puts a new paragraph mark offset characters into paragraph; returns the paragraph after it.
 pugi::xml_node SplitParagraph(Story& story, pugi::xml_node paragraph, int offset)
 {
@@ -374,6 +392,8 @@ pugi::xml_node SplitParagraph(Story& story, pugi::xml_node paragraph, int offset
             second.append_move(node);
             node = next;
         }
+        if (names.Is(container, "sdt"))
+            GiveControlNewId(names, story.Root(), second);
         point = {container.parent(), second};
     }
 
@@ -394,7 +414,6 @@ pugi::xml_node SplitParagraph(Story& story, pugi::xml_node paragraph, int offset
         next.append_move(node);
         node = following;
     }
-    story.Reindex();
     return next;
 }
 
@@ -403,24 +422,32 @@ pugi::xml_node SplitParagraph(Story& story, pugi::xml_node paragraph, int offset
 pugi::xml_node SplitParagraphAt(Story& story, int position)
 {
     const Story::Location location = story.LocateParagraph(position);
-    pugi::xml_node paragraph = story.Units()[location.unit].node;
-    return location.offset == 0 ? paragraph : SplitParagraph(story, paragraph, location.offset);
+    pugi::xml_node paragraph = story.Unit(location.unit).node;
+    if (location.offset == 0)
+        return paragraph;
+    const StoryEdit edit(story, position, position);
+    return SplitParagraph(story, paragraph, location.offset);
 }
 
 int InsertParagraphMark(Story& story, int position)
 {
     const Story::Location location = story.LocateParagraph(position);
-    SplitParagraph(story, story.Units()[location.unit].node, location.offset);
-    return story.UnitStart(location.unit) + location.offset + 1;
+    const int start = story.UnitStart(location.unit);
+    {
+        const StoryEdit edit(story, position, position);
+        SplitParagraph(story, story.Unit(location.unit).node, location.offset);
+    }
+    return start + location.offset + 1;
 }
 
 int InsertText(Story& story, int position, const QString& text)
 {
     const xml::WordXml& names = story.Names();
     const QStringList lines = SplitLines(text);
+    const StoryEdit edit(story, position, position);
     Story::Location location = story.LocateParagraph(position);
     int end = story.UnitStart(location.unit) + location.offset;
-    pugi::xml_node paragraph = story.Units()[location.unit].node;
+    pugi::xml_node paragraph = story.Unit(location.unit).node;
     int offset = location.offset;
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0) {
@@ -438,7 +465,6 @@ int InsertText(Story& story, int position, const QString& text)
             end += appended;
         }
     }
-    story.Reindex();
     return end;
 }
 
@@ -450,30 +476,32 @@ void DeleteRange(Story& story, int start, int end)
     end = std::clamp(end, start, length - 1);
     if (end <= start)
         return;
-    const std::vector<StoryUnit> units = story.Units();
+    const StoryEdit edit(story, start, end);
     const auto [first, last] = story.UnitSpan(start, end);
+    const auto units = [&story](size_t unit) -> const StoryUnit& { return story.Unit(unit); };
+    const size_t unitCount = story.UnitCount();
     const KeptFieldCharacters fieldCharacters = FieldCharactersToKeep(story, first, last, start, end);
 
     // Tables wholly inside the span go; others keep their structure.
     const auto isWholeTable = [&](size_t unit) {
-        const pugi::xml_node table = units[unit].table;
+        const pugi::xml_node table = units(unit).table;
         size_t begin = unit;
         size_t finish = unit;
-        while (begin > 0 && units[begin - 1].table == table)
+        while (begin > 0 && units(begin - 1).table == table)
             --begin;
-        while (finish + 1 < units.size() && units[finish + 1].table == table)
+        while (finish + 1 < unitCount && units(finish + 1).table == table)
             ++finish;
         return story.UnitStart(begin) >= start && story.UnitEnd(finish) <= end && !fieldCharacters.tables.contains(table);
     };
     std::vector<size_t> wholeTableUnits;  // the first unit of each
     std::vector<size_t> freeParagraphs;
     for (size_t i = first; i <= last; ++i) {
-        const StoryUnit& unit = units[i];
+        const StoryUnit& unit = units(i);
         const int unitStart = story.UnitStart(i);
         const int unitEnd = unitStart + unit.length;
         if (unit.table) {
             if (isWholeTable(i)) {
-                if (i == first || units[i - 1].table != unit.table)
+                if (i == first || units(i - 1).table != unit.table)
                     wholeTableUnits.push_back(i);
             } else if (unit.kind == StoryUnit::Kind::Paragraph) {
                 DeleteInParagraph(names, unit.node, std::max(start, unitStart) - unitStart,
@@ -489,7 +517,7 @@ void DeleteRange(Story& story, int start, int end)
 
     // The first paragraph survives; blocks wholly deleted after it go, their markers
     // moving to where the deleted text was, in document order.
-    const pugi::xml_node survivor = freeParagraphs.empty() ? pugi::xml_node() : units[freeParagraphs.front()].node;
+    const pugi::xml_node survivor = freeParagraphs.empty() ? pugi::xml_node() : units(freeParagraphs.front()).node;
     std::vector<size_t> removable = wholeTableUnits;
     for (size_t n = 1; n < freeParagraphs.size(); ++n)
         if (markDeleted(freeParagraphs[n]))
@@ -501,32 +529,30 @@ void DeleteRange(Story& story, int start, int end)
         keep = FindPoint(names, survivor, std::max(start - survivorStart, 0), true);
     }
     for (size_t unit : removable)
-        RemoveKeepingMarkers(names, units[unit].table ? units[unit].table : units[unit].node, survivor ? &keep : nullptr,
+        RemoveKeepingMarkers(names, units(unit).table ? units(unit).table : units(unit).node, survivor ? &keep : nullptr,
                              fieldCharacters);
 
     if (survivor) {
         const size_t lastFree = freeParagraphs.back();
         if (freeParagraphs.size() > 1 && !markDeleted(lastFree)) {
-            JoinParagraphs(names, survivor, units[lastFree].node);
+            JoinParagraphs(names, survivor, units(lastFree).node);
         } else if (markDeleted(lastFree)) {
             // The survivor's mark went too: the paragraph after the span joins it.
             const size_t after = lastFree + 1;
-            if (after < units.size() && !units[after].table && units[after].kind == StoryUnit::Kind::Paragraph)
-                JoinParagraphs(names, survivor, units[after].node);
+            if (after < unitCount && !units(after).table && units(after).kind == StoryUnit::Kind::Paragraph)
+                JoinParagraphs(names, survivor, units(after).node);
         }
     }
-    story.Reindex();
 }
 
 pugi::xml_node InsertMarkerAt(Story& story, int position, std::string_view local)
 {
     const xml::WordXml& names = story.Names();
+    const StoryEdit edit(story, position, position);
     const Story::Location location = story.LocateParagraph(position);
-    pugi::xml_node paragraph = story.Units()[location.unit].node;
+    pugi::xml_node paragraph = story.Unit(location.unit).node;
     const InlinePoint point = FindPoint(names, paragraph, location.offset, true);
-    pugi::xml_node marker = names.InsertBefore(point.parent, point.before, local);
-    story.Reindex();
-    return marker;
+    return names.InsertBefore(point.parent, point.before, local);
 }
 
 std::vector<pugi::xml_node> RunsBetween(Story& story, int start, int end)
@@ -535,10 +561,11 @@ std::vector<pugi::xml_node> RunsBetween(Story& story, int start, int end)
     std::vector<pugi::xml_node> runs;
     if (end <= start)
         return runs;
+    const StoryEdit edit(story, start, end);
     const auto [first, last] = story.UnitSpan(start, end);
     std::vector<std::pair<pugi::xml_node, std::pair<int, int>>> spans;
     for (size_t i = first; i <= last; ++i) {
-        const StoryUnit& unit = story.Units()[i];
+        const StoryUnit& unit = story.Unit(i);
         if (unit.kind != StoryUnit::Kind::Paragraph)
             continue;
         const int unitStart = story.UnitStart(i);
@@ -562,23 +589,22 @@ std::vector<pugi::xml_node> RunsBetween(Story& story, int start, int end)
             return position < to;
         });
     }
-    story.Reindex();
     return runs;
 }
 
 bool RemoveEmptyLastParagraph(Story& story)
 {
-    const std::vector<StoryUnit>& units = story.Units();
-    if (units.size() < 2)
+    const size_t count = story.UnitCount();
+    if (count < 2)
         return false;
-    const StoryUnit& lastUnit = units.back();
-    const StoryUnit& previous = units[units.size() - 2];
+    const StoryUnit& lastUnit = story.Unit(count - 1);
+    const StoryUnit& previous = story.Unit(count - 2);
     if (lastUnit.table || previous.table || previous.kind != StoryUnit::Kind::Paragraph ||
         InlineLength(story.Names(), lastUnit.node) != 0)
         return false;
-    pugi::xml_node last = lastUnit.node;
+    const pugi::xml_node last = lastUnit.node;
+    const StoryEdit edit(story, story.UnitStart(count - 2), story.Length());
     RemoveKeepingMarkers(story.Names(), last);
-    story.Reindex();
     return true;
 }
 

@@ -42,7 +42,7 @@ std::vector<size_t> ParagraphUnits(Story& story, int start, int end)
     }
     const auto [first, last] = story.UnitSpan(start, end);
     for (size_t i = first; i <= last; ++i)
-        if (story.Units()[i].kind == StoryUnit::Kind::Paragraph)
+        if (story.Unit(i).kind == StoryUnit::Kind::Paragraph)
             result.push_back(i);
     return result;
 }
@@ -50,8 +50,9 @@ std::vector<size_t> ParagraphUnits(Story& story, int start, int end)
 void SetParagraphStyle(Story& story, int start, int end, const std::string& styleId)
 {
     const xml::WordXml& names = story.Names();
+    const StoryEdit edit(story, start, end);
     for (size_t unit : ParagraphUnits(story, start, end)) {
-        pugi::xml_node properties = ParagraphProperties(names, story.Units()[unit].node);
+        pugi::xml_node properties = ParagraphProperties(names, story.Unit(unit).node);
         names.SetValue(names.EnsureOrderedChild(properties, "pStyle", xml::kParagraphPropertyOrder), "val", styleId);
     }
 }
@@ -59,8 +60,9 @@ void SetParagraphStyle(Story& story, int start, int end, const std::string& styl
 void ClearFormatting(Story& story, int start, int end)
 {
     const xml::WordXml& names = story.Names();
+    const StoryEdit edit(story, start, end);
     for (size_t unit : ParagraphUnits(story, start, end)) {
-        pugi::xml_node properties = names.Child(story.Units()[unit].node, "pPr");
+        pugi::xml_node properties = names.Child(story.Unit(unit).node, "pPr");
         if (!properties)
             continue;
         RemoveChildrenExcept(names, properties, [](std::string_view local) { return local == "sectPr" || local == "rPr"; });
@@ -75,15 +77,15 @@ void ClearFormatting(Story& story, int start, int end)
         if (!properties.first_child())
             run.remove_child(properties);
     }
-    story.Reindex();
 }
 
 void SetFirstLineIndent(Story& story, int start, int end, double points)
 {
     const xml::WordXml& names = story.Names();
     const long twips = std::lround(points * 20.0);
+    const StoryEdit edit(story, start, end);
     for (size_t unit : ParagraphUnits(story, start, end)) {
-        pugi::xml_node properties = ParagraphProperties(names, story.Units()[unit].node);
+        pugi::xml_node properties = ParagraphProperties(names, story.Unit(unit).node);
         pugi::xml_node indent = names.EnsureOrderedChild(properties, "ind", xml::kParagraphPropertyOrder);
         // Indents in characters win over those in twips: both are set.
         const bool hanging = twips < 0;

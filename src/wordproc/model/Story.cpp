@@ -3,7 +3,11 @@
 #include "wordproc/model/Inline.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 namespace praxel::wordproc::model {
@@ -35,6 +39,29 @@ void FollowField(const xml::WordXml& names, const InlineItem& item, std::vector<
         fields.pop_back();
 }
 
+// The ancestor of node (or node itself) whose parent is parent; null when node is not under it.
+pugi::xml_node ChildOn(pugi::xml_node parent, pugi::xml_node node)
+{
+    while (node && node.parent() != parent)
+        node = node.parent();
+    return node;
+}
+
+int DepthBelow(pugi::xml_node root, pugi::xml_node node)
+{
+    int depth = 0;
+    for (; node && node != root; node = node.parent())
+        ++depth;
+    return depth;
+}
+
+pugi::xml_node AncestorAtDepth(pugi::xml_node root, pugi::xml_node node, int depth)
+{
+    for (int steps = DepthBelow(root, node) - depth; steps > 0; --steps)
+        node = node.parent();
+    return node;
+}
+
 }  // namespace
 
 Story::Story(pugi::xml_node root) : root_(root), names_(PartRoot(root))
@@ -46,44 +73,49 @@ void Story::Reindex()
     dirty_ = true;
 }
 
+void Story::Rebind(pugi::xml_node root)
+{
+    root_ = root;
+    names_ = xml::WordXml(PartRoot(root));
+    dirty_ = true;
+}
+
 void Story::EnsureIndex()
 {
     if (!dirty_)
         return;
-    units_.clear();
-    starts_.clear();
-    bookmarks_.clear();
+    found_.clear();
+    foundMarkers_.clear();
     running_ = 0;
     fields_.clear();
     IndexBlocks(root_, pugi::xml_node());
-    starts_.push_back(running_);
-    bookmarks_ = PairBookmarks(std::move(bookmarks_));
+    index_ = UnitIndex();
+    index_.Replace(0, 0, std::move(found_));
+    found_.clear();
+    markers_ = std::move(foundMarkers_);
+    foundMarkers_.clear();
+    fieldsAtEnd_ = fields_;
+    bookmarksStale_ = true;
     dirty_ = false;
 }
 
-bool Story::EveryMarkerPaired(const std::vector<BookmarkSpan>& markers)
-{
-    std::map<std::string, int> open;  // id -> starts minus ends
-    for (const BookmarkSpan& span : markers)
-        open[span.id] += span.startNode ? 1 : -1;
-    return std::all_of(open.begin(), open.end(), [](const auto& entry) { return entry.second == 0; });
-}
-
-std::vector<BookmarkSpan> Story::PairBookmarks(std::vector<BookmarkSpan> markers)
+std::vector<BookmarkSpan> Story::PairBookmarks(const std::vector<Marker>& markers)
 {
     // Starts and ends meet by id; an end may come before its start in the XML.
-    std::map<std::string, const BookmarkSpan*> ends;
-    for (const BookmarkSpan& span : markers)
-        if (span.endNode)
-            ends[span.id] = &span;
+    std::map<std::string, const Marker*> ends;
+    for (const Marker& marker : markers)
+        if (!marker.start)
+            ends[marker.id] = &marker;
     std::vector<BookmarkSpan> complete;
-    for (const BookmarkSpan& span : markers) {
-        if (!span.startNode)
+    for (const Marker& marker : markers) {
+        if (!marker.start)
             continue;
-        BookmarkSpan whole = span;
-        const auto end = ends.find(span.id);
-        whole.end = end == ends.end() ? span.start : std::max(end->second->end, span.start);
-        whole.endNode = end == ends.end() ? pugi::xml_node() : end->second->endNode;
+        BookmarkSpan whole{marker.id, marker.name, marker.position, marker.position, marker.node, pugi::xml_node()};
+        const auto end = ends.find(marker.id);
+        if (end != ends.end()) {
+            whole.end = std::max(end->second->position, marker.position);
+            whole.endNode = end->second->node;
+        }
         complete.push_back(std::move(whole));
     }
     std::stable_sort(complete.begin(), complete.end(),
@@ -91,62 +123,179 @@ std::vector<BookmarkSpan> Story::PairBookmarks(std::vector<BookmarkSpan> markers
     return complete;
 }
 
-void Story::BlocksInserted(pugi::xml_node first, pugi::xml_node paragraph)
+StoryRegion Story::RegionOf(size_t first, size_t last)
 {
-    if (dirty_)
-        return;
-    const size_t at = UnitOf(paragraph);
-    if (units_[at].table || !first || first.parent() != paragraph.parent()) {
-        dirty_ = true;
-        return;
+    EnsureIndex();
+    // Paragraphs of one container: that container's children. Anything else: whole blocks
+    // of the story's root.
+    const pugi::xml_node parent = index_[first].node.parent();
+    bool sameParent = parent != root_;
+    for (size_t i = first; i <= last && sameParent; ++i)
+        sameParent = index_[i].kind == StoryUnit::Kind::Paragraph && index_[i].node.parent() == parent;
+    if (sameParent)
+        return {first, last - first + 1, DepthBelow(root_, parent)};
+    const auto block = [&](size_t unit) { return ChildOn(root_, index_[unit].node); };
+    while (first > 0 && block(first - 1) == block(first))
+        --first;
+    while (last + 1 < index_.Size() && block(last + 1) == block(last))
+        ++last;
+    return {first, last - first + 1, 0};
+}
+
+pugi::xml_node Story::FirstBlock(const OpenRegion& open) const
+{
+    return open.previous ? open.previous.next_sibling() : open.parent.first_child();
+}
+
+Story::OpenRegion Story::Open(const StoryRegion& region)
+{
+    EnsureIndex();
+    OpenRegion open;
+    open.region = region;
+    open.parent = region.depth == 0 ? root_ : AncestorAtDepth(root_, index_[region.first].node, region.depth);
+    const size_t after = region.first + region.count;
+    if (region.first > 0)
+        open.previous = ChildOn(open.parent, index_[region.first - 1].node);
+    if (after < index_.Size())
+        open.next = ChildOn(open.parent, index_[after].node);
+    open.start = index_.Start(region.first);
+    open.end = index_.Start(after);
+    if (region.depth > 0) {
+        open.table = index_[region.first].table;
+        open.cellEnd = index_[after - 1].cellEnd;
     }
-    const int position = starts_[at];
-    // Index the new blocks where the paragraph was, then put the rest back after them.
-    std::vector<StoryUnit> rest(units_.begin() + static_cast<std::ptrdiff_t>(at), units_.end());
-    std::vector<int> restStarts(starts_.begin() + static_cast<std::ptrdiff_t>(at), starts_.end());
-    std::vector<BookmarkSpan> known = std::move(bookmarks_);
-    units_.resize(at);
-    starts_.resize(at);
-    bookmarks_.clear();
-    running_ = position;
-    fields_ = rest.front().fieldsAtStart;
-    for (pugi::xml_node block = first; block && block != paragraph; block = block.next_sibling())
-        IndexBlock(block, pugi::xml_node());
-    const int added = running_ - position;
-    if (!EveryMarkerPaired(bookmarks_) || fields_ != rest.front().fieldsAtStart) {
-        // A new marker meets an old one, or a field opens or closes one that goes on past
-        // the new blocks: only a whole walk pairs them.
-        dirty_ = true;
-        return;
+    open.fieldsAtStart = region.first < index_.Size() ? index_[region.first].fieldsAtStart : fieldsAtEnd_;
+    // The region's markers follow one another in markers_: those at its ends may lie just
+    // outside it, in the blocks around it.
+    std::set<pugi::xml_node> blocks;
+    for (pugi::xml_node block = FirstBlock(open); block != open.next; block = block.next_sibling())
+        blocks.insert(block);
+    auto marker = std::lower_bound(markers_.begin(), markers_.end(), open.start,
+                                   [](const Marker& held, int position) { return held.position < position; });
+    open.firstMarker = static_cast<size_t>(marker - markers_.begin());
+    for (; marker != markers_.end() && marker->position <= open.end; ++marker) {
+        if (!blocks.contains(ChildOn(open.parent, marker->node))) {
+            if (open.markerCount > 0 || marker->position == open.end)
+                break;  // after the region
+            ++open.firstMarker;
+            continue;
+        }
+        ++open.markerCount;
     }
-    std::vector<BookmarkSpan> inserted = PairBookmarks(std::move(bookmarks_));
-    units_.insert(units_.end(), rest.begin(), rest.end());
-    for (int start : restStarts)
-        starts_.push_back(start + added);
-    // Markers at the insertion point stay before the new blocks unless they lie in the paragraph.
-    auto moves = [&](int where, pugi::xml_node marker) {
-        if (where != position)
-            return where > position;
-        for (pugi::xml_node node = marker; node; node = node.parent())
-            if (node == paragraph)
+    return open;
+}
+
+StoryRegion Story::Close(const OpenRegion& open)
+{
+    found_.clear();
+    foundMarkers_.clear();
+    running_ = open.start;
+    fields_ = open.fieldsAtStart;
+    for (pugi::xml_node block = FirstBlock(open); block != open.next; block = block.next_sibling())
+        IndexBlock(block, open.table);
+    if (open.cellEnd && !found_.empty() && found_.back().kind == StoryUnit::Kind::Paragraph)
+        found_.back().cellEnd = true;
+    const StoryRegion now{open.region.first, found_.size(), open.region.depth};
+    const int added = running_ - open.end;
+    index_.Replace(open.region.first, open.region.count, std::move(found_));
+    found_.clear();
+
+    const auto first = markers_.begin() + static_cast<std::ptrdiff_t>(open.firstMarker);
+    const auto rest = markers_.erase(first, first + static_cast<std::ptrdiff_t>(open.markerCount));
+    const size_t restAt = static_cast<size_t>(rest - markers_.begin()) + foundMarkers_.size();
+    markers_.insert(rest, std::make_move_iterator(foundMarkers_.begin()), std::make_move_iterator(foundMarkers_.end()));
+    foundMarkers_.clear();
+    for (size_t i = restAt; i < markers_.size(); ++i)
+        markers_[i].position += added;
+    bookmarksStale_ = true;
+    FollowFieldsFrom(now.first + now.count, fields_);
+    return now;
+}
+
+void Story::FollowFieldsFrom(size_t unit, std::vector<bool> fields)
+{
+    // An edit seldom opens or closes a field that goes on past it: then this stops at once.
+    for (; unit < index_.Size(); ++unit) {
+        if (index_[unit].fieldsAtStart == fields)
+            return;
+        StoryUnit& changed = index_.Mutable(unit);
+        changed.fieldsAtStart = fields;
+        if (changed.kind == StoryUnit::Kind::Paragraph)
+            ForEachInline(names_, changed.node, [&](const InlineItem& item) {
+                FollowField(names_, item, fields);
                 return true;
-        return false;
-    };
-    // In document order: the bookmarks before the new blocks, the new ones, those after.
-    std::vector<BookmarkSpan> before, after;
-    for (BookmarkSpan& span : known) {
-        const bool startMoves = moves(span.start, span.startNode);
-        const bool endMoves = span.endNode ? moves(span.end, span.endNode) : startMoves;
-        span.start += startMoves ? added : 0;
-        span.end += endMoves ? added : 0;
-        (startMoves ? after : before).push_back(std::move(span));
+            });
     }
-    known = std::move(before);
-    known.insert(known.end(), inserted.begin(), inserted.end());
-    known.insert(known.end(), after.begin(), after.end());
-    std::stable_sort(known.begin(), known.end(),
-                     [](const BookmarkSpan& a, const BookmarkSpan& b) { return a.start < b.start; });
-    bookmarks_ = std::move(known);
+    fieldsAtEnd_ = std::move(fields);
+}
+
+std::unique_ptr<pugi::xml_document> Story::CopyRegion(const StoryRegion& region)
+{
+    const OpenRegion open = Open(region);
+    auto copy = std::make_unique<pugi::xml_document>();
+    pugi::xml_node holder = copy->append_child("blocks");
+    for (pugi::xml_node block = FirstBlock(open); block != open.next; block = block.next_sibling())
+        holder.append_copy(block);
+    return copy;
+}
+
+StoryRegion Story::RestoreRegion(const StoryRegion& region, const pugi::xml_document& blocks)
+{
+    const OpenRegion open = Open(region);
+    PutBlocks(open, blocks);
+    return Close(open);
+}
+
+void Story::PutBlocks(const OpenRegion& open, const pugi::xml_document& blocks) const
+{
+    pugi::xml_node parent = open.parent;
+    for (pugi::xml_node block = FirstBlock(open); block != open.next;) {
+        pugi::xml_node following = block.next_sibling();
+        parent.remove_child(block);
+        block = following;
+    }
+    for (pugi::xml_node block : blocks.first_child().children()) {
+        if (open.next)
+            parent.insert_copy_before(block, open.next);
+        else
+            parent.append_copy(block);
+    }
+}
+
+StoryEdit::StoryEdit(Story& story, int start, int end)
+    : story_(story), outermost_(story.editDepth_ == 0), exceptions_(std::uncaught_exceptions())
+{
+    if (outermost_) {
+        // Edits at a row's end mark work on the paragraph after it (LocateParagraph).
+        end = std::max(start, end);
+        const size_t first = std::min(story.Locate(start).unit, story.LocateParagraph(start).unit);
+        const size_t last = std::max({first, story.Locate(end).unit, story.LocateParagraph(end).unit});
+        open_ = story.Open(story.RegionOf(first, last));
+        before_ = story.CopyRegion(open_.region);
+    }
+    ++story_.editDepth_;
+}
+
+StoryEdit::~StoryEdit()
+{
+    --story_.editDepth_;
+    if (!outermost_)
+        return;
+    const bool failed = std::uncaught_exceptions() > exceptions_;
+    if (failed || story_.dirty_) {
+        // What failed half-way goes back to how it was; a change made by hand behind the
+        // edit's back is indexed in full, and nothing can be said about it.
+        if (failed)
+            story_.PutBlocks(open_, *before_);
+        story_.dirty_ = true;
+        if (!failed && story_.listener_)
+            story_.listener_->StoryEdited(story_, StoryRegion{}, nullptr);
+        return;
+    }
+    const StoryRegion now = story_.Close(open_);
+    if (story_.listener_)
+        story_.listener_->StoryEdited(story_, now.depth > 0 && now.count == 0 ? StoryRegion{} : now,
+                                      now.depth > 0 && now.count == 0 ? nullptr : std::move(before_));
 }
 
 void Story::NoteMarker(pugi::xml_node marker, int position)
@@ -154,17 +303,14 @@ void Story::NoteMarker(pugi::xml_node marker, int position)
     const std::string_view local = names_.LocalName(marker);
     if (local != "bookmarkStart" && local != "bookmarkEnd")
         return;
-    BookmarkSpan span;
-    span.id = names_.Value(marker, "id").value_or("");
-    if (local == "bookmarkStart") {
-        span.name = QString::fromUtf8(names_.Value(marker, "name").value_or("").c_str());
-        span.start = position;
-        span.startNode = marker;
-    } else {
-        span.end = position;
-        span.endNode = marker;
-    }
-    bookmarks_.push_back(std::move(span));
+    Marker found;
+    found.id = names_.Value(marker, "id").value_or("");
+    found.start = local == "bookmarkStart";
+    if (found.start)
+        found.name = QString::fromUtf8(names_.Value(marker, "name").value_or("").c_str());
+    found.position = position;
+    found.node = marker;
+    foundMarkers_.push_back(std::move(found));
 }
 
 void Story::IndexBlocks(pugi::xml_node container, pugi::xml_node table)
@@ -219,17 +365,16 @@ void Story::IndexRow(pugi::xml_node row, pugi::xml_node outerTable)
     unit.fieldsAtStart = fields_;
     unit.length = 1;
     unit.table = outerTable;
-    units_.push_back(unit);
-    starts_.push_back(running_);
+    found_.push_back(std::move(unit));
     running_ += 1;
 }
 
 void Story::IndexCell(pugi::xml_node cell, pugi::xml_node outerTable)
 {
-    const size_t before = units_.size();
+    const size_t before = found_.size();
     IndexBlocks(cell, outerTable);
-    if (units_.size() > before && units_.back().kind == StoryUnit::Kind::Paragraph)
-        units_.back().cellEnd = true;
+    if (found_.size() > before && found_.back().kind == StoryUnit::Kind::Paragraph)
+        found_.back().cellEnd = true;
 }
 
 void Story::AddParagraph(pugi::xml_node paragraph, pugi::xml_node table)
@@ -247,70 +392,68 @@ void Story::AddParagraph(pugi::xml_node paragraph, pugi::xml_node table)
         return true;
     });
     unit.length = offset + 1;
-    units_.push_back(unit);
-    starts_.push_back(running_);
     running_ += unit.length;
+    found_.push_back(std::move(unit));
 }
 
 int Story::Length()
 {
     EnsureIndex();
-    return starts_.back();
+    return index_.Length();
 }
 
-const std::vector<StoryUnit>& Story::Units()
+size_t Story::UnitCount()
 {
     EnsureIndex();
-    return units_;
+    return index_.Size();
+}
+
+const StoryUnit& Story::Unit(size_t unit)
+{
+    EnsureIndex();
+    if (unit >= index_.Size())
+        throw std::out_of_range("The story has no such paragraph.");
+    return index_[unit];
 }
 
 int Story::UnitStart(size_t unit)
 {
     EnsureIndex();
-    return starts_.at(unit);
+    if (unit > index_.Size())
+        throw std::out_of_range("The story has no such paragraph.");
+    return index_.Start(unit);
 }
 
 Story::Location Story::Locate(int position)
 {
     EnsureIndex();
-    if (units_.empty())
+    if (index_.Size() == 0)
         throw std::runtime_error("The story holds no paragraph.");
-    position = std::clamp(position, 0, starts_.back());
-    if (position == starts_.back())
-        return {units_.size() - 1, units_.back().length - 1};
-    // The last unit starting at or before position.
-    const auto found = std::upper_bound(starts_.begin(), starts_.end() - 1, position);
-    const size_t unit = static_cast<size_t>(found - starts_.begin()) - 1;
-    return {unit, position - starts_[unit]};
+    position = std::clamp(position, 0, index_.Length());
+    if (position == index_.Length())
+        return {index_.Size() - 1, index_[index_.Size() - 1].length - 1};
+    const size_t unit = index_.Find(position);
+    return {unit, position - index_.Start(unit)};
 }
 
 Story::Location Story::LocateParagraph(int position)
 {
     Location location = Locate(position);
-    if (units_[location.unit].kind == StoryUnit::Kind::Paragraph)
+    if (index_[location.unit].kind == StoryUnit::Kind::Paragraph)
         return location;
-    for (size_t i = location.unit + 1; i < units_.size(); ++i)
-        if (units_[i].kind == StoryUnit::Kind::Paragraph)
+    for (size_t i = location.unit + 1; i < index_.Size(); ++i)
+        if (index_[i].kind == StoryUnit::Kind::Paragraph)
             return {i, 0};
     for (size_t i = location.unit; i-- > 0;)
-        if (units_[i].kind == StoryUnit::Kind::Paragraph)
-            return {i, units_[i].length - 1};
+        if (index_[i].kind == StoryUnit::Kind::Paragraph)
+            return {i, index_[i].length - 1};
     throw std::runtime_error("The story holds no paragraph.");
-}
-
-size_t Story::UnitOf(pugi::xml_node paragraph)
-{
-    EnsureIndex();
-    for (size_t i = 0; i < units_.size(); ++i)
-        if (units_[i].node == paragraph && units_[i].kind == StoryUnit::Kind::Paragraph)
-            return i;
-    throw std::runtime_error("The paragraph is not part of the story.");
 }
 
 std::optional<int> Story::PastFieldCode(int position)
 {
     const Location at = Locate(position);
-    std::vector<bool> fields = units_[at.unit].fieldsAtStart;
+    std::vector<bool> fields = index_[at.unit].fieldsAtStart;
     // Once position is reached: the depth of the outermost field in its code, if any.
     std::optional<size_t> outer;
     bool reached = false;
@@ -322,10 +465,10 @@ std::optional<int> Story::PastFieldCode(int position)
         return outer.has_value();
     };
     std::optional<int> past;
-    for (size_t i = at.unit; i < units_.size() && !past; ++i) {
-        if (units_[i].kind == StoryUnit::Kind::Paragraph) {
-            int running = starts_[i];
-            ForEachInline(names_, units_[i].node, [&](const InlineItem& item) {
+    for (size_t i = at.unit; i < index_.Size() && !past; ++i) {
+        if (index_[i].kind == StoryUnit::Kind::Paragraph) {
+            int running = index_.Start(i);
+            ForEachInline(names_, index_[i].node, [&](const InlineItem& item) {
                 const int itemAt = running;
                 running += item.length;
                 if (!reached && itemAt >= position && !reach()) {
@@ -358,22 +501,23 @@ std::pair<size_t, size_t> Story::UnitSpan(int start, int end)
 QString Story::Text(int start, int end)
 {
     EnsureIndex();
-    start = std::clamp(start, 0, starts_.back());
-    end = std::clamp(end, start, starts_.back());
+    start = std::clamp(start, 0, index_.Length());
+    end = std::clamp(end, start, index_.Length());
     QString text;
     if (start == end)
         return text;
     const auto [first, last] = UnitSpan(start, end);
     for (size_t i = first; i <= last; ++i) {
-        const StoryUnit& unit = units_[i];
+        const StoryUnit& unit = index_[i];
         QString unitText;
         if (unit.kind == StoryUnit::Kind::RowEnd) {
             unitText = QStringLiteral("\a");
         } else {
             unitText = InlineText(names_, unit.node) + (unit.cellEnd ? QChar('\a') : QChar('\r'));
         }
-        const int from = std::max(start - starts_[i], 0);
-        const int to = std::min(end - starts_[i], unit.length);
+        const int unitStart = index_.Start(i);
+        const int from = std::max(start - unitStart, 0);
+        const int to = std::min(end - unitStart, unit.length);
         text += unitText.mid(from, to - from);
     }
     return text;
@@ -382,6 +526,10 @@ QString Story::Text(int start, int end)
 const std::vector<BookmarkSpan>& Story::Bookmarks()
 {
     EnsureIndex();
+    if (bookmarksStale_) {
+        bookmarks_ = PairBookmarks(markers_);
+        bookmarksStale_ = false;
+    }
     return bookmarks_;
 }
 

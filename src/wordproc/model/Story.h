@@ -6,33 +6,24 @@
 // of its own at its end. A story of one empty paragraph has length 1; Content ends after
 // the final paragraph mark, which cannot be deleted.
 //
-// The index holds one unit per paragraph and per row end, with the units' lengths and
-// their prefix sums, so finding a position is a binary search. Every edit made through
-// the model brings it up to date; code that changes the XML by hand (the merge) calls
-// Reindex() afterwards.
+// The index holds one unit per paragraph and per row end (UnitIndex). Edits bracket their
+// changes with a StoryEdit: the blocks they touch are indexed again alone, so an edit costs
+// what it touches, not the length of the story, and the story's listener hears of each edit
+// with the blocks as they were (the document's undo list). Code that changes the XML by
+// hand without a StoryEdit calls Reindex() afterwards.
 
+#include "wordproc/model/UnitIndex.h"
 #include "wordproc/xml/WordXml.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace praxel::wordproc::model {
-
-struct StoryUnit {
-    enum class Kind { Paragraph, RowEnd };
-    Kind kind = Kind::Paragraph;
-    pugi::xml_node node;   // w:p, or w:tr for a row's end mark
-    int length = 0;        // characters, the mark included
-    pugi::xml_node table;  // the outermost w:tbl the unit lies in; null outside tables
-    bool cellEnd = false;  // a cell's last paragraph: its mark is the cell's end mark
-    // The fields open where the unit starts, outermost first: true while in its code (before
-    // its separator), false in its result.
-    std::vector<bool> fieldsAtStart;
-};
 
 struct BookmarkSpan {
     std::string id;   // w:id
@@ -43,6 +34,26 @@ struct BookmarkSpan {
     pugi::xml_node endNode;  // null when the document has no end for it
 };
 
+class Story;
+
+// Whole blocks of a story: the children of one element (the story's root when depth is 0,
+// else the element that many levels below it that holds unit `first`) that hold the units
+// from first on, count of them, together with what lies between them. It names the same
+// blocks for as long as the story is edited only inside them.
+struct StoryRegion {
+    size_t first = 0;
+    size_t count = 0;
+    int depth = 0;
+};
+
+class StoryListener {
+public:
+    virtual ~StoryListener() = default;
+    // An edit changed the blocks now at region; before holds a copy of them as they were
+    // (null when the change cannot be described so: the listener then forgets what it knew).
+    virtual void StoryEdited(Story& story, const StoryRegion& region, std::unique_ptr<pugi::xml_document> before) = 0;
+};
+
 class Story {
 public:
     // root: the element holding the story's blocks (w:body, w:hdr, w:ftr ...).
@@ -50,21 +61,19 @@ public:
 
     pugi::xml_node Root() const { return root_; }
     const xml::WordXml& Names() const { return names_; }
+    void SetListener(StoryListener* listener) { listener_ = listener; }
 
     // Marks the index out of date (it is rebuilt from the XML on the next read); needed only
-    // after changes to the XML made outside the model's own edits.
+    // after changes to the XML made outside a StoryEdit.
     void Reindex();
-    // The blocks from first up to paragraph (a paragraph of the story outside tables) were
-    // put into the XML directly before paragraph, and nothing else changed since the index
-    // was last up to date: indexes the new blocks alone (what follows them only moves), so
-    // that appending to a long story costs what is appended. Bookmarks in the new blocks
-    // must have ids of their own.
-    void BlocksInserted(pugi::xml_node first, pugi::xml_node paragraph);
+    // The story's part was parsed anew: its blocks now hang from root.
+    void Rebind(pugi::xml_node root);
 
     int Length();
-    const std::vector<StoryUnit>& Units();
+    size_t UnitCount();
+    const StoryUnit& Unit(size_t unit);
     int UnitStart(size_t unit);
-    int UnitEnd(size_t unit) { return UnitStart(unit) + Units()[unit].length; }
+    int UnitEnd(size_t unit) { return UnitStart(unit) + Unit(unit).length; }
 
     struct Location {
         size_t unit = 0;
@@ -76,8 +85,6 @@ public:
     // Like Locate, but a row's end mark maps to the paragraph that follows it (or, at the
     // very end, to the last paragraph before it, at its mark).
     Location LocateParagraph(int position);
-    // The index of the unit whose node is paragraph; raises when it is not in the story.
-    size_t UnitOf(pugi::xml_node paragraph);
 
     // The characters from start to end: a paragraph mark reads '\r', a cell or row end '\a'.
     QString Text(int start, int end);
@@ -96,13 +103,52 @@ public:
     // (the one holding start when the range is empty).
     std::pair<size_t, size_t> UnitSpan(int start, int end);
 
+    // A copy of the region's blocks, and putting such a copy back in their place (undo and
+    // redo); answers where the restored blocks are.
+    std::unique_ptr<pugi::xml_document> CopyRegion(const StoryRegion& region);
+    StoryRegion RestoreRegion(const StoryRegion& region, const pugi::xml_document& blocks);
+
 private:
+    friend class StoryEdit;
+
+    // A bookmark's start or end as the walk over the XML meets it.
+    struct Marker {
+        std::string id;
+        QString name;
+        int position = 0;
+        pugi::xml_node node;
+        bool start = false;
+    };
+    // A region while it is being changed: its blocks lie between previous and next (null:
+    // the start or the end of parent), which the change leaves alone.
+    struct OpenRegion {
+        StoryRegion region;
+        pugi::xml_node parent;
+        pugi::xml_node previous;
+        pugi::xml_node next;
+        int start = 0;  // where the region starts and ends
+        int end = 0;
+        size_t firstMarker = 0;  // its markers in markers_
+        size_t markerCount = 0;
+        pugi::xml_node table;  // the outermost table it lies in
+        bool cellEnd = false;  // its last unit ends a cell
+        std::vector<bool> fieldsAtStart;
+    };
+
     void EnsureIndex();
+    // The region of the blocks holding units first to last.
+    StoryRegion RegionOf(size_t first, size_t last);
+    OpenRegion Open(const StoryRegion& region);
+    // Indexes the region's blocks as they are now; answers where they are.
+    StoryRegion Close(const OpenRegion& open);
+    pugi::xml_node FirstBlock(const OpenRegion& open) const;
+    // Replaces the open region's blocks by copies of those blocks holds.
+    void PutBlocks(const OpenRegion& open, const pugi::xml_document& blocks) const;
+    // Brings fieldsAtStart up to date from unit on, given the fields open where it starts.
+    void FollowFieldsFrom(size_t unit, std::vector<bool> fields);
+
     void IndexBlocks(pugi::xml_node container, pugi::xml_node table);
     void IndexBlock(pugi::xml_node block, pugi::xml_node table);
-    // Complete bookmarks (sorted by start) from the starts and ends NoteMarker collected.
-    static std::vector<BookmarkSpan> PairBookmarks(std::vector<BookmarkSpan> markers);
-    static bool EveryMarkerPaired(const std::vector<BookmarkSpan>& markers);
     // Indexes the children named partName (rows of a table, cells of a row), looking
     // through content controls and custom XML around them.
     void IndexParts(pugi::xml_node container, std::string_view partName,
@@ -112,15 +158,43 @@ private:
     void IndexCell(pugi::xml_node cell, pugi::xml_node outerTable);
     void AddParagraph(pugi::xml_node paragraph, pugi::xml_node table);
     void NoteMarker(pugi::xml_node marker, int position);
+    static std::vector<BookmarkSpan> PairBookmarks(const std::vector<Marker>& markers);
 
     pugi::xml_node root_;
     xml::WordXml names_;
+    StoryListener* listener_ = nullptr;
+    int editDepth_ = 0;  // StoryEdits open
     bool dirty_ = true;
-    std::vector<StoryUnit> units_;
-    std::vector<int> starts_;  // starts_[i] is the position of unit i; starts_.back() the length
+    UnitIndex index_;
+    std::vector<Marker> markers_;  // in reading order
+    bool bookmarksStale_ = true;
     std::vector<BookmarkSpan> bookmarks_;
+    std::vector<bool> fieldsAtEnd_;
+    // While indexing: what the walk has found so far.
+    std::vector<StoryUnit> found_;
+    std::vector<Marker> foundMarkers_;
     int running_ = 0;
-    std::vector<bool> fields_;  // while indexing: the fields open, as in StoryUnit::fieldsAtStart
+    std::vector<bool> fields_;  // the fields open, as in StoryUnit::fieldsAtStart
+};
+
+// Brackets a change to a story's XML that lies within the blocks holding the positions from
+// start to end (their paragraphs, or the whole top-level blocks when they span more than one
+// container). When the outermost edit ends, those blocks are indexed again and the story's
+// listener hears of the change; when it ends by an exception, the blocks are put back as
+// they were. Edits nest: inner ones do nothing, the outermost must cover them.
+class StoryEdit {
+public:
+    StoryEdit(Story& story, int start, int end);
+    ~StoryEdit();
+    StoryEdit(const StoryEdit&) = delete;
+    StoryEdit& operator=(const StoryEdit&) = delete;
+
+private:
+    Story& story_;
+    bool outermost_;
+    int exceptions_;
+    Story::OpenRegion open_;
+    std::unique_ptr<pugi::xml_document> before_;
 };
 
 }  // namespace praxel::wordproc::model

@@ -1,14 +1,19 @@
 #pragma once
 // A .docx package: the zip's entries in their order, each kept as its bytes, and the XML
 // parts that someone reads kept parsed. Saving writes parsed parts back from their trees
-// and copies every other entry byte for byte, with [Content_Types].xml first.
+// and copies every other entry byte for byte, with [Content_Types].xml first; entries that
+// stayed as they were read keep their compressed data (pictures and embedded fonts are
+// not compressed again).
 
 #include <pugixml.hpp>
 
 #include <QString>
 
 #include <map>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,6 +55,32 @@ public:
     // A new XML part (replacing any part of that name) holding the given text.
     pugi::xml_document& CreateXml(const std::string& name, const std::string& text);
 
+    // A part's bytes as they would be saved now; nothing when the package lacks it.
+    std::optional<std::string> State(const std::string& name) const;
+    // Gives the part those bytes, or removes it for nothing.
+    void RestoreState(const std::string& name, const std::optional<std::string>& bytes);
+
+    // While a journal is kept the package notes, for undo, the state of each part before its
+    // first change: a part is noted when it is first read (Xml), written (SetBytes,
+    // CreateXml) or removed during the journal; parts named in `except` are left out.
+    // Small parts are noted as their bytes (State); a large parsed part as the children of
+    // its root and the root's attributes, as changes to such parts (styles, lists,
+    // relationships of a long document) add children at the root. Journals do not nest:
+    // Journaling tells whether one is kept.
+    using PartStates = std::map<std::string, std::optional<std::string>>;
+    struct Journal {
+        struct Tree {
+            std::vector<pugi::xml_node> children;
+            std::vector<std::pair<std::string, std::string>> attributes;
+        };
+        std::set<std::string> except;
+        PartStates before;
+        std::map<std::string, Tree> trees;
+    };
+    void BeginJournal(const std::set<std::string>& except);
+    std::unique_ptr<Journal> EndJournal();
+    bool Journaling() const { return journal_ != nullptr; }
+
 private:
     struct Entry {
         std::string name;
@@ -58,13 +89,25 @@ private:
         bool directory = false;
         std::unique_ptr<pugi::xml_document> xml;
         int xmlEncoding = 0;        // pugi::xml_encoding the part was written in
+        // The entry's place in the archive the package was read from while its bytes are
+        // still those; saving then copies its compressed data as it is.
+        std::int64_t sourceIndex = -1;
     };
+    // The archive the package was read from, kept open for the compressed data of the
+    // entries that stay as they were.
+    struct Source;
 
     Entry* FindEntry(const std::string& name);
     const Entry* FindEntry(const std::string& name) const;
     static std::string Serialize(const Entry& entry);
 
+    // Notes a part's state before its first change, unless the journal holds it already.
+    void Note(const std::string& name, const std::optional<std::string>& state);
+    void NoteParsed(const Entry& entry);
+
     std::vector<Entry> entries_;
+    std::shared_ptr<Source> source_;
+    std::unique_ptr<Journal> journal_;
 };
 
 // The options every XML part of a package is parsed and written with: whitespace, the

@@ -1,0 +1,503 @@
+#include "store/Bookdbcmanage.h"
+
+#include "store/Idbiaoshu.h"
+#include "store/Peoplepassword.h"
+#include "store/Registrysettings.h"
+#include "store/Storehooks.h"
+#include "store/Treenodes.h"
+#include "store/Worddocdbc.h"
+
+#include "foundation/Bookfunction.h"
+#include "foundation/Kxcbdbfunc.h"
+#include "foundation/Kxcbfiles.h"
+#include "foundation/Kxfilecb.h"
+#include "foundation/Kxinifile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+namespace praxel {
+
+namespace {
+
+const QString RegistryFileName = QStringLiteral("模板库.mdb");
+const QString PeopleTable = QStringLiteral("PeopleInf");
+const QString LoginTable = QStringLiteral("Logindtm");
+const QString MobanTable = QStringLiteral("mobandbc");
+const QString ManageDbcSection = QStringLiteral("ManageDbc");
+const QString ManageDbcKey = QStringLiteral("Filename");
+const QString UnsetPath = QStringLiteral("-1");
+
+const QString LibraryBusyOrMissing = QStringLiteral("该标书库正在被使用或不存在！");
+
+void Warn(const QString& text)
+{
+    ShowStoreMessage({text, QStringLiteral("警告"), TMessageIcon::None, TMessageOwner::Application});
+}
+
+QString WithSlash(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QString FolderOf(const QString& path)
+{
+    return WithSlash(QFileInfo(path).absolutePath());
+}
+
+// A login time as the log lists it: the date alone at midnight, else date
+// and time.
+QString LoginTimeText(const QDateTime& value)
+{
+    if (value.time() == QTime(0, 0))
+        return value.toString(QStringLiteral("yyyy-MM-dd"));
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+}  // namespace
+
+// How one of the four open operations opens its library.
+struct TBookDbcmanage::OpenVariant {
+    bool moban;    // a template library (else the personal library)
+    bool editing;  // held exclusively, and the editable right is needed
+};
+
+namespace {
+
+// Using a template library needs right 0 or 1, editing it right 1.
+bool RightAllows(int right, bool editing)
+{
+    return editing ? right == 1 : right == 0 || right == 1;
+}
+
+}  // namespace
+
+TBookDbcmanage::TBookDbcmanage()
+{
+    InitPaths();
+}
+
+// ---- places ----
+
+void TBookDbcmanage::InitPaths()
+{
+    DbPassword = GetRegistryDbPassword();
+    ExeDir = praxel::ExeDir();
+    QString folder = ExeDir + QStringLiteral("模板库/");
+    QString stored;
+    if (ReadManageDbcPath(stored)) {
+        if (QFileInfo(stored).isFile()) {
+            folder = FolderOf(stored);
+        } else {
+            ShowStoreMessage({QStringLiteral("没有发现指定的模板库，将使用默认模板库！"), QStringLiteral("提示"),
+                              TMessageIcon::Information, TMessageOwner::Topmost});
+        }
+    }
+    SetManageDbcDir(folder);
+}
+
+bool TBookDbcmanage::ReadManageDbcPath(QString& path) const
+{
+    const TKxIniFile ini(GetBookIniFileName());
+    const QString value = ini.ReadString(ManageDbcSection, ManageDbcKey, UnsetPath);
+    if (value == UnsetPath)
+        return false;
+    path = value;
+    return true;
+}
+
+void TBookDbcmanage::SetManageDbcDir(const QString& folder)
+{
+    ManageDbcFile = WithSlash(folder) + RegistryFileName;
+}
+
+QString TBookDbcmanage::GetManageDbcDir() const
+{
+    return FolderOf(ManageDbcFile);
+}
+
+bool TBookDbcmanage::SaveManageDbcPath() const
+{
+    TKxIniFile ini(GetBookIniFileName());
+    return ini.WriteString(ManageDbcSection, ManageDbcKey, ManageDbcFile) && ini.UpdateFile();
+}
+
+QString TBookDbcmanage::GetUserDir() const
+{
+    return ExeDir + QStringLiteral("userfile/");
+}
+
+// ---- registry tables ----
+
+std::unique_ptr<TKxTable> TBookDbcmanage::OpenRegistryTable(const QString& tableName) const
+{
+    if (!QFileInfo(ManageDbcFile).isFile()) {
+        ShowStoreMessage({ManageDbcFile + QStringLiteral("：该文件不存在！"), GetProductTitle(), TMessageIcon::None,
+                          TMessageOwner::Application});
+        return nullptr;
+    }
+    QString error;
+    std::unique_ptr<TKxTable> table = OpenMdbTable(ManageDbcFile, tableName, DbPassword, &error);
+    // An old Access registry is never opened, and the user must learn why.
+    if (!table && IsAccessDatabaseFile(ManageDbcFile))
+        Warn(error);
+    return table;
+}
+
+std::unique_ptr<TKxTable> TBookDbcmanage::OpenPeopleTable() const
+{
+    return OpenRegistryTable(PeopleTable);
+}
+
+std::unique_ptr<TKxTable> TBookDbcmanage::OpenMobanTable() const
+{
+    return OpenRegistryTable(MobanTable);
+}
+
+QStringList TBookDbcmanage::ReadNames(const QString& tableName, const QString& nameColumn,
+                                      const QString& typeFilter) const
+{
+    QStringList names;
+    std::unique_ptr<TKxTable> table = OpenRegistryTable(tableName);
+    if (!table)
+        return names;
+    for (table->First(); !table->Eof(); table->Next()) {
+        if (!typeFilter.isEmpty() && table->FieldByName(QStringLiteral("PeopleType")).AsString() != typeFilter)
+            continue;
+        names << table->FieldByName(nameColumn).AsString();
+    }
+    return names;
+}
+
+std::unique_ptr<TKxTable> TBookDbcmanage::OpenRowByName(const QString& tableName, const QString& nameColumn,
+                                                       const QString& name) const
+{
+    std::unique_ptr<TKxTable> table = OpenRegistryTable(tableName);
+    if (!table || table->IsEmpty())
+        return nullptr;
+    table->First();
+    if (!table->Locate(nameColumn, name, LocateCaseInsensitive))
+        return nullptr;
+    return table;
+}
+
+// ---- operators ----
+
+QStringList TBookDbcmanage::GetPeopleNames() const
+{
+    return ReadNames(PeopleTable, QStringLiteral("peoplename"), QString());
+}
+
+QStringList TBookDbcmanage::GetManagerNames() const
+{
+    return ReadNames(PeopleTable, QStringLiteral("peoplename"), QLatin1String(kManagerType));
+}
+
+QStringList TBookDbcmanage::GetGeneralUserNames() const
+{
+    return ReadNames(PeopleTable, QStringLiteral("peoplename"), QLatin1String(kGeneralUserType));
+}
+
+bool TBookDbcmanage::IsManager(const QString& name) const
+{
+    return GetManagerNames().contains(name, Qt::CaseSensitive);
+}
+
+int TBookDbcmanage::CheckLogin(const QString& name, const QString& password) const
+{
+    std::unique_ptr<TKxTable> table = OpenPeopleTable();
+    if (!table || table->IsEmpty())
+        return LoginNoTable;
+    table->First();
+    if (!table->Locate(QStringLiteral("peoplename"), name, LocateCaseInsensitive))
+        return LoginNoSuchOperator;
+    TKxField stored = table->FieldByName(QStringLiteral("password"));
+    bool oldForm = false;
+    if (!VerifyStoredPassword(stored.AsString(), password, &oldForm))
+        return LoginWrongPassword;
+    if (oldForm) {
+        // The old form is the password in all but name: replace it now.
+        const QString renewed = MakeStoredPassword(password);
+        if (!renewed.isEmpty() && table->Edit() && stored.SetAsString(renewed))
+            table->Post();
+    }
+    return LoginOk;
+}
+
+bool TBookDbcmanage::GetPeopleId(const QString& name, int& id) const
+{
+    std::unique_ptr<TKxTable> table = OpenRowByName(PeopleTable, QStringLiteral("peoplename"), name);
+    if (!table)
+        return false;
+    id = table->FieldByName(QStringLiteral("id")).AsInteger();
+    return true;
+}
+
+int TBookDbcmanage::PeopleIdOrNone(const QString& name) const
+{
+    int id = -1;
+    return GetPeopleId(name, id) ? id : -1;
+}
+
+QString TBookDbcmanage::GetPeopleNameById(int id, TKxTable* table) const
+{
+    if (!table || !table->Open() || table->IsEmpty())
+        return QString();
+    table->First();
+    if (!table->Locate(QStringLiteral("id"), id))
+        return QString();
+    return table->FieldByName(QStringLiteral("peoplename")).AsString();
+}
+
+int TBookDbcmanage::AddPeople(const QString& name, const QString& password) const
+{
+    std::unique_ptr<TKxTable> table = OpenPeopleTable();
+    const QString stored = MakeStoredPassword(password);
+    if (!table || stored.isEmpty() || !table->Append())
+        return 0;
+    table->FieldByName(QStringLiteral("peoplename")).SetAsString(name);
+    table->FieldByName(QStringLiteral("password")).SetAsString(stored);
+    table->FieldByName(QStringLiteral("PeopleType")).SetAsString(QLatin1String(kGeneralUserType));
+    return table->Post() ? 1 : 0;
+}
+
+int TBookDbcmanage::SetPassword(const QString& name, const QString& password) const
+{
+    std::unique_ptr<TKxTable> table = OpenRowByName(PeopleTable, QStringLiteral("peoplename"), name);
+    if (!table)
+        return 0;
+    const QString stored = MakeStoredPassword(password);
+    if (stored.isEmpty() || !table->Edit())
+        return 0;
+    table->FieldByName(QStringLiteral("password")).SetAsString(stored);
+    return table->Post() ? 1 : 0;
+}
+
+int TBookDbcmanage::RenamePeople(const QString& oldName, const QString& newName) const
+{
+    std::unique_ptr<TKxTable> table = OpenRowByName(PeopleTable, QStringLiteral("peoplename"), oldName);
+    if (!table || !table->Edit())
+        return 0;
+    table->FieldByName(QStringLiteral("peoplename")).SetAsString(newName);
+    return table->Post() ? 1 : 0;
+}
+
+int TBookDbcmanage::DeletePeople(const QString& name) const
+{
+    std::unique_ptr<TKxTable> table = OpenRowByName(PeopleTable, QStringLiteral("peoplename"), name);
+    if (!table)
+        return 0;
+    return table->Delete() ? 1 : 0;
+}
+
+// ---- login log ----
+
+void TBookDbcmanage::RecordLogin(const QString& name)
+{
+    CurrentUser = name;
+    const int id = PeopleIdOrNone(name);
+    std::unique_ptr<TKxTable> table = OpenRegistryTable(LoginTable);
+    if (!table || !table->Append())
+        return;
+    QDateTime now = QDateTime::currentDateTime();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    table->FieldByName(QStringLiteral("PeopleId")).SetAsInteger(id);
+    table->FieldByName(QStringLiteral("LogStartDtm")).SetAsDateTime(now);
+    table->Post();
+}
+
+void TBookDbcmanage::GetLoginHistory(const QString& name, QStringList& list) const
+{
+    // Logins within one second keep the order they were logged in.
+    std::unique_ptr<TKxQuery> query = NewMdbQuery(
+        ManageDbcFile,
+        QStringLiteral("SELECT LogStartDtm FROM Logindtm WHERE PeopleId = :id ORDER BY LogStartDtm DESC, Id DESC"),
+        DbPassword);
+    if (!query)
+        return;
+    query->SetParamValue(0, PeopleIdOrNone(name));
+    if (!query->Open())
+        return;
+    for (query->First(); !query->Eof(); query->Next())
+        list << LoginTimeText(query->FieldByName(QStringLiteral("LogStartDtm")).AsDateTime());
+}
+
+void TBookDbcmanage::ClearLoginHistory(const QString& name) const
+{
+    std::unique_ptr<TKxQuery> query =
+        NewMdbQuery(ManageDbcFile, QStringLiteral("DELETE FROM Logindtm WHERE PeopleId = :id"), DbPassword);
+    if (!query)
+        return;
+    query->SetParamValue(0, PeopleIdOrNone(name));
+    query->ExecSQL();
+}
+
+// ---- template libraries ----
+
+QStringList TBookDbcmanage::GetMobanNames() const
+{
+    return ReadNames(MobanTable, QStringLiteral("mobanname"), QString());
+}
+
+int TBookDbcmanage::GetMobanId(const QString& name) const
+{
+    std::unique_ptr<TKxTable> table = OpenRowByName(MobanTable, QStringLiteral("mobanname"), name);
+    if (!table)
+        return -1;
+    return table->FieldByName(QStringLiteral("ID")).AsInteger();
+}
+
+TBookDataSource TBookDbcmanage::MobanDataSourceOf(int id) const
+{
+    const QString base = QStringLiteral("mubanfile-") + QString::number(id);
+    TBookDataSource source;
+    source.Open(GetManageDbcDir() + base + QLatin1Char('/'), base);
+    return source;
+}
+
+TBookDataSource TBookDbcmanage::GetMobanDataSource(const QString& name) const
+{
+    const int id = GetMobanId(name);
+    if (id < 0) {
+        Warn(QStringLiteral("该模板库不存在！"));
+        return TBookDataSource();
+    }
+    return MobanDataSourceOf(id);
+}
+
+int TBookDbcmanage::CreateLibraryFiles(const TBookDataSource& dataSource, TTreeNodes& nodes) const
+{
+    if (dataSource.MdbFile.isEmpty())
+        return 0;
+    const QString folder = FolderOf(dataSource.MdbFile);
+    // The folder is claimed by creating it: a folder that exists belongs to
+    // a library already, whose files must not be mixed with new ones.
+    if (QFileInfo::exists(folder)) {
+        Warn(QStringLiteral("模板库的文件夹已经存在，不能创建新的模板库：") + folder);
+        return 0;
+    }
+    if (!QDir().mkdir(folder)) {
+        Warn(QStringLiteral("模板库的文件夹不能创建：") + folder);
+        return 0;
+    }
+    if (!CopyFileByStream(ExeDir + QStringLiteral("booktmp/book.mdb"), dataSource.MdbFile)) {
+        DeleteDirectoryTree(folder);
+        Warn(QStringLiteral("文件复制出错！"));
+        return 0;
+    }
+    TWordDocumentDbc writer;
+    if (!writer.SaveLibraryFile(dataSource.LsFile, nodes)) {
+        writer.Close();
+        DeleteDirectoryTree(folder);
+        return 0;
+    }
+    return 1;
+}
+
+TAddMobanResult TBookDbcmanage::AddMobanLibrary(const QString& name) const
+{
+    std::unique_ptr<TKxTable> table = OpenMobanTable();
+    if (!table)
+        return TAddMobanResult::Failed;
+    table->First();
+    if (table->Locate(QStringLiteral("mobanname"), name, LocateCaseInsensitive))
+        return TAddMobanResult::NameTaken;
+    if (!table->Append() || !table->FieldByName(QStringLiteral("mobanname")).SetAsString(name) || !table->Post())
+        return TAddMobanResult::Failed;
+    const int id = table->FieldByName(QStringLiteral("ID")).AsInteger();
+    TTreeNodes nodes;
+    nodes.Add(name)->SetImages(10, 11);
+    if (CreateLibraryFiles(MobanDataSourceOf(id), nodes) != 1) {
+        table->Delete();  // a library without files is no library
+        return TAddMobanResult::Failed;
+    }
+    return TAddMobanResult::Added;
+}
+
+// ---- opening libraries ----
+
+TBookDataSource TBookDbcmanage::GetUserDataSource() const
+{
+    TBookDataSource source;
+    source.Open(GetUserDir(), QStringLiteral("book"));
+    return source;
+}
+
+bool TBookDbcmanage::IsUserLibraryBusy() const
+{
+    return !GetUserDataSource().TryOpenLibraryFile(kOpenReadDenyWrite);
+}
+
+std::unique_ptr<TWordDocumentDbc> TBookDbcmanage::OpenLibrary(const OpenVariant& variant, TTreeNodes* view,
+                                                              const QString& name, QString& errorText) const
+{
+    if (!view)
+        return nullptr;
+    if (variant.moban && view->TopCount() > 0) {
+        errorText = QStringLiteral("节点正在被使用！");
+        return nullptr;
+    }
+    if (variant.moban && name.isEmpty())
+        return nullptr;
+    const TBookDataSource source = variant.moban ? GetMobanDataSource(name) : GetUserDataSource();
+    const int32_t mode = variant.editing ? kOpenReadWriteExclusive : kOpenReadWriteDenyNone;
+    if (!source.DatabaseExists() || !source.TryOpenLibraryFile(mode)) {
+        errorText = LibraryBusyOrMissing;
+        return nullptr;
+    }
+    auto library = std::make_unique<TWordDocumentDbc>();
+    library->Attach(source, view);
+    // Another user may take the tree file between the probe and the load.
+    if (!library->LoadTree(mode)) {
+        errorText = LibraryBusyOrMissing;
+        return nullptr;
+    }
+    if (!variant.moban)
+        return library;
+    // The rights sit on the top node: a library without one cannot be
+    // judged, so it is not opened.
+    if (view->TopCount() == 0) {
+        errorText = QStringLiteral("该模板库没有任何节点，不能打开！");
+        return nullptr;
+    }
+    if (!RightAllows(GetNodeRight(view->TopItem(0)), variant.editing)) {
+        errorText = variant.editing ? QStringLiteral("当前用户不能修改该模板库！")
+                                    : QStringLiteral("当前用户不能使用该模板库！");
+        return nullptr;
+    }
+    return library;
+}
+
+std::unique_ptr<TWordDocumentDbc> TBookDbcmanage::OpenMobanForUse(TTreeNodes* view, const QString& name,
+                                                                  QString& errorText) const
+{
+    return OpenLibrary({true, false}, view, name, errorText);
+}
+
+std::unique_ptr<TWordDocumentDbc> TBookDbcmanage::OpenMobanForEdit(TTreeNodes* view, const QString& name,
+                                                                   QString& errorText) const
+{
+    return OpenLibrary({true, true}, view, name, errorText);
+}
+
+std::unique_ptr<TWordDocumentDbc> TBookDbcmanage::OpenUserLibraryShared(TTreeNodes* view, QString& errorText) const
+{
+    return OpenLibrary({false, false}, view, QString(), errorText);
+}
+
+std::unique_ptr<TWordDocumentDbc> TBookDbcmanage::OpenUserLibraryExclusive(TTreeNodes* view,
+                                                                           QString& errorText) const
+{
+    return OpenLibrary({false, true}, view, QString(), errorText);
+}
+
+int TBookDbcmanage::GetNodeRight(const TTreeNode* node) const
+{
+    const auto* rights = node ? node->DataAs<TIdMulu>() : nullptr;
+    if (!rights || IsManager(CurrentUser))
+        return 1;
+    return rights->GetRight(PeopleIdOrNone(CurrentUser));
+}
+
+}  // namespace praxel

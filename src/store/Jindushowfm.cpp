@@ -1,0 +1,181 @@
+#include "store/Jindushowfm.h"
+
+#include "store/Documenthost.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStyle>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace praxel {
+
+namespace {
+
+TMainFormHook* mainFormHook = nullptr;
+
+// Windows alive now, and whether the main window was enabled before the
+// first of them disabled it. Only the last one to go enables it again, and
+// only when it was enabled before: a modal dialog that disabled it keeps it
+// disabled, and windows that close out of order never free it early.
+int liveWindows = 0;
+bool mainWasEnabled = false;
+
+void HoldMainForm()
+{
+    if (liveWindows++ == 0)
+        mainWasEnabled = mainFormHook && mainFormHook->MainFormEnabled();
+    if (mainFormHook)
+        mainFormHook->EnableMainForm(false);
+}
+
+void LetGoOfMainForm()
+{
+    if (--liveWindows == 0 && mainWasEnabled && mainFormHook)
+        mainFormHook->EnableMainForm(true);
+}
+
+// Until the word-processor host can hold a document off screen, the store's
+// scratch conversions find a host that loads and saves nothing.
+class THiddenDocumentHost : public TDocumentHost {
+public:
+    bool SaveDocumentAs(const QString&) override { return false; }
+    void SetSaved(bool) override {}
+    int InsertDocumentFile(const QString&) override { return 0; }
+};
+
+constexpr int FormWidth = 525;
+constexpr int TopHeight = 75;
+constexpr int BottomHeight = 28;
+
+}  // namespace
+
+TMainFormHook* SetMainFormHook(TMainFormHook* hook)
+{
+    std::swap(mainFormHook, hook);
+    return hook;
+}
+
+// Without a parent: a child of the main window would be disabled with it.
+// Application-modal, so that over everything else (a modal dialog that
+// started the work included) only this window takes input.
+TfmJindushow::TfmJindushow()
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      OleWord(std::make_unique<THiddenDocumentHost>())
+{
+    HoldMainForm();
+    setWindowTitle(QStringLiteral("运行中......"));
+    setWindowModality(Qt::ApplicationModal);
+    QFont face(QStringLiteral("宋体"));
+    face.setPixelSize(12);
+    setFont(face);
+    setFixedSize(FormWidth, TopHeight + BottomHeight);
+
+    pnltop = new QFrame(this);
+    pnltop->setGeometry(0, 0, FormWidth, TopHeight);
+    Image1 = new QLabel(pnltop);
+    Image1->setGeometry(16, 8, 32, 32);
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    lbHint = new QLabel(QStringLiteral("请稍后..."), pnltop);
+    lbHint->setGeometry(60, 16, FormWidth - 72, 20);
+    QFont bold = lbHint->font();
+    bold.setBold(true);
+    lbHint->setFont(bold);
+    ProBar = new QProgressBar(pnltop);
+    ProBar->setGeometry(12, 44, 502, 25);
+    ProBar->setRange(0, 10);
+    ProBar->setValue(0);
+    ProBar->setTextVisible(false);
+
+    pnlbot = new QFrame(this);
+    pnlbot->setGeometry(0, TopHeight, FormWidth, BottomHeight);
+    btnCancel = new QToolButton(pnlbot);
+    btnCancel->setText(QStringLiteral("取消"));
+    btnCancel->setGeometry(456, 2, 65, 25);
+    connect(btnCancel, &QToolButton::clicked, this, &TfmJindushow::btnCancelClick);
+}
+
+TfmJindushow::~TfmJindushow()
+{
+    FormDestroy();
+}
+
+std::unique_ptr<TStoreProgressWindow> TfmJindushow::Create()
+{
+    return std::make_unique<TfmJindushow>();
+}
+
+void TfmJindushow::StepBy(int count)
+{
+    ProBar->setValue(std::min(ProBar->value() + count, ProBar->maximum()));
+}
+
+bool TfmJindushow::ProcessMessagesAndCancelled()
+{
+    QCoreApplication::processEvents();
+    return blCancel;
+}
+
+// A bar of range 0 to 0 would run as a busy indicator: no steps shows empty.
+void TfmJindushow::SetMaximum(int maximum)
+{
+    ProBar->setRange(0, std::max(maximum, 1));
+    ProBar->setValue(0);
+}
+
+void TfmJindushow::SetCancelVisible(bool visible)
+{
+    btnCancel->setVisible(visible);
+}
+
+void TfmJindushow::SetBarVisible(bool visible)
+{
+    ProBar->setVisible(visible);
+}
+
+void TfmJindushow::SetHint(const QString& hint)
+{
+    lbHint->setText(hint);
+}
+
+void TfmJindushow::Show()
+{
+    show();
+    QCoreApplication::processEvents();  // painted before the first item
+}
+
+void TfmJindushow::btnCancelClick()
+{
+    blCancel = true;
+    close();
+}
+
+void TfmJindushow::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+void TfmJindushow::FormClose()
+{
+    ReleaseMainForm();
+}
+
+void TfmJindushow::FormDestroy()
+{
+    ReleaseMainForm();
+}
+
+void TfmJindushow::ReleaseMainForm()
+{
+    if (!holdsMainForm_)
+        return;
+    holdsMainForm_ = false;
+    LetGoOfMainForm();
+}
+
+}  // namespace praxel

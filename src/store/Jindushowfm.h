@@ -1,0 +1,78 @@
+#pragma once
+
+// The progress window of long store operations: a hint, a progress bar, a
+// cancel button and a document host nobody sees. While any such window
+// exists the main window is disabled and only its cancel button takes
+// input; the work polls it between items, which also lets it paint.
+
+#include "store/Storehooks.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QToolButton;
+
+namespace praxel {
+
+// How the progress window reaches the main window. The user interface
+// installs it; the store never reaches up to the window itself.
+class TMainFormHook {
+public:
+    virtual ~TMainFormHook() = default;
+    virtual bool MainFormEnabled() const = 0;
+    virtual void EnableMainForm(bool enabled) = 0;
+};
+
+// Returns the previous hook; null: the windows leave the main window alone.
+TMainFormHook* SetMainFormHook(TMainFormHook* hook);
+
+class TfmJindushow : public QDialog, public TStoreProgressWindow {
+    Q_OBJECT
+
+public:
+    // Made hidden, the main window already disabled.
+    TfmJindushow();
+    // Enables the main window again (see FormClose).
+    ~TfmJindushow() override;
+
+    // What SetStoreProgressFactory takes to give the store these windows.
+    static std::unique_ptr<TStoreProgressWindow> Create();
+
+    void StepBy(int count) override;
+    bool ProcessMessagesAndCancelled() override;
+    void SetMaximum(int maximum) override;
+    void SetCancelVisible(bool visible) override;
+    void SetBarVisible(bool visible) override;
+    void SetHint(const QString& hint) override;
+    void Show() override;
+    TDocumentHost* ScratchHost() override { return OleWord.get(); }
+
+    QFrame* pnltop = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* lbHint = nullptr;
+    QProgressBar* ProBar = nullptr;
+    QFrame* pnlbot = nullptr;
+    QToolButton* btnCancel = nullptr;
+    std::unique_ptr<TDocumentHost> OleWord;
+    // Set once the user pressed cancel; never reset.
+    bool blCancel = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // Escape does not close it: only the cancel button ends the work early.
+    void reject() override {}
+
+private:
+    void btnCancelClick();
+    void FormClose();
+    void FormDestroy();
+    void ReleaseMainForm();
+
+    bool holdsMainForm_ = true;
+};
+
+}  // namespace praxel

@@ -1,0 +1,166 @@
+#include "store/Programhome.h"
+
+#include "store/Bookdbcmanage.h"
+#include "store/Peoplepassword.h"
+#include "store/Registrysettings.h"
+#include "store/Treenodes.h"
+#include "store/Worddocdbc.h"
+
+#include "foundation/Bookfunction.h"
+#include "foundation/Kxcbdbfunc.h"
+#include "foundation/Kxcbfiles.h"
+#include "foundation/Kxconnection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace praxel {
+
+namespace {
+
+// Written when the home has no settings file. The secrets stay out of it:
+// their defaults are in the program and the README asks to set them here.
+const char* const IniTemplate =
+    "; Settings of this program home.\n"
+    ";\n"
+    "; [Registry] holds the deployment secrets; set them before the home is\n"
+    "; laid out and keep this file readable by its users only:\n"
+    ";   DbPassword      key of the registry database 模板库/模板库.mdb\n"
+    ";   InitialPassword password every new operator receives\n"
+    ";   ManagerName     name of the first administrator\n"
+    ";   ManagerPassword password of the first administrator\n"
+    "\n"
+    "[ManageDbc]\n"
+    "Filename=-1\n";
+
+QString Schema(const QString& name)
+{
+    QFile file(QStringLiteral(":/home/") + name);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+class HomeBuilder {
+public:
+    HomeBuilder(QStringList& made, QString& errorText) : made_(made), error_(errorText), home_(ExeDir()) {}
+
+    bool Folder(const QString& relative)
+    {
+        if (QFileInfo(home_ + relative).isDir())
+            return true;
+        if (!QDir().mkpath(home_ + relative))
+            return Fail(home_ + relative + QStringLiteral("：文件夹不能创建"));
+        if (!relative.isEmpty())
+            made_ << relative;
+        return true;
+    }
+
+    bool Settings()
+    {
+        const QString path = GetBookIniFileName();
+        if (QFileInfo::exists(path))
+            return true;
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(IniTemplate) < 0 || !file.commit())
+            return Fail(path + QStringLiteral("：") + file.errorString());
+        made_ << QStringLiteral("Praxelini.ini");
+        return true;
+    }
+
+    bool Database(const QString& relative, const QString& schemaName, const QString& password)
+    {
+        if (QFileInfo::exists(home_ + relative))
+            return true;
+        const QString schema = Schema(schemaName);
+        if (schema.isEmpty())
+            return Fail(schemaName + QStringLiteral("：程序中缺少这个数据库结构"));
+        QString error;
+        if (!CreateDatabaseFile(home_ + relative, schema, password, &error))
+            return Fail(error);
+        made_ << relative;
+        return true;
+    }
+
+    bool Copy(const QString& from, const QString& to)
+    {
+        if (QFileInfo::exists(home_ + to))
+            return true;
+        if (!CopyFileByStream(home_ + from, home_ + to))
+            return Fail(home_ + to + QStringLiteral("：文件复制出错"));
+        made_ << to;
+        return true;
+    }
+
+    // The personal library starts with its top node only.
+    bool PersonalTree(const QString& relative)
+    {
+        if (QFileInfo::exists(home_ + relative))
+            return true;
+        TTreeNodes nodes;
+        nodes.Add(QStringLiteral("个人文档"))->SetImages(0, 0);
+        TWordDocumentDbc writer;
+        if (!writer.SaveLibraryFile(home_ + relative, nodes))
+            return Fail(home_ + relative + QStringLiteral("：文件不能写入"));
+        made_ << relative;
+        return true;
+    }
+
+    // The registry comes last: a home with a registry is a finished one.
+    bool Registry(const QString& relative)
+    {
+        const QString password = GetRegistryDbPassword();
+        if (!Database(relative, QStringLiteral("registry.sql"), password))
+            return false;
+        const QString path = home_ + relative;
+        if (AddManager(path, password))
+            return true;
+        QFile::remove(path);
+        made_.removeAll(relative);
+        return false;
+    }
+
+private:
+    bool AddManager(const QString& path, const QString& dbPassword)
+    {
+        const QString stored = MakeStoredPassword(GetFirstManagerPassword());
+        if (stored.isEmpty())
+            return Fail(QStringLiteral("密码不能加密保存"));
+        TKxConnection connection;
+        if (!connection.Open(path, dbPassword) ||
+            !connection.Execute(QStringLiteral("INSERT INTO PeopleInf(peoplename, password, PeopleType) VALUES(?, ?, ?)"),
+                                {GetFirstManagerName(), stored, QString::fromLatin1(kManagerType)}))
+            return Fail(path + QStringLiteral("：") + connection.ErrorText());
+        return true;
+    }
+
+    bool Fail(const QString& text)
+    {
+        error_ = text;
+        return false;
+    }
+
+    QStringList& made_;
+    QString& error_;
+    QString home_;
+};
+
+}  // namespace
+
+THomeLayout LayOutProgramHome(QStringList& made, QString& errorText)
+{
+    const TBookDbcmanage registry;
+    if (QFileInfo(registry.GetManageDbcFile()).isFile())
+        return THomeLayout::HasRegistry;
+    HomeBuilder home(made, errorText);
+    const QString registryFile = QStringLiteral("模板库/模板库.mdb");
+    const bool done = home.Folder(QString()) && home.Settings() && home.Folder(QStringLiteral("booktmp")) &&
+                      home.Database(QStringLiteral("booktmp/book.mdb"), QStringLiteral("book.sql"), QString()) &&
+                      home.Folder(QStringLiteral("style")) && home.Folder(QStringLiteral("userfile")) &&
+                      home.Copy(QStringLiteral("booktmp/book.mdb"), QStringLiteral("userfile/book.mdb")) &&
+                      home.PersonalTree(QStringLiteral("userfile/book.ls")) &&
+                      home.Folder(QStringLiteral("模板库")) && home.Registry(registryFile);
+    return done ? THomeLayout::Made : THomeLayout::Failed;
+}
+
+}  // namespace praxel

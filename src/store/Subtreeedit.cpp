@@ -1,0 +1,386 @@
+// Copy, cut, paste and deletion of subtrees in a library (members of
+// TWordDocumentDbc kept apart from its life cycle).
+
+#include "store/Worddocdbc.h"
+
+#include "store/Copynode.h"
+#include "store/Idbiaoshu.h"
+#include "store/Iddoc.h"
+#include "store/Nodekind.h"
+#include "store/Storehooks.h"
+#include "store/Treecommand.h"
+#include "store/Treenodes.h"
+
+#include "foundation/Bookfunction.h"
+#include "foundation/Kxconnection.h"
+#include "foundation/Kxtransaction.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace praxel {
+
+namespace {
+
+void Tell(const QString& text, const QString& caption, TMessageIcon icon, TMessageOwner owner)
+{
+    ShowStoreMessage({text, caption, icon, owner});
+}
+
+void TellDatabaseError(const QString& what, const TBookDataSource& library)
+{
+    const QString reason = library.Connection() ? library.Connection()->ErrorText() : library.DatabaseError();
+    Tell(QStringLiteral("%1：%2\n%3").arg(what, library.MdbFile, reason), QStringLiteral("警告"), TMessageIcon::Warning,
+         TMessageOwner::Application);
+}
+
+bool MayHoldFoldersAndBidFiles(int kind)
+{
+    return kind == NodeKindFolder || kind == NodeKindRecycleBin || kind == NodeKindRoot;
+}
+
+// The paste rules; a refusal is reported.
+bool PasteAllowed(const TTreeNode* target, const TTreeNode* source)
+{
+    const QString refused = QStringLiteral("不能粘贴到该节点下！");
+    const int targetKind = GetNodeKind(target);
+    if (targetKind == NodeKindDoc) {
+        Tell(refused, QStringLiteral("提示"), TMessageIcon::Information, TMessageOwner::Topmost);
+        return false;
+    }
+    const int sourceKind = GetNodeKind(source);
+    if ((sourceKind == NodeKindFolder || sourceKind == NodeKindBiaoshu) && !MayHoldFoldersAndBidFiles(targetKind)) {
+        Tell(refused, QStringLiteral("警告"), TMessageIcon::Warning, TMessageOwner::Application);
+        return false;
+    }
+    if (TTreeCommand().IsInSubtree(source, target)) {
+        Tell(QStringLiteral("操作错误！"), GetProductTitle(), TMessageIcon::None, TMessageOwner::Application);
+        return false;
+    }
+    return true;
+}
+
+void Collapse(TTreeNode* node)
+{
+    node->SetExpanded(false);
+    for (int i = 0; i < node->Count(); ++i)
+        Collapse(node->Item(i));
+}
+
+// One copy of a subtree into a library, in one database transaction. A
+// failure at a node drops that node (its new id given back) and ends the
+// copy; what was copied whole before stays. Should the database lose the
+// transaction, the whole copy is taken back: its nodes and files go too.
+class TSubtreePaste {
+public:
+    TSubtreePaste(TWordDocumentDbc& library, TWordDocumentDbc* sourceLibrary, TStoreProgressWindow& progress)
+        : library_(library), sourceLibrary_(sourceLibrary ? sourceLibrary : &library), progress_(progress)
+    {
+    }
+
+    // False when a failure (reported) ended it.
+    bool Run(TTreeNode* target, TTreeNode* source)
+    {
+        TBookDataSource& data = library_.DataSource;
+        TKxTransaction transaction(data.Connection());
+        if (data.DatabaseOpen() && !transaction.Active()) {
+            TellDatabaseError(QStringLiteral("标书库数据库出错，没有粘贴"), data);
+            return false;
+        }
+        transaction_ = transaction.Active() ? &transaction : nullptr;
+        Copy(target, source);
+        if (transaction_ && !transaction.Commit()) {
+            TakeBack();
+            TellDatabaseError(QStringLiteral("标书库数据库出错，粘贴的内容已撤消"), data);
+            return false;
+        }
+        return !failed_;
+    }
+
+private:
+    bool Stopped() const { return cancelled_ || failed_; }
+    bool TransactionLost() const { return transaction_ && !transaction_->Active(); }
+
+    void Copy(TTreeNode* parent, TTreeNode* source)
+    {
+        if (Stopped())
+            return;
+        if (progress_.ProcessMessagesAndCancelled()) {
+            cancelled_ = true;
+            return;
+        }
+        TTreeNodes* nodes = parent->Owner();
+        TTreeNode* copy = nodes->AddChild(parent, source->Text());
+        copy->SetImages(source->ImageIndex(), source->SelectedIndex());
+        if (!top_)
+            top_ = copy;
+        const bool copied = CopyData(copy, source);
+        if (TransactionLost()) {
+            failed_ = true;  // everything goes when the commit fails
+            return;
+        }
+        if (!copied) {
+            failed_ = true;
+            nodes->Remove(copy);
+            return;
+        }
+        const int count = source->Count();
+        for (int i = 0; i < count && !Stopped(); ++i)
+            Copy(copy, source->Item(i));
+    }
+
+    bool CopyData(TTreeNode* copy, const TTreeNode* source)
+    {
+        switch (GetNodeKind(source)) {
+        case NodeKindDoc: {
+            progress_.StepBy(1);
+            if (!library_.CopyDocumentData(copy, source, progress_.ScratchHost(), sourceLibrary_))
+                return false;
+            const auto* doc = copy->DataAs<Tiddoc>();
+            if (doc && doc->DocId >= 0)
+                files_ << library_.DataSource.GetDocumentPath(doc->DocId);
+            return true;
+        }
+        case NodeKindBiaoshu: {
+            if (!library_.CopyBidFileData(copy, source, sourceLibrary_))
+                return false;
+            const auto* bid = copy->DataAs<TIdBiaoshu>();
+            if (bid && bid->MarcoNo >= 0)
+                files_ << library_.DataSource.GetMacroFilePath(bid->MarcoNo);
+            return true;
+        }
+        default:
+            if (const auto* rights = source->DataAs<TNodeData>())
+                copy->SetData(std::make_shared<TIdMulu>(rights->PopeDomList));
+            return true;
+        }
+    }
+
+    void TakeBack()
+    {
+        if (top_)
+            top_->Owner()->Remove(top_);
+        for (const QString& file : files_)
+            QFile::remove(file);
+    }
+
+    TWordDocumentDbc& library_;
+    TWordDocumentDbc* sourceLibrary_;
+    TStoreProgressWindow& progress_;
+    TKxTransaction* transaction_ = nullptr;
+    TTreeNodeRef top_;
+    QStringList files_;
+    bool cancelled_ = false;
+    bool failed_ = false;
+};
+
+// A deletion for good: first every row is given back in one transaction,
+// and only when that is committed do the files and nodes go, so that a
+// database failure changes nothing and no node ever names a freed id.
+class TSubtreeDeletion {
+public:
+    TSubtreeDeletion(TWordDocumentDbc& library, TStoreProgressWindow& progress)
+        : library_(library), progress_(progress)
+    {
+    }
+
+    bool Run(TTreeNode* node)
+    {
+        TBookDataSource& data = library_.DataSource;
+        TKxTransaction transaction(data.Connection());
+        if (data.DatabaseOpen() && !transaction.Active()) {
+            TellDatabaseError(QStringLiteral("标书库数据库出错，没有删除"), data);
+            return false;
+        }
+        const bool began = transaction.Active();
+        if (!FreeRows(node))
+            return false;  // reported; the transaction goes back as it ends
+        if (began && !transaction.Commit()) {
+            TellDatabaseError(QStringLiteral("标书库数据库出错，没有删除"), data);
+            return false;
+        }
+        DeleteFiles();
+        node->Owner()->Remove(node);
+        return true;
+    }
+
+private:
+    bool FreeRows(TTreeNode* node)
+    {
+        progress_.ProcessMessagesAndCancelled();  // a deletion cannot be cancelled
+        progress_.StepBy(1);
+        const std::shared_ptr<TTreeNodeData>& data = node->Data();
+        if (IsDocNode(node)) {
+            auto doc = std::dynamic_pointer_cast<Tiddoc>(data);
+            if (doc && doc->DocId >= 0) {
+                if (!library_.DataSource.FreeContentRow(doc->DocId))
+                    return false;
+                docs_.push_back(std::move(doc));
+            }
+            return true;
+        }
+        auto bid = std::dynamic_pointer_cast<TIdBiaoshu>(data);
+        if (IsBiaoshuNode(node) && bid && bid->MarcoNo >= 0)
+            bids_.push_back(std::move(bid));
+        for (int i = 0; i < node->Count(); ++i)
+            if (!FreeRows(node->Item(i)))
+                return false;
+        return true;
+    }
+
+    // The data objects may be shared with the outline's working copy: they
+    // stop naming the freed ids and files, so no copy can save them again.
+    void DeleteFiles()
+    {
+        TBookDataSource& data = library_.DataSource;
+        QStringList left;
+        for (const auto& doc : docs_) {
+            data.DeleteDocumentFiles(doc->DocId);
+            const QString path = data.GetDocumentPath(doc->DocId);
+            if (QFile::exists(path))
+                left << path;
+            doc->DocId = -1;
+        }
+        for (const auto& bid : bids_) {
+            const QString path = data.GetMacroFilePath(bid->MarcoNo);
+            if (!QFile::remove(path) && QFile::exists(path))
+                left << path;
+            bid->MarcoNo = -1;
+        }
+        if (!left.isEmpty())
+            Tell(QStringLiteral("下列文件不能删除，请手工删除：\n%1").arg(left.join('\n')), QStringLiteral("警告"),
+                 TMessageIcon::Warning, TMessageOwner::Application);
+    }
+
+    TWordDocumentDbc& library_;
+    TStoreProgressWindow& progress_;
+    std::vector<std::shared_ptr<Tiddoc>> docs_;
+    std::vector<std::shared_ptr<TIdBiaoshu>> bids_;
+};
+
+}  // namespace
+
+void TWordDocumentDbc::CopyNode(Tcopynode& buffer, TTreeNode* node)
+{
+    if (buffer.Node)
+        buffer.Node->SetCut(false);
+    buffer.Node = node;
+    buffer.Dbc = node ? this : nullptr;
+}
+
+void TWordDocumentDbc::CutNode(Tcopynode& buffer, TTreeNode* node)
+{
+    CopyNode(buffer, node);
+    if (buffer.Node)
+        buffer.Node->SetCut(true);
+}
+
+// A cut node moves only within its own tree of this library. Pasted into
+// another library, or between the outline and the file tree (which share
+// their node data), a move would leave two nodes with one data object and
+// one content id, so it is copied instead.
+int TWordDocumentDbc::Paste(TTreeNode* target, Tcopynode& buffer)
+{
+    TTreeNode* source = buffer.Node;
+    if (!source || !target || !PasteAllowed(target, source))
+        return 0;
+    auto progress = CreateStoreProgressWindow();
+    progress->SetMaximum(CountDocuments(source));
+    progress->SetCancelVisible(true);
+    progress->Show();
+    bool whole = true;
+    if (source->Cut() && buffer.Dbc == this && source->Owner() == target->Owner()) {
+        MoveSubtree(target, source);
+        buffer.Clear();
+    } else {
+        whole = PasteCopy(target, buffer, *progress);
+    }
+    TTreeCommand().UpdateSubtreeImages(target);
+    progress.reset();
+    // The database kept what was copied: the tree file must name it now.
+    if (!whole && target->Owner() == TreeView)
+        SaveTree();
+    return 1;
+}
+
+void TWordDocumentDbc::MoveSubtree(TTreeNode* target, TTreeNode* source)
+{
+    if (!target || !source || source->Owner() != target->Owner())
+        return;
+    source->SetCut(false);
+    if (target->Owner()->MoveAsLastChild(source, target))
+        Collapse(source);
+}
+
+bool TWordDocumentDbc::PasteCopy(TTreeNode* target, const Tcopynode& buffer, TStoreProgressWindow& progress)
+{
+    if (!target || !buffer.Node)
+        return true;
+    return TSubtreePaste(*this, buffer.Dbc, progress).Run(target, buffer.Node);
+}
+
+bool TWordDocumentDbc::CopyDocumentData(TTreeNode* node, const TTreeNode* source, TDocumentHost* host,
+                                        TWordDocumentDbc* sourceLibrary)
+{
+    const auto* doc = source->DataAs<Tiddoc>();
+    if (!doc)
+        return true;
+    // The document's file is in the library that owns its content id.
+    TWordDocumentDbc* owner = doc->Dbc ? doc->Dbc : (sourceLibrary ? sourceLibrary : this);
+    const int32_t newId = owner->DataSource.CopyContent(doc->DocId, DataSource, host, source->Text());
+    if (newId == TBookDataSource::CopyFailed)
+        return false;
+    auto copy = std::make_shared<Tiddoc>(this, newId);
+    copy->SetProtection(doc->ProtectType, doc->ProtectPassword);
+    node->SetData(std::move(copy));
+    return true;
+}
+
+bool TWordDocumentDbc::CopyBidFileData(TTreeNode* node, const TTreeNode* source, TWordDocumentDbc* sourceLibrary)
+{
+    if (!IsBiaoshuNode(node) || !IsBiaoshuNode(source))
+        return true;
+    const auto* bid = source->DataAs<TIdBiaoshu>();
+    auto copy = std::make_shared<TIdBiaoshu>(bid ? bid->PopeDomList : std::vector<TPopeDom>());
+    if (bid) {
+        TWordDocumentDbc* from = sourceLibrary ? sourceLibrary : this;
+        const int32_t number = from->DataSource.CopyMacroFile(bid->MarcoNo, DataSource);
+        if (number == TBookDataSource::CopyFailed)
+            return false;
+        copy->MarcoNo = number;
+    }
+    node->SetData(std::move(copy));
+    return true;
+}
+
+bool TWordDocumentDbc::DeleteSubtree(TTreeNode* node)
+{
+    if (!node)
+        return false;
+    auto progress = CreateStoreProgressWindow();
+    progress->SetCancelVisible(false);
+    progress->SetMaximum(CountDescendants(node));
+    progress->Show();
+    return TSubtreeDeletion(*this, *progress).Run(node);
+}
+
+int TWordDocumentDbc::CountDescendants(const TTreeNode* node) const
+{
+    int count = 0;
+    for (int i = 0; i < node->Count(); ++i)
+        count += 1 + CountDescendants(node->Item(i));
+    return count;
+}
+
+int TWordDocumentDbc::CountDocuments(const TTreeNode* node) const
+{
+    int count = 0;
+    for (int i = 0; i < node->Count(); ++i)
+        count += IsDocNode(node->Item(i)) ? 1 : CountDocuments(node->Item(i));
+    return count;
+}
+
+}  // namespace praxel

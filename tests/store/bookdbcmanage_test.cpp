@@ -1,0 +1,557 @@
+// The registry: where its database lives, operators and their login, the
+// login log, template libraries, and opening libraries under the in-use
+// lock and the operator's rights.
+
+#include "store/Bookdbcmanage.h"
+#include "store/Idbiaoshu.h"
+#include "store/Peoplepassword.h"
+#include "store/Treenodes.h"
+#include "store/Worddocdbc.h"
+#include "support/Child.h"
+#include "support/Home.h"
+#include "support/Library.h"
+
+#include "foundation/Kxcbdbfunc.h"
+#include "foundation/Kxcbfiles.h"
+#include "foundation/Kxcbfunc.h"
+#include "foundation/Kxfile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace praxel {
+namespace {
+
+using test::Child;
+using test::RecordedMessages;
+using test::TempHome;
+
+const QString Pw = QStringLiteral("秘密pass1");
+const QString Manager = QStringLiteral("ManageUse");
+const QString General = QStringLiteral("GeneralUse");
+const QString BusyOrMissing = QStringLiteral("该标书库正在被使用或不存在！");
+const QString CannotUse = QStringLiteral("当前用户不能使用该模板库！");
+const QString CannotEdit = QStringLiteral("当前用户不能修改该模板库！");
+
+void Touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+// The library's tree file, holding one top folder node with the data given.
+void WriteTree(const TBookDataSource& source, std::shared_ptr<TTreeNodeData> data = nullptr)
+{
+    TTreeNodes tree;
+    TTreeNode* top = tree.Add(QStringLiteral("库"));
+    top->SetImages(10, 11);
+    top->SetData(std::move(data));
+    TWordDocumentDbc writer;
+    ASSERT_TRUE(writer.SaveLibraryFile(source.LsFile, tree));
+}
+
+class Registry : public ::testing::Test {
+protected:
+    int Operator(const QString& name, const QString& type = General)
+    {
+        return home.AddOperator(name, MakeStoredPassword(Pw), type);
+    }
+
+    TempHome home;
+    RecordedMessages messages;
+};
+
+// ---- places ----
+
+TEST_F(Registry, RegistryDatabaseIsFoundFromTheStoredPath)
+{
+    Touch(home.Dir() + "x/y.mdb");
+    const QString defaultFile = home.Registry();
+    const struct {
+        QByteArray ini;
+        QString expected;
+        bool warned;
+    } cases[] = {
+        {"", defaultFile, false},
+        {"[ManageDbc]\nFilename=-1\n", defaultFile, false},
+        {"[ManageDbc]\nFilename=\n", defaultFile, true},
+        {"[ManageDbc]\nFilename=" + QFile::encodeName(home.Dir()) + "nowhere/y.mdb\n", defaultFile, true},
+        {"[ManageDbc]\nFilename=" + QFile::encodeName(home.Dir()) + "x/y.mdb\n", home.Dir() + "x/模板库.mdb", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini.toStdString());
+        messages.texts.clear();
+        home.WriteIni(c.ini);
+        TBookDbcmanage registry;
+        EXPECT_EQ(registry.GetManageDbcFile(), c.expected);
+        EXPECT_EQ(messages.texts.contains("没有发现指定的模板库，将使用默认模板库！"), c.warned);
+    }
+
+    TBookDbcmanage registry;
+    registry.SetManageDbcDir(home.Dir() + "x/");
+    EXPECT_EQ(registry.GetManageDbcDir(), home.Dir() + "x/");
+    Touch(home.Dir() + "x/模板库.mdb");
+    ASSERT_TRUE(registry.SaveManageDbcPath());
+    EXPECT_EQ(TBookDbcmanage().GetManageDbcFile(), home.Dir() + "x/模板库.mdb");
+}
+
+TEST_F(Registry, MissingRegistryDatabaseIsReportedAndGivesNothing)
+{
+    QFile::remove(home.Registry());
+    TBookDbcmanage registry;
+    EXPECT_EQ(registry.CheckLogin("a", Pw), LoginNoTable);
+    EXPECT_TRUE(registry.GetPeopleNames().isEmpty());
+    EXPECT_EQ(registry.AddPeople("a", Pw), 0);
+    EXPECT_EQ(registry.AddMobanLibrary("库"), TAddMobanResult::Failed);
+    EXPECT_TRUE(messages.texts.contains(home.Registry() + "：该文件不存在！"));
+}
+
+// ---- login ----
+
+TEST_F(Registry, LoginMatchesNamesInAnyCaseAndPasswordsExactly)
+{
+    TBookDbcmanage registry;
+    EXPECT_EQ(registry.CheckLogin("Zhang三", Pw), LoginNoTable);  // no operators yet
+    ASSERT_EQ(registry.AddPeople("Zhang三", Pw), 1);
+    ASSERT_EQ(registry.AddPeople("ＡＢＣ", Pw), 1);
+    const struct {
+        const char* name;
+        QString password;
+        int expected;
+    } cases[] = {
+        {"Zhang三", Pw, LoginOk},
+        {"zHANG三", Pw, LoginOk},
+        {"ａｂｃ", Pw, LoginOk},  // full-width letters fold too
+        {"Zhang三", Pw.toUpper(), LoginWrongPassword},
+        {"Zhang三", "", LoginWrongPassword},
+        {"李四", Pw, LoginNoSuchOperator},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(registry.CheckLogin(c.name, c.password), c.expected);
+    }
+}
+
+TEST_F(Registry, OldStoredPasswordIsAcceptedAndStoredAnewInTheHashedForm)
+{
+    home.AddOperator("王五", ComplementText("旧密码Old"), General);
+    TBookDbcmanage registry;
+    EXPECT_EQ(registry.CheckLogin("王五", "旧密码old"), LoginWrongPassword);
+    EXPECT_EQ(home.StoredPassword("王五"), ComplementText("旧密码Old"));  // a failed login changes nothing
+
+    EXPECT_EQ(registry.CheckLogin("王五", "旧密码Old"), LoginOk);
+    const QString renewed = home.StoredPassword("王五");
+    EXPECT_TRUE(IsHashedPasswordForm(renewed));
+    EXPECT_FALSE(renewed.contains("旧密码"));
+    EXPECT_EQ(registry.CheckLogin("王五", "旧密码Old"), LoginOk);
+    EXPECT_EQ(registry.CheckLogin("王五", "旧密码old"), LoginWrongPassword);
+}
+
+TEST_F(Registry, StoredPasswordsAreSaltedAndKeepTheirRoundCount)
+{
+    TBookDbcmanage registry;
+    ASSERT_EQ(registry.AddPeople("a", Pw), 1);
+    ASSERT_EQ(registry.AddPeople("b", Pw), 1);
+    EXPECT_NE(home.StoredPassword("a"), home.StoredPassword("b"));
+    EXPECT_TRUE(home.StoredPassword("a").contains("$1000$"));
+
+    // A value made with another round count still verifies after the count
+    // for new values changed.
+    SetPasswordRounds(1500);
+    ASSERT_EQ(registry.SetPassword("A", "新的"), 1);
+    SetPasswordRounds(1000);
+    EXPECT_TRUE(home.StoredPassword("a").contains("$1500$"));
+    EXPECT_EQ(registry.CheckLogin("a", "新的"), LoginOk);
+    EXPECT_EQ(registry.CheckLogin("a", Pw), LoginWrongPassword);
+
+    // A damaged hashed value lets nobody in, not even with its text.
+    QString damaged = home.StoredPassword("b");
+    damaged.replace("$1000$", "$x$");
+    home.Execute("UPDATE PeopleInf SET password = ? WHERE peoplename = 'b'", {damaged});
+    EXPECT_EQ(registry.CheckLogin("b", Pw), LoginWrongPassword);
+    EXPECT_EQ(registry.CheckLogin("b", ComplementText(damaged)), LoginWrongPassword);
+}
+
+TEST_F(Registry, OperatorTypesDecideListsAndTheAdministratorTest)
+{
+    const int adminId = Operator("Admin", Manager);
+    Operator("Guest", "Visitor");
+    Operator("Zhang");
+    TBookDbcmanage registry;
+    EXPECT_EQ(registry.GetPeopleNames(), QStringList({"Admin", "Guest", "Zhang"}));
+    EXPECT_EQ(registry.GetGeneralUserNames(), QStringList({"Zhang"}));
+    EXPECT_TRUE(registry.IsManager("Admin"));
+    EXPECT_FALSE(registry.IsManager("admin"));
+    EXPECT_FALSE(registry.IsManager("Guest"));
+    EXPECT_EQ(registry.CheckLogin("Guest", Pw), LoginOk);
+    int id = 0;
+    ASSERT_TRUE(registry.GetPeopleId("admin", id));
+    EXPECT_EQ(id, adminId);
+    EXPECT_FALSE(registry.GetPeopleId("nobody", id));
+}
+
+TEST_F(Registry, OperatorsAreAddedRenamedAndDeletedAndIdsNeverReused)
+{
+    TBookDbcmanage registry;
+    ASSERT_EQ(registry.AddPeople("Zhang", Pw), 1);
+    ASSERT_EQ(registry.AddPeople("Li", Pw), 1);
+    int liId = 0;
+    ASSERT_TRUE(registry.GetPeopleId("Li", liId));
+
+    EXPECT_EQ(registry.RenamePeople("zhang", "Zhao"), 1);
+    EXPECT_EQ(registry.RenamePeople("nobody", "X"), 0);
+    EXPECT_EQ(registry.SetPassword("nobody", Pw), 0);
+    EXPECT_EQ(registry.CheckLogin("Zhao", Pw), LoginOk);
+
+    EXPECT_EQ(registry.DeletePeople("LI"), 1);
+    EXPECT_EQ(registry.DeletePeople("Li"), 0);
+    EXPECT_EQ(registry.GetPeopleNames(), QStringList({"Zhao"}));
+    EXPECT_EQ(registry.GetGeneralUserNames(), QStringList({"Zhao"}));
+
+    ASSERT_EQ(registry.AddPeople("Li", Pw), 1);
+    int newId = 0;
+    ASSERT_TRUE(registry.GetPeopleId("Li", newId));
+    EXPECT_GT(newId, liId);  // the deleted operator's rights do not pass on
+
+    std::unique_ptr<TKxTable> table = registry.OpenPeopleTable();
+    EXPECT_EQ(registry.GetPeopleNameById(newId, table.get()), "Li");
+    EXPECT_EQ(registry.GetPeopleNameById(liId, table.get()), "");
+    EXPECT_EQ(registry.GetPeopleNameById(newId, nullptr), "");
+}
+
+// ---- login log ----
+
+TEST_F(Registry, LoginLogListsNewestFirstAndClearsOneOperator)
+{
+    const int zhang = Operator("Zhang");
+    const int li = Operator("Li");
+    home.Execute("INSERT INTO Logindtm(PeopleId, LogStartDtm) VALUES(?, '2024-01-02 08:00:00')", {zhang});
+    home.Execute("INSERT INTO Logindtm(PeopleId, LogStartDtm) VALUES(?, '2024-03-01 00:00:00')", {zhang});
+    home.Execute("INSERT INTO Logindtm(PeopleId, LogStartDtm) VALUES(?, '2024-02-01 09:30:00')", {li});
+
+    TBookDbcmanage registry;
+    EXPECT_EQ(registry.GetCurrentUser(), "");
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    registry.RecordLogin("zhang");
+    EXPECT_EQ(registry.GetCurrentUser(), "zhang");  // as typed
+
+    QStringList history;
+    registry.GetLoginHistory("ZHANG", history);
+    ASSERT_EQ(history.size(), 3);
+    EXPECT_GE(QDateTime::fromString(history[0], "yyyy-MM-dd HH:mm:ss"), before);
+    EXPECT_EQ(history.mid(1), QStringList({"2024-03-01", "2024-01-02 08:00:00"}));
+
+    QStringList none;
+    registry.GetLoginHistory("nobody", none);
+    EXPECT_TRUE(none.isEmpty());
+
+    registry.ClearLoginHistory("Zhang");
+    history.clear();
+    registry.GetLoginHistory("Zhang", history);
+    EXPECT_TRUE(history.isEmpty());
+    registry.GetLoginHistory("Li", history);
+    EXPECT_EQ(history, QStringList({"2024-02-01 09:30:00"}));
+}
+
+// ---- template libraries ----
+
+TEST_F(Registry, TemplateLibrariesAreAddedRenamedAndDeleted)
+{
+    TBookDbcmanage registry;
+    const QString dir = registry.GetManageDbcDir();
+    ASSERT_EQ(registry.AddMobanLibrary("标准库"), TAddMobanResult::Added);
+    ASSERT_EQ(registry.AddMobanLibrary("Abc"), TAddMobanResult::Added);
+    EXPECT_EQ(registry.AddMobanLibrary("aBC"), TAddMobanResult::NameTaken);
+    EXPECT_EQ(registry.GetMobanNames(), QStringList({"标准库", "Abc"}));
+
+    const TBookDataSource first = registry.GetMobanDataSource("标准库");
+    EXPECT_EQ(first.LsFile, dir + "mubanfile-1/mubanfile-1.ls");
+    EXPECT_EQ(first.MdbFile, dir + "mubanfile-1/mubanfile-1.mdb");
+    EXPECT_TRUE(first.DatabaseOpen());
+    TTreeNodes view;
+    QString error;
+    auto library = registry.OpenMobanForUse(&view, "abc", error);
+    ASSERT_NE(library, nullptr) << error.toStdString();
+    ASSERT_EQ(view.TopCount(), 1);
+    EXPECT_EQ(view.TopItem(0)->Text(), "Abc");
+    EXPECT_EQ(view.TopItem(0)->ImageIndex(), 10);
+    library.reset();
+
+    {  // renamed as the library manager does: the folder stays
+        std::unique_ptr<TKxTable> table = registry.OpenMobanTable();
+        ASSERT_TRUE(table->Locate("mobanname", "abc", LocateCaseInsensitive));
+        ASSERT_TRUE(table->Edit());
+        table->FieldByName("mobanname").SetAsString("Xyz");
+        ASSERT_TRUE(table->Post());
+    }
+    EXPECT_EQ(registry.GetMobanDataSource("XYZ").LsFile, dir + "mubanfile-2/mubanfile-2.ls");
+
+    {  // deleted: the row goes, the files stay
+        std::unique_ptr<TKxTable> table = registry.OpenMobanTable();
+        ASSERT_TRUE(table->Locate("mobanname", "标准库"));
+        ASSERT_TRUE(table->Delete());
+    }
+    EXPECT_TRUE(QFileInfo::exists(first.LsFile));
+    ASSERT_EQ(registry.AddMobanLibrary("标准库"), TAddMobanResult::Added);
+    EXPECT_EQ(registry.GetMobanDataSource("标准库").LsFile, dir + "mubanfile-3/mubanfile-3.ls");
+
+    home.Execute("INSERT INTO mobandbc(ID, mobanname) VALUES(12, '十二')");
+    const TBookDataSource twelve = registry.GetMobanDataSource("十二");
+    EXPECT_EQ(twelve.LsFile, dir + "mubanfile-12/mubanfile-12.ls");
+    EXPECT_EQ(twelve.MdbFile, dir + "mubanfile-12/mubanfile-12.mdb");
+    EXPECT_EQ(twelve.GetDocumentFolder(), dir + "mubanfile-12/mubanfile-12/");
+
+    EXPECT_TRUE(messages.texts.isEmpty());
+    EXPECT_TRUE(registry.GetMobanDataSource("nowhere").LsFile.isEmpty());
+    EXPECT_EQ(messages.texts, QStringList({"该模板库不存在！"}));
+}
+
+TEST_F(Registry, LibraryWhoseFilesCannotBeMadeIsNotRegistered)
+{
+    TBookDbcmanage registry;
+    const QString dir = registry.GetManageDbcDir();
+    const QString templateDb = home.Dir() + "booktmp/book.mdb";
+    ASSERT_TRUE(QFile::rename(templateDb, templateDb + ".away"));
+    EXPECT_EQ(registry.AddMobanLibrary("坏库"), TAddMobanResult::Failed);
+    EXPECT_TRUE(messages.texts.contains("文件复制出错！"));
+    EXPECT_TRUE(registry.GetMobanNames().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir + "mubanfile-1"));
+    ASSERT_TRUE(QFile::rename(templateDb + ".away", templateDb));
+
+    // A folder that is there already belongs to someone: it is left alone.
+    Touch(dir + "mubanfile-2/keep.txt");
+    EXPECT_EQ(registry.AddMobanLibrary("坏库"), TAddMobanResult::Failed);
+    EXPECT_TRUE(registry.GetMobanNames().isEmpty());
+    EXPECT_EQ(QDir(dir + "mubanfile-2").entryList(QDir::Files), QStringList({"keep.txt"}));
+
+    EXPECT_EQ(registry.AddMobanLibrary("坏库"), TAddMobanResult::Added);
+    EXPECT_TRUE(QFileInfo::exists(dir + "mubanfile-3/mubanfile-3.ls"));
+}
+
+TEST_F(Registry, AddingLibrariesFromTwoProcessesAtOnceGivesEachItsOwnFolder)
+{
+    constexpr int perProcess = 5;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int added = 0;
+        for (int i = 0; i < perProcess; ++i)
+            added += TBookDbcmanage().AddMobanLibrary(QString("child%1").arg(i)) == TAddMobanResult::Added;
+        _exit(added == perProcess ? 0 : 1);
+    }
+    TBookDbcmanage registry;
+    for (int i = 0; i < perProcess; ++i)
+        EXPECT_EQ(registry.AddMobanLibrary(QString("parent%1").arg(i)), TAddMobanResult::Added);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    const QStringList names = registry.GetMobanNames();
+    ASSERT_EQ(names.size(), 2 * perProcess);
+    QStringList folders;
+    for (const QString& name : names) {
+        TTreeNodes view;
+        QString error;
+        auto library = registry.OpenMobanForUse(&view, name, error);
+        ASSERT_NE(library, nullptr) << error.toStdString();
+        EXPECT_EQ(view.TopItem(0)->Text(), name);  // its own tree, nobody else's
+        folders << library->DataSource.LsFile;
+    }
+    folders.removeDuplicates();
+    EXPECT_EQ(folders.size(), 2 * perProcess);
+}
+
+// ---- rights ----
+
+TEST_F(Registry, RightsOfTheTopNodeDecideUseAndEdit)
+{
+    Operator("Admin", Manager);
+    const int zhang = Operator("Zhang");
+    const int li = Operator("Li");
+    using Rights = std::vector<TPopeDom>;
+    const auto entry = [](int id, int right) {
+        TPopeDom dom;
+        dom.Set(id, right);
+        return dom;
+    };
+    const struct {
+        const char* user;
+        bool hasData;
+        Rights rights;
+        int right;
+        QString useError;
+        QString editError;
+    } cases[] = {
+        {"Zhang", false, {}, 1, "", ""},
+        {"Zhang", true, {}, 1, "", ""},
+        {"Zhang", true, {entry(li, 1)}, -1, CannotUse, CannotEdit},
+        {"Zhang", true, {entry(zhang, 0)}, 0, "", CannotEdit},
+        {"Zhang", true, {entry(zhang, 1)}, 1, "", ""},
+        {"Admin", true, {entry(li, 0)}, 1, "", ""},
+        // IsManager compares exactly: typed in another case he is judged by
+        // the list like anybody else.
+        {"admin", true, {entry(li, 0)}, -1, CannotUse, CannotEdit},
+    };
+    TBookDbcmanage setup;
+    ASSERT_EQ(setup.AddMobanLibrary("Lib"), TAddMobanResult::Added);
+    const TBookDataSource source = setup.GetMobanDataSource("Lib");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.user << " with " << c.rights.size() << " rights");
+        WriteTree(source, c.hasData ? std::make_shared<TIdMulu>(c.rights) : nullptr);
+        TBookDbcmanage registry;
+        registry.RecordLogin(c.user);
+
+        TTreeNodes tree;
+        TWordDocumentDbc reader(source, &tree, 0x20);
+        EXPECT_EQ(registry.GetNodeRight(tree.TopItem(0)), c.right);
+        reader.Close();
+
+        for (const bool editing : {false, true}) {
+            TTreeNodes view;
+            QString error;
+            auto library = editing ? registry.OpenMobanForEdit(&view, "lib", error)
+                                   : registry.OpenMobanForUse(&view, "lib", error);
+            const QString& expected = editing ? c.editError : c.useError;
+            EXPECT_EQ(error, expected) << (editing ? "edit" : "use");
+            EXPECT_EQ(library == nullptr, !expected.isEmpty());
+            EXPECT_EQ(view.TopCount(), expected.isEmpty() ? 1 : 0);
+        }
+    }
+}
+
+// ---- opening ----
+
+TEST_F(Registry, TemplateOpenRefusesBadRequestsWithoutTouchingTheView)
+{
+    TBookDbcmanage registry;
+    ASSERT_EQ(registry.AddMobanLibrary("Lib"), TAddMobanResult::Added);
+    QString error = "before";
+    TTreeNodes view;
+
+    EXPECT_EQ(registry.OpenMobanForUse(&view, "", error), nullptr);
+    EXPECT_EQ(error, "before");
+
+    view.Add("held");
+    EXPECT_EQ(registry.OpenMobanForEdit(&view, "Lib", error), nullptr);
+    EXPECT_EQ(error, "节点正在被使用！");
+    EXPECT_EQ(view.TopCount(), 1);
+    view.Clear();
+
+    EXPECT_EQ(registry.OpenMobanForUse(&view, "nowhere", error), nullptr);
+    EXPECT_EQ(error, BusyOrMissing);
+    EXPECT_TRUE(messages.texts.contains("该模板库不存在！"));
+
+    // An empty tree has no top node to judge the rights by.
+    const TBookDataSource source = registry.GetMobanDataSource("Lib");
+    QFile::resize(source.LsFile, 0);
+    EXPECT_EQ(registry.OpenMobanForUse(&view, "Lib", error), nullptr);
+    EXPECT_EQ(error, "该模板库没有任何节点，不能打开！");
+    QFile::remove(source.LsFile);
+    EXPECT_EQ(registry.OpenMobanForUse(&view, "Lib", error), nullptr);
+    EXPECT_EQ(error, BusyOrMissing);
+    EXPECT_EQ(view.TopCount(), 0);
+}
+
+// Lets the first open through (the probe) and refuses the ones after it, as
+// when another user takes the tree file between the probe and the load.
+FileHandle (*realOpen)(const std::string&, std::int32_t) = nullptr;
+int opensLeft = 0;
+FileHandle OpenThenTaken(const std::string& path, std::int32_t mode)
+{
+    return opensLeft-- > 0 ? realOpen(path, mode) : nullptr;
+}
+
+TEST_F(Registry, LibraryTakenBetweenProbeAndLoadIsAFailedOpen)
+{
+    TBookDbcmanage registry;
+    ASSERT_EQ(registry.AddMobanLibrary("Lib"), TAddMobanResult::Added);
+    realOpen = FileCallbackTable.open;
+    opensLeft = 1;
+    FileCallbackTable.open = OpenThenTaken;
+    TTreeNodes view;
+    QString error;
+    auto library = registry.OpenMobanForEdit(&view, "Lib", error);
+    FileCallbackTable.open = realOpen;
+    EXPECT_EQ(library, nullptr);
+    EXPECT_EQ(error, BusyOrMissing);
+    EXPECT_EQ(view.TopCount(), 0);
+    EXPECT_TRUE(messages.texts.contains("该标书库正在被编辑，不能打开！"));
+}
+
+TEST_F(Registry, TemplateLibraryHeldByAnotherProcess)
+{
+    Operator("Admin", Manager);
+    TBookDbcmanage registry;
+    registry.RecordLogin("Admin");
+    ASSERT_EQ(registry.AddMobanLibrary("Lib"), TAddMobanResult::Added);
+
+    for (const bool childEdits : {true, false}) {
+        SCOPED_TRACE(childEdits ? "held for edit" : "held for use");
+        std::unique_ptr<TWordDocumentDbc> held;
+        TTreeNodes childView;
+        Child other([&] {
+            TBookDbcmanage own;
+            own.RecordLogin("Admin");
+            QString error;
+            held = childEdits ? own.OpenMobanForEdit(&childView, "Lib", error)
+                              : own.OpenMobanForUse(&childView, "Lib", error);
+            return held != nullptr;
+        });
+        ASSERT_TRUE(other.WorkDone());
+        for (const bool editing : {false, true}) {
+            TTreeNodes view;
+            QString error;
+            auto library = editing ? registry.OpenMobanForEdit(&view, "Lib", error)
+                                   : registry.OpenMobanForUse(&view, "Lib", error);
+            const bool expectOpen = !childEdits && !editing;
+            EXPECT_EQ(library != nullptr, expectOpen) << (editing ? "edit" : "use");
+            EXPECT_EQ(error, expectOpen ? "" : BusyOrMissing);
+            EXPECT_EQ(view.TopCount(), expectOpen ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(Registry, PersonalLibraryBusyTestAndOpens)
+{
+    TBookDbcmanage registry;
+    const TBookDataSource user = registry.GetUserDataSource();
+    EXPECT_EQ(user.LsFile, home.Dir() + "userfile/book.ls");
+    EXPECT_EQ(user.MdbFile, home.Dir() + "userfile/book.mdb");
+    ASSERT_TRUE(QDir().mkpath(home.Dir() + "userfile"));
+    ASSERT_TRUE(CopyFileByStream(home.Dir() + "booktmp/book.mdb", user.MdbFile));
+    EXPECT_TRUE(registry.IsUserLibraryBusy());  // no tree file yet
+    WriteTree(registry.GetUserDataSource());
+    EXPECT_FALSE(registry.IsUserLibraryBusy());
+
+    {
+        std::unique_ptr<TWordDocumentDbc> held;
+        TTreeNodes childView;
+        Child other([&] {
+            QString error;
+            held = TBookDbcmanage().OpenUserLibraryShared(&childView, error);
+            return held != nullptr;
+        });
+        ASSERT_TRUE(other.WorkDone());
+        EXPECT_TRUE(registry.IsUserLibraryBusy());
+        TTreeNodes view;
+        QString error;
+        EXPECT_EQ(registry.OpenUserLibraryExclusive(&view, error), nullptr);
+        EXPECT_EQ(error, BusyOrMissing);
+        EXPECT_NE(registry.OpenUserLibraryShared(&view, error), nullptr);
+    }
+
+    EXPECT_FALSE(registry.IsUserLibraryBusy());
+    TTreeNodes view;
+    QString error;
+    auto library = registry.OpenUserLibraryExclusive(&view, error);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(view.TopCount(), 1);
+    EXPECT_TRUE(registry.IsUserLibraryBusy());
+}
+
+}  // namespace
+}  // namespace praxel

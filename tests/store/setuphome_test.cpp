@@ -1,0 +1,105 @@
+// A fresh program home laid out by praxel-setup-home, and the first login
+// into it.
+
+#include "store/Bookdbcmanage.h"
+#include "store/Treenodes.h"
+#include "store/Worddocdbc.h"
+#include "support/Library.h"
+
+#include "foundation/Kxcbdbfunc.h"
+#include "foundation/Kxfilecb.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace praxel {
+namespace {
+
+using test::RecordedMessages;
+
+// Runs the tool on dir; its exit code.
+int SetUpHome(const QString& dir)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(PRAXEL_BIN_DIR "/praxel-setup-home"), {dir});
+    if (!tool.waitForFinished(60000))
+        return -1;
+    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
+QByteArray Digest(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
+}
+
+class SetupHome : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallFileCallbacks();
+        qputenv("PRAXEL_HOME", QFile::encodeName(home()));
+    }
+    void TearDown() override { qunsetenv("PRAXEL_HOME"); }
+    QString home() const { return dir_.path() + "/home/"; }
+
+    QTemporaryDir dir_;
+    RecordedMessages messages;
+};
+
+TEST_F(SetupHome, FreshHomeWithTheDefaultSettingsCanBeLoggedInto)
+{
+    ASSERT_EQ(SetUpHome(home()), 0);
+    for (const char* made : {"Praxelini.ini", "booktmp/book.mdb", "style", "userfile/book.mdb", "userfile/book.ls",
+                             "模板库/模板库.mdb"})
+        EXPECT_TRUE(QFileInfo::exists(home() + made)) << made;
+
+    TBookDbcmanage registry;
+    EXPECT_EQ(registry.GetManageDbcFile(), home() + "模板库/模板库.mdb");
+    EXPECT_EQ(registry.GetPeopleNames(), QStringList({"管理员"}));
+    ASSERT_EQ(registry.CheckLogin("管理员", "90817263"), LoginOk);
+    EXPECT_TRUE(registry.IsManager("管理员"));
+    registry.RecordLogin("管理员");
+    ASSERT_TRUE(registry.SaveManageDbcPath());
+
+    TTreeNodes files;
+    QString error;
+    auto personal = registry.OpenUserLibraryExclusive(&files, error);
+    ASSERT_NE(personal, nullptr) << error.toStdString();
+    ASSERT_EQ(files.TopCount(), 1);
+    EXPECT_EQ(files.TopItem(0)->ImageIndex(), 0);
+    EXPECT_EQ(registry.AddMobanLibrary("模板"), TAddMobanResult::Added);
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('\n').toStdString();
+
+    // Laid out once: a second run changes nothing.
+    const QByteArray registryBytes = Digest(registry.GetManageDbcFile());
+    const QByteArray settingsBytes = Digest(home() + "Praxelini.ini");
+    personal.reset();
+    EXPECT_EQ(SetUpHome(home()), 0);
+    EXPECT_EQ(Digest(registry.GetManageDbcFile()), registryBytes);
+    EXPECT_EQ(Digest(home() + "Praxelini.ini"), settingsBytes);
+}
+
+TEST_F(SetupHome, SettingsWrittenBeforehandNameTheAdministratorAndTheKey)
+{
+    ASSERT_TRUE(QDir().mkpath(home()));
+    QFile ini(home() + "Praxelini.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Registry]\nDbPassword=anotherKey7\nManagerName=Chief\nManagerPassword=首席pw\n");
+    ini.close();
+    ASSERT_EQ(SetUpHome(home()), 0);
+
+    TBookDbcmanage registry;
+    EXPECT_EQ(registry.CheckLogin("chief", "首席pw"), LoginOk);
+    EXPECT_TRUE(registry.IsManager("Chief"));
+    EXPECT_EQ(OpenMdbTable(registry.GetManageDbcFile(), "PeopleInf", "vextrolium"), nullptr);
+}
+
+}  // namespace
+}  // namespace praxel
