@@ -136,6 +136,7 @@ bool TKxConnection::Attach(const QString& path, const QString& password, int fla
   // Reading the schema proves that the file is a database and the key fits.
   if (Execute(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
     if (IsIntact()) {
+      Error_.clear();
       return true;
     }
     Close();
@@ -164,18 +165,24 @@ bool TKxConnection::IsIntact() {
 }
 
 // A table counting with AUTOINCREMENT needs the sequence table, which an
-// insert into it reaches without checking that it exists.
+// insert into it reaches without checking that it exists. The statements
+// are searched here, not in SQL: a damaged schema may compare oddly.
 bool TKxConnection::SequenceTableReadable() {
-  StatementPtr counting = Prepare(QStringLiteral(
-      "SELECT 1 FROM sqlite_master WHERE type='table' AND sql LIKE '%AUTOINCREMENT%'"));
-  bool hasError = false;
-  if (!counting) {
+  if (Prepare(QStringLiteral("SELECT count(*) FROM sqlite_sequence"))) {
+    return true;
+  }
+  StatementPtr schema = Prepare(QStringLiteral("SELECT sql FROM sqlite_master"));
+  if (!schema) {
     return false;
   }
-  if (!StepRow(counting.get(), hasError)) {
-    return !hasError;
+  bool hasError = false;
+  while (StepRow(schema.get(), hasError)) {
+    if (ColumnValue(schema.get(), 0).toString().contains(QStringLiteral("AUTOINCREMENT"),
+                                                          Qt::CaseInsensitive)) {
+      return false;
+    }
   }
-  return Prepare(QStringLiteral("SELECT count(*) FROM sqlite_sequence")) != nullptr;
+  return !hasError;
 }
 
 // Every table the schema lists has the columns of a table of that name.
