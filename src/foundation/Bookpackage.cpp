@@ -20,7 +20,8 @@ QString BareFileName(const QString& storedName)
 {
     static const QRegularExpression kSeparators(QStringLiteral("[\\\\/:]"));
     const QString bare = storedName.split(kSeparators).constLast();
-    if (bare.isEmpty() || bare == QLatin1String(".") || bare == QLatin1String("..")) {
+    if (bare.isEmpty() || bare == QLatin1String(".") || bare == QLatin1String("..")
+        || bare.contains(QChar(u'\0'))) {
         return {};
     }
     return bare;

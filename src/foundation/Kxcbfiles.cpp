@@ -156,10 +156,30 @@ void WalkDirectory(const QString& folder, int mode, QStringList& files, QStringL
     }
 }
 
-void DeleteDirectoryTree(const QString& folder)
+namespace {
+
+// The folders no caller may ever mean to delete whole.
+bool IsProtectedFolder(const QString& folder)
 {
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    return path == QDir::rootPath() || path == QDir::cleanPath(QDir::homePath());
+}
+
+} // namespace
+
+bool DeleteDirectoryTree(const QString& folder, QString* error)
+{
+    const auto refuse = [error](const QString& why) {
+        if (error) {
+            *error = why;
+        }
+        return false;
+    };
     if (folder.isEmpty()) {
-        return;
+        return refuse(QStringLiteral("没有指定要删除的文件夹。"));
+    }
+    if (IsProtectedFolder(folder)) {
+        return refuse(QStringLiteral("不能删除文件夹“%1”：它是根文件夹或用户的主文件夹。").arg(folder));
     }
     QString bare = folder;
     while (bare.size() > 1 && bare.endsWith(QLatin1Char('/'))) {
@@ -168,11 +188,12 @@ void DeleteDirectoryTree(const QString& folder)
     struct stat st;
     if (::lstat(QFile::encodeName(bare).constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
         ::unlink(QFile::encodeName(bare).constData());
-        return;
+        return true;
     }
     QStringList files, folders;
     WalkDirectory(folder, WalkDeleteAll, files, folders);
     ::rmdir(QFile::encodeName(bare).constData());
+    return true;
 }
 
 bool CopyFileByStream(const QString& source, const QString& destination)

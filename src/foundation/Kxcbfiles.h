@@ -42,8 +42,11 @@ enum WalkMode { WalkListOnly = 0, WalkDeleteFiles = 1, WalkDeleteAll = 2 };
 void WalkDirectory(const QString& folder, int mode, QStringList& files, QStringList& folders);
 
 // Deletes folder with everything below it. A folder that is itself a
-// symbolic link loses only the link. An empty path is refused.
-void DeleteDirectoryTree(const QString& folder);
+// symbolic link loses only the link. An empty path, the root folder and the
+// user's home folder itself are refused (a slip there would wipe a disk):
+// false, nothing deleted, and error (when given) says why. True otherwise,
+// also when single entries could not be deleted.
+bool DeleteDirectoryTree(const QString& folder, QString* error = nullptr);
 
 // Copies source over destination (created or replaced). False, nothing
 // done, when the source does not exist; false as well when the source

@@ -85,12 +85,24 @@ std::string EncodeLegacyText(const QString& text)
     return bytes;
 }
 
+QString ReplaceUnpairedSurrogates(QString text)
+{
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+            ++at;
+        else if (text[at].isSurrogate())
+            text[at] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 std::optional<QString> DecodeMarkedText(std::string_view bytes)
 {
     const auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
     const auto decode = [&](QStringConverter::Encoding encoding, size_t skip) {
         QStringDecoder decoder(encoding);
-        return QString(decoder(QByteArrayView(bytes.data() + skip, static_cast<qsizetype>(bytes.size() - skip))));
+        return ReplaceUnpairedSurrogates(
+            decoder(QByteArrayView(bytes.data() + skip, static_cast<qsizetype>(bytes.size() - skip))));
     };
     if (starts("\xEF\xBB\xBF"))
         return decode(QStringConverter::Utf8, 3);

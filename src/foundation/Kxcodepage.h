@@ -31,7 +31,12 @@ std::string EncodeLegacyText(const QString& text);
 
 // Bytes that start with a byte-order mark (UTF-8, UTF-16 LE or BE) decoded
 // without it; nothing when they carry no mark, so the caller picks its own
-// fallback.
+// fallback. Unpaired surrogates in UTF-16 read as U+FFFD.
 std::optional<QString> DecodeMarkedText(std::string_view bytes);
+
+// The text with every half of a surrogate pair that stands alone replaced by
+// U+FFFD: what it becomes once written as UTF-8 and read again. Text
+// searches do not work on such halves, and they cannot be stored.
+QString ReplaceUnpairedSurrogates(QString text);
 
 } // namespace praxel

@@ -135,13 +135,72 @@ bool TKxConnection::Attach(const QString& path, const QString& password, int fla
   }
   // Reading the schema proves that the file is a database and the key fits.
   if (Execute(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-    return true;
+    if (IsIntact()) {
+      Error_.clear();
+      return true;
+    }
+    Close();
+    return Fail(path + QStringLiteral("：数据库文件已损坏，不能打开！"));
   }
   const bool notDatabase = sqlite3_errcode(Db_) == SQLITE_NOTADB;
   const QString why = Error_;
   Close();
   return Fail(notDatabase ? path + QStringLiteral("：不是本系统的数据库，或数据库密码不对！")
                           : path + QStringLiteral("：") + why);
+}
+
+// The database library can crash on some damaged files where it should fail
+// (a damaged page, or a schema entry whose statement makes another table
+// than it names, reached by a later statement), so pages and schema are
+// checked once when the file is opened, and cell sizes on every later read.
+bool TKxConnection::IsIntact() {
+  Execute(QStringLiteral("PRAGMA cell_size_check=ON"));
+  StatementPtr check = Prepare(QStringLiteral("PRAGMA quick_check(1)"));
+  bool hasError = false;
+  if (!check || !StepRow(check.get(), hasError) ||
+      ColumnValue(check.get(), 0).toString() != QStringLiteral("ok")) {
+    return false;
+  }
+  return EveryTableDefined() && SequenceTableReadable();
+}
+
+// A table counting with AUTOINCREMENT needs the sequence table, which an
+// insert into it reaches without checking that it exists. The statements
+// are searched here, not in SQL: a damaged schema may compare oddly.
+bool TKxConnection::SequenceTableReadable() {
+  if (Prepare(QStringLiteral("SELECT count(*) FROM sqlite_sequence"))) {
+    return true;
+  }
+  StatementPtr schema = Prepare(QStringLiteral("SELECT sql FROM sqlite_master"));
+  if (!schema) {
+    return false;
+  }
+  bool hasError = false;
+  while (StepRow(schema.get(), hasError)) {
+    if (ColumnValue(schema.get(), 0).toString().contains(QStringLiteral("AUTOINCREMENT"),
+                                                          Qt::CaseInsensitive)) {
+      return false;
+    }
+  }
+  return !hasError;
+}
+
+// Every table the schema lists has the columns of a table of that name.
+bool TKxConnection::EveryTableDefined() {
+  StatementPtr tables = Prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+  if (!tables) {
+    return false;
+  }
+  bool hasError = false;
+  while (StepRow(tables.get(), hasError)) {
+    const QString name = ColumnValue(tables.get(), 0).toString();
+    StatementPtr columns = Prepare(QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdentifier(name)));
+    bool columnError = false;
+    if (!columns || !StepRow(columns.get(), columnError)) {
+      return false;
+    }
+  }
+  return !hasError;
 }
 
 void TKxConnection::Close() {

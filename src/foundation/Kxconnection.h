@@ -40,7 +40,7 @@ class TKxConnection {
   // password opens a plain database, any other one is the key of an
   // encrypted database. False, closed, when the file is missing, is an
   // Access database (refused before anything opens it for writing), is no
-  // database, or the password does not fit.
+  // database, is damaged, or the password does not fit.
   bool Open(const QString& path, const QString& password = QString());
   // Creates a new, empty database file; false when the path already exists
   // or cannot be written.
@@ -80,6 +80,9 @@ class TKxConnection {
   bool Fail(const QString& text);
   bool FailFromDb();
   bool Attach(const QString& path, const QString& password, int flags);
+  bool IsIntact();
+  bool EveryTableDefined();
+  bool SequenceTableReadable();
 
   sqlite3* Db_ = nullptr;
   QString Path_;

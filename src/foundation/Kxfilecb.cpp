@@ -97,6 +97,16 @@ FileHandle HandleFileOpen(const std::string& path, std::int32_t mode)
     return OpenLocked(path, 0, *shareMode);
 }
 
+bool FileSystemCanLock(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool keeps = FileSystemKeepsLocks(fd);
+    ::close(fd);
+    return keeps;
+}
+
 void HandleFileClose(FileHandle handle)
 {
     if (!handle)

@@ -26,6 +26,10 @@ FileHandle HandleFileCreate(const std::string& path);
 // open handle of the file, in any process.
 FileHandle HandleFileOpen(const std::string& path, std::int32_t mode);
 void HandleFileClose(FileHandle handle);
+// Whether the file system holding the file at path keeps the locks that the
+// share modes of HandleFileOpen need; true when the file cannot be opened
+// at all, which is a failure of another kind.
+bool FileSystemCanLock(const std::string& path);
 std::int32_t HandleFileSeek(FileHandle handle, std::int32_t offset, std::int32_t origin);
 // Reading needs read access and writing write access; else -1.
 std::int32_t HandleFileRead(FileHandle handle, void* buffer, std::int32_t count);

@@ -139,4 +139,14 @@ bool AcquireFileShareMode(int fd, const FileShareMode& mode)
     return false;
 }
 
+bool FileSystemKeepsLocks(int fd)
+{
+    // Shared markers never conflict, so taking one fails only where the file
+    // system cannot lock.
+    if (!TakeMarker(fd, kHoldsMarker[0]))
+        return false;
+    ReleaseMarkers(fd);
+    return true;
+}
+
 } // namespace praxel

@@ -33,4 +33,9 @@ bool FileShareModesCompatible(const FileShareMode& a, const FileShareMode& b);
 // False on a conflict, and also when the file system cannot lock.
 bool AcquireFileShareMode(int fd, const FileShareMode& mode);
 
+// Whether the file system of fd's file keeps the locks share modes are held
+// with; some network shares keep none, and no file there can be shared
+// safely. fd must be open for reading and hold no share mode.
+bool FileSystemKeepsLocks(int fd);
+
 } // namespace praxel

@@ -3,7 +3,6 @@
 #include "foundation/Kxcodepage.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -40,9 +39,37 @@ QString Unquoted(const QString& value)
     return value;
 }
 
-QString OneLine(QString text)
+// What a value becomes in the file: one line, and only characters the file
+// can hold.
+QString OneLine(const QString& text)
 {
-    return text.replace(QRegularExpression("[\r\n]"), " ");
+    QString line = ReplaceUnpairedSurrogates(text);
+    line.replace(u'\r', u' ').replace(u'\n', u' ');
+    return line;
+}
+
+// A value that would lose surrounding blanks or quotes when read is written
+// between quotes, which reading takes off again.
+QString WrittenValue(const QString& value)
+{
+    return value.trimmed() != value || Unquoted(value) != value ? '"' + value + '"' : value;
+}
+
+// Lines end at "\r\n", "\r" or "\n".
+QStringList SplitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at] != u'\r' && text[at] != u'\n')
+            continue;
+        lines.append(text.mid(start, at - start));
+        if (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n')
+            ++at;
+        start = at + 1;
+    }
+    lines.append(text.mid(start));
+    return lines;
 }
 
 bool IsComment(const QString& trimmed)
@@ -55,16 +82,22 @@ bool HasLineBreak(const QString& text)
     return text.contains('\r') || text.contains('\n');
 }
 
+// A name the file holds as it is: one line of characters that UTF-8 can hold.
+bool IsStorableText(const QString& text)
+{
+    return !HasLineBreak(text) && ReplaceUnpairedSurrogates(text) == text;
+}
+
 // Names as they are written, already trimmed.
 bool IsStorableKey(const QString& key)
 {
-    return !key.isEmpty() && !key.contains('=') && !HasLineBreak(key) && !key.startsWith('[') &&
+    return !key.isEmpty() && !key.contains('=') && IsStorableText(key) && !key.startsWith('[') &&
            !IsComment(key);
 }
 
 bool IsStorableSection(const QString& section)
 {
-    return !section.contains(']') && !HasLineBreak(section);
+    return !section.contains(']') && IsStorableText(section);
 }
 
 std::optional<int> ParseInteger(const QString& text)
@@ -96,7 +129,7 @@ void TKxIniFile::Load()
 
 void TKxIniFile::Parse(const QString& text)
 {
-    QStringList rawLines = text.split(QRegularExpression("\r\n|\r|\n"));
+    QStringList rawLines = SplitLines(text);
     if (!rawLines.isEmpty() && rawLines.back().isEmpty())
         rawLines.pop_back(); // the line end of the last line
     for (const QString& raw : rawLines) {
@@ -238,7 +271,7 @@ QString TKxIniFile::Serialize() const
 {
     QString text;
     const auto append = [&text](const Line& line) {
-        text += line.raw.isEmpty() && !line.key.isEmpty() ? line.key + '=' + line.value : line.raw;
+        text += line.raw.isEmpty() && !line.key.isEmpty() ? line.key + '=' + WrittenValue(line.value) : line.raw;
         text += '\n';
     };
     std::for_each(leadingLines.begin(), leadingLines.end(), append);

@@ -10,8 +10,9 @@
 // written back, as is the order of sections and keys.
 //
 // Reading: UTF-8 (a byte order mark is skipped), UTF-16 with its byte order
-// mark, and any other bytes that are not valid UTF-8 in the legacy code page
-// (Kxcodepage.h). Writing: UTF-8 without byte order mark, through a new file
+// mark (a half of a surrogate pair standing alone reads as U+FFFD and never
+// changes where lines end), and any other bytes that are not valid UTF-8 in
+// the legacy code page (Kxcodepage.h). Writing: UTF-8 without byte order mark, through a new file
 // that replaces the old one only once it is complete.
 //
 // The file is read once, when the object is made. Changes stay in memory
@@ -38,11 +39,13 @@ public:
     // default.
     bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
 
-    // Line breaks in values would split the line; they are written as blanks.
-    // A name the file cannot hold so that it reads back as itself is refused
-    // (false, nothing changed): an empty key, a key holding "=" or a line
-    // break or beginning with "[", ";" or "#", a section name holding "]" or
-    // a line break. Such a key would otherwise turn into a comment or a
+    // A value is stored as it reads back: line breaks, which would split the
+    // line, become blanks and halves of surrogate pairs standing alone
+    // U+FFFD; a value with surrounding blanks or quotes is written between
+    // quotes. A name the file cannot hold so that it reads back as itself is
+    // refused (false, nothing changed): an empty key, a key holding "=" or
+    // beginning with "[", ";" or "#", a section name holding "]", and any
+    // name holding a line break or a half of a surrogate pair standing alone. Such a key would otherwise turn into a comment or a
     // section header and take the keys after it away from their section.
     bool WriteString(const QString& section, const QString& key, const QString& value);
     bool WriteInteger(const QString& section, const QString& key, int value);

@@ -1,5 +1,7 @@
 #include "foundation/Kxrecord.h"
 
+#include "foundation/Kxstring.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -118,6 +120,14 @@ bool TRecordReader::ReadNarrowText(std::string& text)
         return false;
     text.assign(at, static_cast<size_t>(length));
     return true;
+}
+
+bool TRecordReader::ReadLegacyText(QString& text)
+{
+    std::string narrow;
+    const bool read = ReadNarrowText(narrow);
+    text = StringToWString(narrow.substr(0, narrow.find('\0')));
+    return read;
 }
 
 void TRecordReader::StepBack(int64_t count)

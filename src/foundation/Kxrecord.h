@@ -47,6 +47,9 @@ public:
     bool ReadWideText(QString& text);
     // The older narrow record: int32 byte count, then the bytes.
     bool ReadNarrowText(std::string& text);
+    // A narrow record taken as text: decoded from the legacy code page and,
+    // like a wide text, ending at its first zero byte.
+    bool ReadLegacyText(QString& text);
     // Steps back over bytes just read (the old bid-file record needs it; from
     // a source, at most the last StepBackReach bytes).
     void StepBack(int64_t count);

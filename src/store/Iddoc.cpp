@@ -1,7 +1,6 @@
 #include "store/Iddoc.h"
 
 #include "foundation/Kxrecord.h"
-#include "foundation/Kxstring.h"
 
 namespace praxel {
 
@@ -48,9 +47,7 @@ void Tiddoc::LoadFromStream(TRecordReader& in)
         in.ReadInt32(DocId);
         in.SkipBytes(1);
         in.ReadInt32(ProtectType);
-        std::string password;
-        in.ReadNarrowText(password);
-        ProtectPassword = StringToWString(password);
+        in.ReadLegacyText(ProtectPassword);
     } else {
         // The oldest record is the content id alone.
         DocId = version;

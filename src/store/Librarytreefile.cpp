@@ -199,10 +199,10 @@ bool TTreeFileReader::ReadNodeText(TTreeNode* node, bool wide)
         node->SetText(text);
         return true;
     }
-    std::string narrow;
-    if (!in_.ReadNarrowText(narrow))
+    QString text;
+    if (!in_.ReadLegacyText(text))
         return false;
-    node->SetText(StringToWString(narrow));
+    node->SetText(text);
     return true;
 }
 
@@ -331,6 +331,11 @@ bool ParseTextFormLine(TTreeNode* node, const QString& line, TWordDocumentDbc* l
     const int image = TakeLastToken(s).toInt(&imageOk);
     if (!selectedOk || !imageOk)
         return false;
+    // A stored text ends at its first zero character, here as in the binary
+    // layouts, so the text kept is the one every later save can hold.
+    const qsizetype zero = s.indexOf(QChar(u'\0'));
+    if (zero >= 0)
+        s.truncate(zero);
     node->SetText(TrimNodeText(s));
     node->SetImages(image, selected);
     if (isDocument) {

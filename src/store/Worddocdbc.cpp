@@ -180,7 +180,11 @@ bool TWordDocumentDbc::OpenLibrary(const TBookDataSource& dataSource, int32_t mo
         return false;
     }
     if (!dataSource.TryOpenLibraryFile(mode)) {
-        Warn(QStringLiteral("该标书库正在被使用！"));
+        // Without locks no share mode can be held: the refusal is the file
+        // system's, and no other user is to be looked for.
+        Warn(FileSystemCanLock(WStringToString(dataSource.LsFile))
+                 ? QStringLiteral("该标书库正在被使用！")
+                 : QStringLiteral("该标书库所在文件夹的文件系统不能锁定文件！"));
         return false;
     }
     Close();

@@ -163,6 +163,46 @@ TEST_F(DatabaseTest, AccessFileIsRefusedAndLeftUntouched) {
   }
 }
 
+// Damages the database library would crash on in a later statement.
+TEST_F(DatabaseTest, DamagedDatabaseIsRefusedAndLeftUntouched) {
+  const struct {
+    const char* what;
+    void (*damage)(QByteArray& bytes);
+  } cases[] = {
+      {"a page that no longer says what kind of page it is",
+       [](QByteArray& bytes) { bytes[2 * 4096] = '\0'; }},
+      {"a schema entry whose statement makes another table than it names",
+       [](QByteArray& bytes) {
+         bytes.replace("CREATE TABLE sqlite_sequence(", "CREATE TABLE s0lite_sequence(");
+       }},
+      {"a counting table without its sequence table",
+       [](QByteArray& bytes) {
+         bytes.replace("CREATE TABLE sqlite_sequence(", "CREATE TABLE s0lite_sequence(");
+         bytes.replace("tablesqlite_sequencesqlite_sequence", "tables0lite_sequences0lite_sequence");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = PathOf(QStringLiteral("book.mdb"));
+    QFile::remove(path);
+    MakeDatabase(QStringLiteral("book.mdb"), kBookSchema);
+    QByteArray bytes = FileBytes(path);
+    ASSERT_GE(bytes.size(), 3 * 4096);
+    const QByteArray made = bytes;
+    c.damage(bytes);
+    ASSERT_NE(bytes, made);
+    WriteBytes(path, bytes);
+
+    TKxConnection connection;
+    EXPECT_FALSE(connection.Open(path));
+    EXPECT_TRUE(connection.ErrorText().contains(path) &&
+                connection.ErrorText().contains(QStringLiteral("损坏")))
+        << connection.ErrorText().toStdString();
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(FileBytes(path), bytes);
+  }
+}
+
 // ------------------------------------------------------------ builders
 
 TEST_F(DatabaseTest, QueriesHoldOneLineAndRunNothingUntilAsked) {

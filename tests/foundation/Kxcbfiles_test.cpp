@@ -172,6 +172,29 @@ TEST_F(FilesTest, DeleteTreeRemovesLinksNotTheirTargets)
     EXPECT_EQ(ReadFile(outside + QStringLiteral("keep.doc")), "keep");
 }
 
+TEST_F(FilesTest, DeleteDirectoryTreeRefusesRootAndHome)
+{
+    const QString home = Path(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/sub")));
+    WriteFile(home + QStringLiteral("/keep.doc"), "keep");
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.toUtf8());
+
+    for (const QString& folder : { QString(), QStringLiteral("/"), QStringLiteral("//"), home, home + QStringLiteral("/"),
+             home + QStringLiteral("/sub/..") }) {
+        QString error;
+        EXPECT_FALSE(DeleteDirectoryTree(folder, &error)) << folder.toStdString();
+        EXPECT_FALSE(error.isEmpty()) << folder.toStdString();
+    }
+    EXPECT_EQ(ReadFile(home + QStringLiteral("/keep.doc")), "keep");
+
+    QString error;
+    EXPECT_TRUE(DeleteDirectoryTree(home + QStringLiteral("/sub/"), &error));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_FALSE(Exists(home + QStringLiteral("/sub")));
+    qputenv("HOME", oldHome);
+}
+
 TEST_F(FilesTest, CopyReplacesDestinationOnlyWhenComplete)
 {
     const QString source = Path(QStringLiteral("src.bin"));

@@ -114,6 +114,63 @@ TEST_F(IniFileTest, EncodingsAndLineEnds)
         EXPECT_EQ(TKxIniFile(WithContent(c.bytes)).ReadString("s", "name", ""), U("标书")) << c.name;
 }
 
+// UTF-16 little-endian bytes with byte order mark.
+QByteArray Utf16File(const QString& text)
+{
+    QByteArray bytes("\xFF\xFE");
+    for (const QChar unit : text) {
+        bytes.append(static_cast<char>(unit.unicode() & 0xFF));
+        bytes.append(static_cast<char>(unit.unicode() >> 8));
+    }
+    return bytes;
+}
+
+TEST_F(IniFileTest, UnpairedSurrogatesReadAsReplacementsAndKeepLines)
+{
+    const QString lowAlone(QChar(0xDDDD));
+    const QString highAlone(QChar(0xD800));
+    const TKxIniFile ini(WithContent(Utf16File("=\n[a]\nk=" + lowAlone + "\n[S]\nv=x" + highAlone + "\nn=2\n")));
+    EXPECT_EQ(ini.ReadString("a", "k", "missing"), QString(QChar::ReplacementCharacter));
+    EXPECT_EQ(ini.ReadString("S", "v", "missing"), "x" + QString(QChar::ReplacementCharacter));
+    EXPECT_EQ(ini.ReadString("S", "n", "missing"), "2");
+
+    TKxIniFile changed(ini.FileName());
+    ASSERT_TRUE(changed.WriteString("a", "k", "new"));
+    ASSERT_TRUE(changed.UpdateFile());
+    EXPECT_EQ(TKxIniFile(ini.FileName()).ReadString("a", "k", ""), "new");
+}
+
+TEST_F(IniFileTest, WrittenValuesReadBackAsStored)
+{
+    const QString replacement(QChar::ReplacementCharacter);
+    const struct {
+        QString value;
+        QString stored;
+    } cases[] = {
+        {"two\nlines", "two lines"},
+        {QString(QChar(0xDC00)) + "\n[Injected]\nkey=1", replacement + " [Injected] key=1"},
+        {"a" + QString(QChar(0xD83D)), "a" + replacement},
+        {"  padded  ", "  padded  "},
+        {"\"quoted\"", "\"quoted\""},
+        {"'single'", "'single'"},
+        {"\"", "\""},
+        {"", ""},
+    };
+    const QString path = Path("values.ini");
+    TKxIniFile ini(path);
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ini.WriteString("S", "k", c.value));
+        EXPECT_EQ(ini.ReadString("S", "k", "missing"), c.stored);
+        ASSERT_TRUE(ini.UpdateFile());
+        const TKxIniFile again(path);
+        EXPECT_EQ(again.ReadString("S", "k", "missing"), c.stored);
+        EXPECT_EQ(again.ReadSection("S"), QStringList{"k"});
+        EXPECT_FALSE(again.SectionExists("Injected"));
+    }
+    EXPECT_FALSE(ini.WriteString("S", "k" + QString(QChar(0xDC00)), "v")) << "a name that cannot be stored";
+    EXPECT_FALSE(ini.WriteString(QString(QChar(0xD800)), "k", "v")) << "a name that cannot be stored";
+}
+
 TEST_F(IniFileTest, FirstOfTwoNamesCounts)
 {
     const TKxIniFile ini(WithContent("Lost=1\n[A]\nkey=first\nKEY=second\nother=x\n[a]\nkey=third\nmore=y\n"));

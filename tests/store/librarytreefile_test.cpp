@@ -233,6 +233,32 @@ TEST(TreeFile, OldestTextForm)
     }
 }
 
+// A text holding a zero character would not read back once saved: it ends there.
+TEST(TreeFile, TextsEndAtAZeroCharacterInEveryLayout)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* read;
+    } cases[] = {
+        {"text form", std::string("A\0junk 10 11\n", 13), "A 10/11\n"},
+        {"narrow text", Bytes({-1, 0, 1, 6, Raw{std::string("A\0junk", 6)}, 10, 11, 0, 0}), "A 10/11\n"},
+        {"narrow password", Bytes({-1, 0, 1, 1, Raw{"D"}, 8, 9, -2, 0, 6, Raw{"\x01"}, 1, 6, Raw{std::string("p\0junk", 6)}, 0, 0}),
+         "D 8/9 doc 6 1 p\n"},
+        {"wide text", Bytes({-3, 1, 0, 3, 1, 6, Units{std::u16string(u"A\0junk", 6)}, ZeroUnit, 10, 11, 0, 0, 0}),
+         "A 10/11\n"},
+    };
+    for (const auto& c : cases) {
+        TTreeNodes tree;
+        const ReadResult read = Read(c.bytes, tree);
+        EXPECT_FALSE(read.damaged) << c.name;
+        EXPECT_EQ(Describe(tree), c.read) << c.name;
+        TTreeNodes back;
+        Read(Write(tree), back);
+        EXPECT_EQ(Describe(back), c.read) << c.name;
+    }
+}
+
 TEST(TreeFile, TextFormErrorsKeepWhatWasRead)
 {
     const struct {

@@ -858,6 +858,8 @@ TEST_F(InsertFileTest, DamagedFileLeavesTheReceivingDocumentAsItWas)
     test::ZipEntries strict = test::DocxEntries("");
     strict[2].second = "<w:document xmlns:w=\"http://purl.oclc.org/ooxml/wordprocessingml/main\"><w:body>"
                        "<w:p><w:r><w:t>strict</w:t></w:r></w:p></w:body></w:document>";
+    test::ZipEntries damagedTypes = test::DocxEntries(test::Para("text"));
+    damagedTypes[0].second = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\" a=>";
     RichDocx damagedStyles;
     damagedStyles.body = test::Para("text", "S");
     damagedStyles.styles = "<w:style w:styleId=\"S\"><w:name w:val=\"S\"/>";  // not closed
@@ -872,6 +874,7 @@ TEST_F(InsertFileTest, DamagedFileLeavesTheReceivingDocumentAsItWas)
         {"damaged styles", damagedStyles.Write(dir_.path(), "damaged.docx")},
         {"missing", dir_.filePath("missing.docx")},
         {"strict form", test::WriteDocx(dir_.path(), "strict.docx", strict)},
+        {"damaged content types", test::WriteDocx(dir_.path(), "types.docx", damagedTypes)},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

@@ -2,6 +2,8 @@
 
 #include "wordproc/merge/DocumentMerge.h"
 
+#include <optional>
+
 namespace praxel::wordproc::merge {
 
 int InsertDocument(model::Document& target, int position, const QString& path)
@@ -15,8 +17,15 @@ int InsertDocument(model::Document& target, int start, int end, model::Document&
     // One undo step: the text replaced and inserted, and the parts the merge adds or changes.
     const model::UndoGroup step(target.Undo());
     const model::PartsEdit parts(target);
-    DocumentMerge merge(target, source);
-    return merge.Replace(start, end);
+    // Setting up reads the source's content types; a damaged part there is a
+    // source that cannot be read, found before the target changes.
+    std::optional<DocumentMerge> merge;
+    try {
+        merge.emplace(target, source);
+    } catch (const PackageError& error) {
+        throw model::DocumentError(error.what());
+    }
+    return merge->Replace(start, end);
 }
 
 }  // namespace praxel::wordproc::merge

@@ -1,0 +1,25 @@
+// .docx files opened and saved: the input is the file (see DocxInput.h). A
+// file either opens or is refused with a DocumentError; one that opens saves,
+// and the saved file reads back the same.
+
+#include "support/DocumentChecks.h"
+#include "support/DocxInput.h"
+#include "support/FuzzSupport.h"
+
+using namespace praxel;
+using wordproc::model::Document;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QString path = fuzz::ScratchPath("input.docx");
+    fuzz::WriteFile(path, fuzz::DocxBytes(fuzz::Input(data, size)));
+    std::shared_ptr<Document> document;
+    try {
+        document = Document::Open(path);
+    } catch (const wordproc::model::DocumentError&) {
+        return 0;
+    }
+    fuzz::MainText(*document);
+    fuzz::CheckSavedReadsBack(*document);
+    return 0;
+}

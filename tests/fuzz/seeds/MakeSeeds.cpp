@@ -1,0 +1,171 @@
+// Writes the seed corpora of the fuzz targets from the project's own writers
+// and test fixtures: fuzz_make_seeds <corpus folder>. Run it again when a
+// format changes; the files it writes are kept in the repository.
+
+#include "foundation/Kxcbdbfunc.h"
+#include "foundation/Kxinifile.h"
+#include "foundation/Kxrecord.h"
+#include "store/Idbiaoshu.h"
+#include "store/Iddoc.h"
+#include "store/Librarytreefile.h"
+#include "store/Treenodes.h"
+#include "support/DocxInput.h"
+#include "support/FuzzSupport.h"
+#include "support/RichDocx.h"
+#include "../store/support/Bytes.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+
+using namespace praxel;
+
+namespace {
+
+QString corpus;
+
+void Seed(const QString& target, const QString& name, std::string_view bytes)
+{
+    const QString folder = corpus + "/" + target;
+    fuzz::Require(QDir().mkpath(folder), "making the corpus folder");
+    fuzz::WriteFile(folder + "/" + name, bytes);
+}
+
+std::string ReadAll(const QString& path)
+{
+    QFile file(path);
+    fuzz::Require(file.open(QIODevice::ReadOnly), "reading a fixture");
+    return file.readAll().toStdString();
+}
+
+QString Fixture(const QString& module, const QString& name)
+{
+    return QString(PRAXEL_SOURCE_DIR "/tests/") + module + "/fixtures/" + name;
+}
+
+void TreeFileSeeds()
+{
+    TTreeNodes tree;
+    TTreeNode* root = tree.Add("个人文件");
+    root->SetData(std::make_shared<TIdMulu>(std::vector<TPopeDom>{{3, 0}, {4, 1}}));
+    TTreeNode* bid = tree.AddChild(root, "新项目文件");
+    bid->SetImages(4, 5);
+    auto bidData = std::make_shared<TIdBiaoshu>(std::vector<TPopeDom>{{7, 1}});
+    bidData->MarcoNo = 2;
+    bid->SetData(bidData);
+    TTreeNode* doc = tree.AddChild(bid, "文档内容");
+    doc->SetImages(8, 9);
+    auto docData = std::make_shared<Tiddoc>(nullptr, 12);
+    docData->SetProtection(3, "口令");
+    doc->SetData(docData);
+    tree.Add("回收站")->SetImages(37, 37);
+    TRecordWriter out;
+    TTreeFileWriter(out, {}).WriteTree(tree);
+    Seed("tree_file", "current-layout.ls", out.Bytes());
+
+    using test::Bytes;
+    using test::Raw;
+    const std::string rightsHeader = Bytes({2, 1, 1, Raw{"x"}, 1, 9, 0, 0});
+    Seed("tree_file", "rights-header.ls",
+         Bytes({-2, Raw{rightsHeader}, 1, 0, 3, 1, 1, test::Units{u"A"}, test::ZeroUnit, 10, 11, 0, 0, 0}));
+    Seed("tree_file", "narrow-texts.ls",
+         Bytes({-1, Raw{rightsHeader}, 1, 1, Raw{"A"}, 10, 11, 2, 1, Raw{"D"}, 8, 9, -2, 0, 6, Raw{"\x01"}, 1, 0, 0,
+                1, Raw{"B"}, 4, 5, 0, 0}));
+    for (const char* name : {"textform-gbk.ls", "textform-utf16.ls", "textform-utf8.ls"})
+        Seed("tree_file", name, ReadAll(Fixture("store", name)));
+}
+
+void DocxSeeds()
+{
+    const test::RichDocx plain = fuzz::SmallDocument();
+
+    test::RichDocx fields;
+    fields.body = "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"项目名称\"/><w:r><w:t>名称</w:t></w:r><w:bookmarkEnd w:id=\"0\"/></w:p>"
+                  "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> REF 项目名称 </w:instrText></w:r>"
+                  "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>名称</w:t></w:r>"
+                  "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"
+                  + test::Table({{"一", "二"}, {"三", "四"}}) +
+                  "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>一项</w:t></w:r></w:p>"
+                  "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:pPr></w:p>";
+    fields.styles = plain.styles;
+    fields.numbering = plain.numbering;
+
+    int number = 0;
+    for (const test::RichDocx* docx : {&plain, static_cast<const test::RichDocx*>(&fields)}) {
+        const test::ZipEntries entries = docx->Entries();
+        const QString name = QString::number(++number);
+        for (const char* target : {"docx", "insert_file"}) {
+            Seed(target, "zip-" + name + ".docx", test::MakeZip(entries));
+            Seed(target, "parts-" + name + ".txt", fuzz::PartsInput(entries));
+        }
+    }
+}
+
+void IniSeeds()
+{
+    const QString path = fuzz::ScratchPath("seed.ini");
+    {
+        TKxIniFile ini(path);
+        ini.WriteString("SoftType", "iSoftType", "1");
+        ini.WriteString("库", "路径", "/home/用户/标书库/");
+        ini.WriteString("库", "Name", "  \"引号\"  ");
+        ini.UpdateFile();
+    }
+    const std::string utf8 = ReadAll(path);
+    Seed("ini_file", "utf8.ini", utf8 + "; comment\n\n[empty]\nline without key\n");
+    const QString text = QString::fromStdString(utf8);
+    std::string utf16 = "\xFF\xFE";
+    for (const QChar unit : text) {
+        utf16.push_back(static_cast<char>(unit.unicode() & 0xFF));
+        utf16.push_back(static_cast<char>(unit.unicode() >> 8));
+    }
+    Seed("ini_file", "utf16.ini", utf16);
+    Seed("ini_file", "legacy-gbk.ini", ReadAll(Fixture("foundation", "legacy-gbk.ini")));
+}
+
+void RecordSeeds()
+{
+    TRecordWriter out;
+    out.WriteInt32(3);
+    out.WriteWideText("标书");
+    out.WriteInt32(0);
+    out.WriteWideText(QString());
+    out.WriteInt32(2);
+    out.WriteInt32(7);
+    // The operations: int, wide text, narrow text, count, skip, step back.
+    Seed("record_codec", "records.bin", std::string("\x00\x01\x00\x01\x03\x00\x00\x02\x04\x05", 10) + std::string(6, '\x01') + out.Bytes());
+
+    Seed("record_package", "four-records.qnrx", ReadAll(Fixture("foundation", "four-records.qnrx")));
+    using test::Bytes;
+    using test::Raw;
+    Seed("record_package", "library.qnrx",
+         Bytes({7, Raw{"book.ls"}, 8, Raw{"tree\0\0\0\0"}, 8, Raw{"book.mdb"}, 4, Raw{"data"}, 9, Raw{"book1.doc"}, 0}));
+}
+
+void DatabaseSeeds()
+{
+    const QString path = fuzz::ScratchPath("book.mdb");
+    QString error;
+    const bool made = CreateDatabaseFile(path, QString::fromStdString(ReadAll(PRAXEL_SOURCE_DIR "/assets/booktmp/book.sql")),
+                                         QString(), &error);
+    fuzz::Require(made, "making the library database");
+    Seed("database_file", "book.mdb", ReadAll(path));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_make_seeds <corpus folder>\n");
+        return 2;
+    }
+    corpus = QString::fromLocal8Bit(argv[1]);
+    TreeFileSeeds();
+    DocxSeeds();
+    IniSeeds();
+    RecordSeeds();
+    DatabaseSeeds();
+    return 0;
+}

@@ -1,0 +1,33 @@
+#include "support/DocumentChecks.h"
+
+#include "support/FuzzSupport.h"
+
+namespace praxel::fuzz {
+
+using wordproc::Package;
+using wordproc::model::Document;
+
+QString MainText(Document& document)
+{
+    return document.Main().Text(0, document.Main().Length());
+}
+
+void CheckSavedReadsBack(Document& document)
+{
+    const QString path = ScratchPath("saved.docx");
+    document.SaveAs(path);
+    std::shared_ptr<Document> again;
+    try {
+        again = Document::Open(path);
+    } catch (const wordproc::model::DocumentError&) {
+        Require(false, "a saved document opens again");
+    }
+    Require(MainText(*again) == MainText(document), "a saved document keeps its text");
+    Package& saved = document.GetPackage();
+    Package& read = again->GetPackage();
+    Require(read.Names() == saved.Names(), "a saved document keeps its parts");
+    for (const std::string& name : saved.Names())
+        Require(read.Bytes(name) == saved.Bytes(name), "a saved part reads back the same");
+}
+
+}  // namespace praxel::fuzz

@@ -1,0 +1,18 @@
+#pragma once
+// Checks the .docx fuzz targets share.
+
+#include "wordproc/model/Document.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace praxel::fuzz {
+
+QString MainText(wordproc::model::Document& document);
+// Saves document into the scratch folder and opens the saved file again: it
+// must open, with the same main text, the same parts and the same bytes in
+// each (a parsed part written twice does not change).
+void CheckSavedReadsBack(wordproc::model::Document& document);
+
+}  // namespace praxel::fuzz
