@@ -1,0 +1,115 @@
+#include "word/Olecontainer.h"
+
+#include "wordproc/automation/Objects.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace praxel {
+
+TOleContainer::TOleContainer(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+TOleContainer::~TOleContainer() = default;
+
+void TOleContainer::CreateObjectFromFile(const QString& path, bool /*iconic: always shown as content*/)
+{
+    AutomationValue loaded;
+    try {
+        loaded = wordproc::automation::OpenDocument(path);
+    } catch (const AutomationError& error) {
+        // The engine names what is wrong with the file itself.
+        throw TOleFileError(error.Message());
+    } catch (const std::exception& error) {
+        throw AutomationError(QString::fromUtf8(error.what()));
+    }
+    DestroyObject();
+    document_ = loaded;
+    state_ = osLoaded;
+}
+
+void TOleContainer::RequireObject(const char* operation) const
+{
+    if (state_ == osEmpty)
+        throw AutomationError(QStringLiteral("%1: the container holds no document.").arg(QLatin1String(operation)));
+}
+
+void TOleContainer::Run()
+{
+    RequireObject("Run");
+    if (state_ < osRunning)
+        state_ = osRunning;
+}
+
+void TOleContainer::DoVerb(int32_t verb)
+{
+    RequireObject("DoVerb");
+    if (verb != word::kPrimaryVerb)
+        throw AutomationError(QStringLiteral("DoVerb: verb %1 is not supported.").arg(verb));
+    if (state_ == osUIActive)
+        return;
+    state_ = osUIActive;
+    ShowView();
+}
+
+void TOleContainer::Close()
+{
+    if (state_ == osEmpty)
+        return;
+    DropView();
+    state_ = osLoaded;
+}
+
+void TOleContainer::DestroyObject()
+{
+    DropView();
+    document_ = AutomationValue();
+    state_ = osEmpty;
+}
+
+void TOleContainer::UpdateObject()
+{
+    RequireObject("UpdateObject");
+}
+
+void TOleContainer::SetVisible(bool visible)
+{
+    visible_ = visible;
+    if (parentWidget())
+        setVisible(visible);
+}
+
+AutomationValue TOleContainer::OleObject() const
+{
+    RequireObject("OleObject");
+    return document_;
+}
+
+std::shared_ptr<wordproc::model::Document> TOleContainer::Document() const
+{
+    return wordproc::automation::ModelOf(document_);
+}
+
+void TOleContainer::ShowView()
+{
+    DropView();
+    auto* placeholder = new QLabel(this);
+    placeholder->setAlignment(Qt::AlignCenter);
+    placeholder->setText(document_.Get(QStringLiteral("Content")).Get(QStringLiteral("Text")).ToText().left(200));
+    view_ = placeholder;
+    layout()->addWidget(view_);
+}
+
+void TOleContainer::DropView()
+{
+    if (!view_)
+        return;
+    layout()->removeWidget(view_);
+    delete view_;
+    view_ = nullptr;
+}
+
+}  // namespace praxel
