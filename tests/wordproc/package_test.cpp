@@ -7,7 +7,11 @@
 
 #include <QTemporaryDir>
 
+#include <zip.h>
+
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace praxel;
 using namespace praxel::wordproc;
@@ -157,4 +161,69 @@ TEST(PackageTest, RelationshipTargetsResolveAgainstTheSourceFolder)
         EXPECT_EQ(Relationships::ResolveTarget(item.source, item.target), item.part) << item.target;
     EXPECT_EQ(Relationships::RelsPartName("word/document.xml"), "word/_rels/document.xml.rels");
     EXPECT_EQ(Relationships::RelsPartName(""), "_rels/.rels");
+}
+
+namespace {
+
+// The compressed data of each entry of a zip, by name.
+std::map<std::string, std::string> CompressedEntries(const std::string& zipBytes)
+{
+    std::map<std::string, std::string> entries;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(zipBytes.data(), zipBytes.size(), 0, &error);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    for (zip_int64_t i = 0; archive && i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat);
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED);
+        std::string bytes(stat.comp_size, '\0');
+        zip_fread(file, bytes.data(), bytes.size());
+        zip_fclose(file);
+        entries[stat.name] = bytes;
+    }
+    zip_discard(archive);
+    return entries;
+}
+
+}  // namespace
+
+// Entries nobody changed keep their compressed data as it was: saving does not compress
+// pictures and fonts again. A changed entry is written anew.
+TEST(PackageTest, UnchangedEntriesKeepTheirCompressedData)
+{
+    std::string font;
+    for (int i = 0; i < 20000; ++i)
+        font += static_cast<char>((i * 7919) % 251) + std::string(i % 5, 'a');
+    // Written at the fastest level, which differs from what a new compression gives.
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(target);
+    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    std::vector<std::pair<std::string, std::string>> entries = test::DocxEntries(test::Para("x"));
+    entries.emplace_back("word/fonts/font1.odttf", font);
+    entries.emplace_back("word/media/other.bin", font);
+    for (const auto& [name, bytes] : entries) {
+        const zip_int64_t index =
+            zip_file_add(archive, name.c_str(), zip_source_buffer(archive, bytes.data(), bytes.size(), 0), 0);
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+    std::string original;
+    zip_stat_t stat;
+    zip_source_stat(target, &stat);
+    original.resize(stat.size);
+    zip_source_open(target);
+    zip_source_read(target, original.data(), stat.size);
+    zip_source_close(target);
+    zip_source_free(target);
+
+    Package package = Package::FromBytes(original);
+    package.SetBytes("word/media/other.bin", font + "changed");
+    const std::map<std::string, std::string> before = CompressedEntries(original);
+    const std::map<std::string, std::string> after = CompressedEntries(package.ToBytes());
+    EXPECT_EQ(after.at("word/fonts/font1.odttf"), before.at("word/fonts/font1.odttf"));
+    EXPECT_NE(after.at("word/media/other.bin"), before.at("word/media/other.bin"));
+    EXPECT_EQ(Package::FromBytes(package.ToBytes()).Bytes("word/fonts/font1.odttf"), font);
 }

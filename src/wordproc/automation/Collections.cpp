@@ -265,21 +265,4 @@ AutomationValue StylesObject::Invoke(const QString& name, InvokeKind kind, const
     return DispatchStep(*document_, *this, members, name, kind, args);
 }
 
-AutomationValue StyleObject::Invoke(const QString& name, InvokeKind, const AutomationArgs&)
-{
-    // A style is only handed on (to a range's Style); it has no members of its own yet.
-    throw AutomationError(QStringLiteral("Unknown member \"%1\".").arg(name));
-}
-
-AutomationValue ParagraphFormatObject::Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args)
-{
-    static const AutomationMember<ParagraphFormatObject> members[] = {
-        {"FirstLineIndent", nullptr,
-         [](ParagraphFormatObject& self, const Args& args) {
-             model::SetFirstLineIndent(*self.story_.story, self.start_, self.end_, PutValue(args).ToDouble());
-         }},
-    };
-    return DispatchStep(*story_.document, *this, members, name, kind, args);
-}
-
 }  // namespace praxel::wordproc::automation

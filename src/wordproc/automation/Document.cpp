@@ -91,6 +91,10 @@ const AutomationMember<DocumentObject> kDocumentMembers[] = {
      },
      nullptr},
     {"SaveAs", SaveAs, nullptr},
+    {"ActiveWindow", [](DocumentObject& self, const Args&) { return WindowOf(self.Document()); }, nullptr},
+    {"CommandBars", [](DocumentObject& self, const Args&) { return CommandBarsOf(self.Document()); }, nullptr},
+    {"ListTemplates", [](DocumentObject& self, const Args&) { return ListTemplatesOf(self.Document()); }, nullptr},
+    {"PageSetup", [](DocumentObject& self, const Args&) { return PageSetupOf(self.Document(), std::nullopt); }, nullptr},
     {"Select",
      [](DocumentObject& self, const Args&) {
          self.Document()->SetSelection(0, self.Document()->Main().Length());
@@ -107,6 +111,9 @@ const AutomationMember<ApplicationObject> kApplicationMembers[] = {
          return AutomationValue(std::shared_ptr<AutomationObject>(RangeObject::Selection(self.Document())));
      },
      nullptr},
+    {"CompareDocuments", [](ApplicationObject&, const Args& args) { return CompareDocumentsCall(args); }, nullptr},
+    {"Dialogs", [](ApplicationObject& self, const Args&) { return DialogsOf(self.Document()); }, nullptr},
+    {"ActiveWindow", [](ApplicationObject& self, const Args&) { return WindowOf(self.Document()); }, nullptr},
 };
 
 }  // namespace

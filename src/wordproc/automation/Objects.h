@@ -13,6 +13,9 @@
 #include "wordproc/model/Document.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace praxel::wordproc::automation {
 
@@ -154,17 +157,39 @@ public:
     StyleObject(DocumentPtr document, std::string id) : document_(std::move(document)), id_(std::move(id)) {}
     AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
     const std::string& Id() const { return id_; }
+    const DocumentPtr& Document() const { return document_; }
 
 private:
     DocumentPtr document_;
     std::string id_;
 };
 
-// The paragraph formatting of a span of a story.
-class ParagraphFormatObject : public SpanObject {
-public:
-    using SpanObject::SpanObject;
-    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
-};
+// Application.CompareDocuments(original, revised, ...) (Compare.cpp): a new document.
+AutomationValue CompareDocumentsCall(const AutomationArgs& args);
+
+// Range.Copy and Range.Paste through the engine's own clip (RangeCopy.cpp): a pasted range
+// brings its formatting, styles, lists and pictures; the user's clipboard is left alone.
+AutomationValue CopyRange(RangeObject& range);
+AutomationValue PasteRange(RangeObject& range);
+
+// Font, ParagraphFormat, Shading and PageSetup objects (Formats.cpp): the formatting of a
+// span of a story, of a style, or of sections.
+AutomationValue FontOf(const StoryRef& story, int start, int end);
+AutomationValue ParagraphFormatOf(const StoryRef& story, int start, int end);
+AutomationValue StyleFontOf(const DocumentPtr& document, const std::string& styleId);
+AutomationValue StyleParagraphFormatOf(const DocumentPtr& document, const std::string& styleId);
+// List templates (Lists.cpp): the document's collection, and a style's template and link.
+AutomationValue ListTemplatesOf(const DocumentPtr& document);
+AutomationValue StyleListTemplate(const DocumentPtr& document, const std::string& styleId);
+void LinkStyleToListTemplate(const DocumentPtr& document, const std::string& styleId, const AutomationValue& listTemplate,
+                             int level);
+
+// The window showing a document, its command bars and the built-in dialogs (Window.cpp).
+AutomationValue WindowOf(const DocumentPtr& document);
+AutomationValue CommandBarsOf(const DocumentPtr& document);
+AutomationValue DialogsOf(const DocumentPtr& document);
+
+// The page setup of every section (no span) or of the sections a span of the main text touches.
+AutomationValue PageSetupOf(const DocumentPtr& document, std::optional<std::pair<int, int>> span);
 
 }  // namespace praxel::wordproc::automation

@@ -178,6 +178,13 @@ AutomationValue Select(Self& self, const Args&)
     return {};
 }
 
+AutomationValue PageSetup(Self& self, const Args&)
+{
+    if (self.Story().story != &self.Story().document->Main())
+        throw AutomationError(QStringLiteral("Only the main text has a page setup."));
+    return PageSetupOf(self.Story().document, std::make_pair(self.Start(), self.End()));
+}
+
 template <class T>
 AutomationValue Part(Self& self, const Args&)
 {
@@ -203,7 +210,12 @@ const AutomationMember<Self> kMembers[] = {
     {"Paragraphs", Part<ParagraphsObject>, nullptr},
     {"Tables", Part<TablesObject>, nullptr},
     {"Words", Part<WordsObject>, nullptr},
-    {"ParagraphFormat", Part<ParagraphFormatObject>, nullptr},
+    {"ParagraphFormat", [](Self& self, const Args&) { return ParagraphFormatOf(self.Story(), self.Start(), self.End()); },
+     nullptr},
+    {"Font", [](Self& self, const Args&) { return FontOf(self.Story(), self.Start(), self.End()); }, nullptr},
+    {"PageSetup", PageSetup, nullptr},
+    {"Copy", [](Self& self, const Args&) { return CopyRange(self); }, nullptr},
+    {"Paste", [](Self& self, const Args&) { return PasteRange(self); }, nullptr},
     {"Bookmarks",
      [](Self& self, const Args&) { return MakeObject<BookmarksObject>(self.Story(), self.Start(), self.End(), false); },
      nullptr},

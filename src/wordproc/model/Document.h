@@ -2,8 +2,10 @@
 // A word processing document: its package, its stories and styles, the selection of its
 // main text, and whether it has changes not yet saved.
 
+#include "wordproc/model/DocumentPresenter.h"
 #include "wordproc/model/Story.h"
 #include "wordproc/model/UndoList.h"
+#include "wordproc/model/WindowState.h"
 #include "wordproc/package/Package.h"
 
 #include <QString>
@@ -67,6 +69,12 @@ public:
     int BookmarkSorting() const { return bookmarkSorting_; }
     void SetBookmarkSorting(int sorting) { bookmarkSorting_ = sorting == 1 ? 1 : 0; }
 
+    // The state of the window showing the document, and the view that shows it (held
+    // weakly: a view that goes away leaves the document without one).
+    WindowState& Window() { return window_; }
+    void SetPresenter(std::weak_ptr<DocumentPresenter> presenter) { presenter_ = std::move(presenter); }
+    std::shared_ptr<DocumentPresenter> Presenter() const { return presenter_.lock(); }
+
 private:
     explicit Document(Package package);
     void StoryEdited(Story& story, const StoryRegion& region, std::unique_ptr<pugi::xml_document> before) override;
@@ -82,6 +90,8 @@ private:
     int selectionStart_ = 0;
     int selectionEnd_ = 0;
     int bookmarkSorting_ = 0;
+    WindowState window_;
+    std::weak_ptr<DocumentPresenter> presenter_;
 };
 
 }  // namespace praxel::wordproc::model

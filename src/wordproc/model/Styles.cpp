@@ -2,6 +2,7 @@
 
 #include "wordproc/package/Relationships.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace praxel::wordproc::model {
@@ -245,6 +246,38 @@ std::optional<int> Styles::OutlineLevel(const std::string& id)
         current = names_.ChildVal(style, "basedOn").value_or("");
     }
     return std::nullopt;
+}
+
+pugi::xml_node Styles::Style(const std::string& id)
+{
+    return FindById(id);
+}
+
+std::vector<pugi::xml_node> Styles::BasedOnChain(const std::string& id)
+{
+    constexpr size_t kLongestChain = 32;
+    std::vector<pugi::xml_node> chain;
+    for (std::string current = id; !current.empty() && chain.size() < kLongestChain;) {
+        pugi::xml_node style = FindById(current);
+        if (!style || std::find(chain.begin(), chain.end(), style) != chain.end())
+            break;
+        chain.push_back(style);
+        current = names_.ChildVal(style, "basedOn").value_or("");
+    }
+    return chain;
+}
+
+pugi::xml_node Styles::Defaults(std::string_view local)
+{
+    pugi::xml_node defaults = names_.Child(Root(), "docDefaults");
+    pugi::xml_node holder = names_.Child(defaults, local == "rPr" ? "rPrDefault" : "pPrDefault");
+    return names_.Child(holder, local);
+}
+
+const xml::WordXml& Styles::Names()
+{
+    Root();
+    return names_;
 }
 
 std::optional<std::string> Styles::NextStyle(const std::string& id)

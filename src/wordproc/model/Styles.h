@@ -11,6 +11,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace praxel::wordproc::model {
 
@@ -46,6 +48,15 @@ public:
     std::optional<int> OutlineLevel(const std::string& id);
     // The style that follows a paragraph of this style (its w:next), if any.
     std::optional<std::string> NextStyle(const std::string& id);
+
+    // The w:style element of an id; null when there is none.
+    pugi::xml_node Style(const std::string& id);
+    // The style and the styles it is based on, the style first (a loop in the chain ends it).
+    std::vector<pugi::xml_node> BasedOnChain(const std::string& id);
+    // The document defaults' w:rPr ("rPr") or w:pPr ("pPr"); null when not set.
+    pugi::xml_node Defaults(std::string_view local);
+    // The names of the styles part (its prefix for the wordprocessing namespace).
+    const xml::WordXml& Names();
 
 private:
     pugi::xml_node Root();

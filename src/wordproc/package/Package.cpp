@@ -98,6 +98,17 @@ int DetectEncoding(const std::string& bytes)
 
 }  // namespace
 
+struct Package::Source {
+    std::string zipBytes;
+    zip_t* archive = nullptr;
+
+    ~Source()
+    {
+        if (archive)
+            zip_discard(archive);
+    }
+};
+
 pugi::xml_parse_result ParsePartXml(pugi::xml_document& document, const std::string& bytes)
 {
     const unsigned options = pugi::parse_full | pugi::parse_ws_pcdata;
@@ -114,8 +125,11 @@ std::string WritePartXml(const pugi::xml_document& document, int encoding)
     return out.str();
 }
 
-Package Package::FromBytes(const std::string& zipBytes)
+Package Package::FromBytes(const std::string& bytes)
 {
+    auto kept = std::make_shared<Source>();
+    kept->zipBytes = bytes;
+    const std::string& zipBytes = kept->zipBytes;
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(zipBytes.data(), zipBytes.size(), 0, &error);
@@ -161,10 +175,13 @@ Package Package::FromBytes(const std::string& zipBytes)
             entry.bytes = ReadEntry(archive.get(), static_cast<zip_uint64_t>(i), stat.size, stat.name);
         if (package.FindEntry(entry.name))
             throw PackageError("The package holds the entry " + entry.name + " twice.");
+        entry.sourceIndex = i;
         package.entries_.push_back(std::move(entry));
     }
     if (!package.Has(kContentTypesName))
         throw PackageError("The file is not a .docx package ([Content_Types].xml is missing).");
+    kept->archive = archive.release();
+    package.source_ = std::move(kept);
     return package;
 }
 
@@ -219,9 +236,17 @@ std::string Package::ToBytes() const
             failed |= zip_dir_add(archive.get(), entry->name.c_str(), ZIP_FL_ENC_UTF_8) < 0;
             continue;
         }
-        contents.push_back(Serialize(*entry));
-        const std::string& bytes = contents.back();
-        zip_source_t* source = zip_source_buffer(archive.get(), bytes.data(), bytes.size(), 0);
+        const bool asRead = entry->sourceIndex >= 0 && !entry->xml && source_;
+        zip_source_t* source = nullptr;
+        if (asRead) {
+            // The whole entry read compressed is written as it is, not compressed again.
+            source = zip_source_zip(archive.get(), source_->archive, static_cast<zip_uint64_t>(entry->sourceIndex),
+                                    ZIP_FL_COMPRESSED, 0, -1);
+        } else {
+            contents.push_back(Serialize(*entry));
+            const std::string& bytes = contents.back();
+            source = zip_source_buffer(archive.get(), bytes.data(), bytes.size(), 0);
+        }
         const zip_int64_t index = source ? zip_file_add(archive.get(), entry->name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
             if (source)
@@ -229,8 +254,12 @@ std::string Package::ToBytes() const
             failed = true;
             break;
         }
-        const int method = entry->compression == ZIP_CM_STORE ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
-        failed |= zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), method, 0) != 0;
+        // Compressed data copied as it is takes its own method; stored data counts as data
+        // still to compress unless told to stay stored.
+        if (!asRead || entry->compression == ZIP_CM_STORE) {
+            const int method = entry->compression == ZIP_CM_STORE ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+            failed |= zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), method, 0) != 0;
+        }
     }
     if (failed || zip_close(archive.get()) != 0) {
         zip_source_free(target);
@@ -315,6 +344,7 @@ void Package::SetBytes(const std::string& name, std::string bytes)
     }
     entry->bytes = std::move(bytes);
     entry->xml.reset();
+    entry->sourceIndex = -1;
 }
 
 void Package::Remove(const std::string& name)

@@ -1,13 +1,16 @@
 #pragma once
 // A .docx package: the zip's entries in their order, each kept as its bytes, and the XML
 // parts that someone reads kept parsed. Saving writes parsed parts back from their trees
-// and copies every other entry byte for byte, with [Content_Types].xml first.
+// and copies every other entry byte for byte, with [Content_Types].xml first; entries that
+// stayed as they were read keep their compressed data (pictures and embedded fonts are
+// not compressed again).
 
 #include <pugixml.hpp>
 
 #include <QString>
 
 #include <map>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
@@ -86,7 +89,13 @@ private:
         bool directory = false;
         std::unique_ptr<pugi::xml_document> xml;
         int xmlEncoding = 0;        // pugi::xml_encoding the part was written in
+        // The entry's place in the archive the package was read from while its bytes are
+        // still those; saving then copies its compressed data as it is.
+        std::int64_t sourceIndex = -1;
     };
+    // The archive the package was read from, kept open for the compressed data of the
+    // entries that stay as they were.
+    struct Source;
 
     Entry* FindEntry(const std::string& name);
     const Entry* FindEntry(const std::string& name) const;
@@ -97,6 +106,7 @@ private:
     void NoteParsed(const Entry& entry);
 
     std::vector<Entry> entries_;
+    std::shared_ptr<Source> source_;
     std::unique_ptr<Journal> journal_;
 };
 

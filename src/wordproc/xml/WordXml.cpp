@@ -11,9 +11,29 @@ constexpr std::string_view kParagraphProperties[] = {
     "overflowPunct", "topLinePunct", "autoSpaceDE", "autoSpaceDN", "bidi", "adjustRightInd", "snapToGrid",
     "spacing", "ind", "contextualSpacing", "mirrorIndents", "suppressOverlap", "jc", "textDirection",
     "textAlignment", "textboxTightWrap", "outlineLvl", "divId", "cnfStyle", "rPr", "sectPr", "pPrChange"};
+constexpr std::string_view kRunProperties[] = {
+    "rStyle", "rFonts", "b", "bCs", "i", "iCs", "caps", "smallCaps", "strike", "dstrike", "outline", "shadow",
+    "emboss", "imprint", "noProof", "snapToGrid", "vanish", "webHidden", "color", "spacing", "w", "kern",
+    "position", "sz", "szCs", "highlight", "u", "effect", "bdr", "shd", "fitText", "vertAlign", "rtl", "cs", "em",
+    "lang", "eastAsianLayout", "specVanish", "oMath", "ins", "del", "moveFrom", "moveTo", "rPrChange"};
+constexpr std::string_view kSectionProperties[] = {
+    "headerReference", "footerReference", "footnotePr", "endnotePr", "type", "pgSz", "pgMar", "paperSrc",
+    "pgBorders", "lnNumType", "pgNumType", "cols", "formProt", "vAlign", "noEndnote", "titlePg", "textDirection",
+    "bidi", "rtlGutter", "docGrid", "printerSettings", "sectPrChange"};
+constexpr std::string_view kStyleProperties[] = {
+    "name", "aliases", "basedOn", "next", "link", "autoRedefine", "hidden", "uiPriority", "semiHidden",
+    "unhideWhenUsed", "qFormat", "locked", "personal", "personalCompose", "personalReply", "rsid", "pPr", "rPr",
+    "tblPr", "trPr", "tcPr", "tblStylePr"};
+constexpr std::string_view kListLevelProperties[] = {
+    "start", "numFmt", "lvlRestart", "pStyle", "isLgl", "suff", "lvlText", "lvlPicBulletId", "legacy", "lvlJc",
+    "pPr", "rPr"};
 }  // namespace
 
 const std::span<const std::string_view> kParagraphPropertyOrder(kParagraphProperties);
+const std::span<const std::string_view> kRunPropertyOrder(kRunProperties);
+const std::span<const std::string_view> kSectionPropertyOrder(kSectionProperties);
+const std::span<const std::string_view> kStylePropertyOrder(kStyleProperties);
+const std::span<const std::string_view> kListLevelPropertyOrder(kListLevelProperties);
 
 WordXml::WordXml(pugi::xml_node root) : prefix_("w")
 {

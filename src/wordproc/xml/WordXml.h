@@ -57,8 +57,12 @@ private:
     std::string prefix_;  // empty when the namespace is the default one
 };
 
-// The order of the children of w:pPr.
+// The order of the children of w:pPr, w:rPr, w:sectPr, w:style and w:lvl.
 extern const std::span<const std::string_view> kParagraphPropertyOrder;
+extern const std::span<const std::string_view> kRunPropertyOrder;
+extern const std::span<const std::string_view> kSectionPropertyOrder;
+extern const std::span<const std::string_view> kStylePropertyOrder;
+extern const std::span<const std::string_view> kListLevelPropertyOrder;
 
 // Text in parts is UTF-8; the engine's text is UTF-16 (positions count UTF-16 units).
 inline QString ToQString(const char* utf8) { return QString::fromUtf8(utf8); }
