@@ -1,6 +1,7 @@
 #include "word/Olecontainer.h"
 
 #include "wordproc/automation/Objects.h"
+#include "wordproc/model/DocumentPresenter.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -29,6 +30,15 @@ void TOleContainer::CreateObjectFromFile(const QString& path, bool /*iconic: alw
     DestroyObject();
     document_ = loaded;
     state_ = osLoaded;
+    if (presenter_)
+        Document()->SetPresenter(presenter_);
+}
+
+void TOleContainer::SetPresenter(std::shared_ptr<wordproc::model::DocumentPresenter> presenter)
+{
+    presenter_ = std::move(presenter);
+    if (const auto document = Document())
+        document->SetPresenter(presenter_);
 }
 
 void TOleContainer::RequireObject(const char* operation) const

@@ -15,6 +15,7 @@ namespace praxel {
 
 namespace wordproc::model {
 class Document;
+class DocumentPresenter;
 }
 
 // A file the engine could not load (missing, damaged, not a word processing document,
@@ -57,6 +58,10 @@ public:
     AutomationValue OleObject() const;
     // The engine document, null when empty.
     std::shared_ptr<wordproc::model::Document> Document() const;
+    // What shows the document's built-in dialogs and follows its window state; installed
+    // on the document held now and on every document loaded later.
+    void SetPresenter(std::shared_ptr<wordproc::model::DocumentPresenter> presenter);
+
     // The widget showing the document while it is active in place, else null.
     QWidget* View() const { return view_; }
 
@@ -69,6 +74,7 @@ private:
     AutomationValue document_;
     QWidget* view_ = nullptr;
     bool visible_ = false;
+    std::shared_ptr<wordproc::model::DocumentPresenter> presenter_;
 };
 
 }  // namespace praxel
