@@ -163,3 +163,57 @@ TEST_F(OleWordCommandTest, RangeStylesAndOutlineLevels)
 }
 
 }  // namespace
+
+namespace {
+
+class OleWordWindowTest : public test::WordTest {
+protected:
+    AutomationValue Zoom() const
+    {
+        return Document().Get(QStringLiteral("ActiveWindow")).Get(QStringLiteral("View")).Get(QStringLiteral("Zoom"));
+    }
+    std::vector<bool> BarsEnabled() const
+    {
+        std::vector<bool> enabled;
+        const AutomationValue bars = Document().Get(QStringLiteral("CommandBars"));
+        for (int i = 1; i <= bars.Get(QStringLiteral("Count")).ToInt(); ++i)
+            enabled.push_back(bars.Get(QStringLiteral("Item"), {AutomationValue(i)}).Get(QStringLiteral("Enabled")).ToBool());
+        return enabled;
+    }
+    bool MapShown() const
+    {
+        return Document().Get(QStringLiteral("ActiveWindow")).Get(QStringLiteral("DocumentMap")).ToBool();
+    }
+};
+
+TEST_F(OleWordWindowTest, ShowDocumentSetsZoomAndCommandBars)
+{
+    ASSERT_EQ(command_.OpenDocument(Write(test::Para("正文")), *container_), 0);
+    command_.ShowDocument(*container_, true, 0);
+    EXPECT_EQ(container_->State(), osUIActive);
+    EXPECT_EQ(Zoom().Get(QStringLiteral("PageFit")).ToInt(), word::kPageFitBestFit);
+    EXPECT_EQ(BarsEnabled(), std::vector<bool>(BarsEnabled().size(), false));
+
+    command_.SetZoom(*container_, 100);
+    EXPECT_EQ(Zoom().Get(QStringLiteral("Percentage")).ToInt(), 100);
+    EXPECT_EQ(Zoom().Get(QStringLiteral("PageFit")).ToInt(), 0);
+    command_.EnableCommandBars(*container_);
+    EXPECT_EQ(BarsEnabled(), std::vector<bool>(BarsEnabled().size(), true));
+
+    // Shown already: a second show changes nothing.
+    command_.ShowDocument(*container_, true, 150);
+    EXPECT_EQ(Zoom().Get(QStringLiteral("Percentage")).ToInt(), 100);
+}
+
+TEST_F(OleWordWindowTest, DocumentMapShowsAndHides)
+{
+    Show(test::Para("正文"));
+    command_.ShowDocumentMap(*container_);
+    EXPECT_TRUE(MapShown());
+    command_.ShowDocumentMap(*container_);
+    EXPECT_TRUE(MapShown());
+    command_.HideDocumentMap(*container_);
+    EXPECT_FALSE(MapShown());
+}
+
+}  // namespace
