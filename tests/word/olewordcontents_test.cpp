@@ -134,4 +134,15 @@ TEST_F(OleWordContentsTest, TableStylesWithStyleZeroChangeNothing)
     EXPECT_TRUE(command_.IsDocumentModified(*container_));
 }
 
+TEST_F(OleWordContentsTest, GoToDocumentStartLeavesAnInsertionPointAtTheStart)
+{
+    Show(test::Para("第一行") + test::Para("第二行"));
+    const AutomationValue selection = Document().Get(QStringLiteral("Application")).Get(QStringLiteral("Selection"));
+    selection.Put(QStringLiteral("Start"), 5);
+    selection.Put(QStringLiteral("End"), 6);
+    command_.GoToDocumentStart(*container_);
+    EXPECT_EQ(selection.Get(QStringLiteral("Start")).ToInt(), 0);
+    EXPECT_EQ(selection.Get(QStringLiteral("End")).ToInt(), 0);
+}
+
 }  // namespace
