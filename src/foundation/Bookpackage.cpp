@@ -52,6 +52,20 @@ public:
 
     bool AtEnd() const { return Position() >= size_; }
 
+    // Reads the next record's name and length and steps over its data.
+    bool SkipNextRecord(TPackageRecord& record)
+    {
+        bool ok = false;
+        const std::string name = ReadStdString(handle_, &ok);
+        std::int32_t length = -1;
+        if (!ok || !ReadInt32Rec(handle_, length) || length < 0 || length > size_ - Position()) {
+            return false;
+        }
+        record.name = StringToWString(name);
+        record.size = length;
+        return FileCallbackTable.seek(handle_, length, 1) >= 0;
+    }
+
     // Reads the next record and writes it into folder; path gets its file.
     bool WriteNextRecord(const QString& folder, QString& path)
     {
@@ -130,6 +144,23 @@ bool UnpackFiles(const QString& package, const QString& folder, int count)
         }
     }
     return true;
+}
+
+std::optional<std::vector<TPackageRecord>> ListRecords(const QString& package, int maxRecords)
+{
+    RecordPackageReader reader(package);
+    if (!reader.IsOpen()) {
+        return std::nullopt;
+    }
+    std::vector<TPackageRecord> records;
+    while (!reader.AtEnd()) {
+        TPackageRecord record;
+        if (static_cast<int>(records.size()) >= maxRecords || !reader.SkipNextRecord(record)) {
+            return std::nullopt;
+        }
+        records.push_back(std::move(record));
+    }
+    return records;
 }
 
 } // namespace praxel

@@ -12,6 +12,10 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 namespace praxel {
 
 // Writes the first two records into folder, each under the bare file name
@@ -24,5 +28,18 @@ bool UnpackLibraryHead(
 // its bare file name (an existing file of that name replaced), until the
 // end of the package or until count records are written; -1 means all.
 bool UnpackFiles(const QString& package, const QString& folder, int count);
+
+// One record of a package as listed: the name as stored (decoded from the
+// legacy code page, not reduced) and the length of its data.
+struct TPackageRecord {
+    QString name;
+    std::int64_t size = 0;
+};
+
+// The records of a package, read without writing anything, so that their
+// names and sizes can be judged before anything is unpacked. Nothing when
+// the package is missing or damaged (a length negative or running past its
+// end), or holds more than maxRecords records.
+std::optional<std::vector<TPackageRecord>> ListRecords(const QString& package, int maxRecords);
 
 } // namespace praxel

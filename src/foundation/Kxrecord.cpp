@@ -2,13 +2,32 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace praxel {
 
+namespace {
+
+// Read-ahead doubles from call to call up to this, so that many small reads
+// cost few calls to the file system and one small read costs a small piece.
+constexpr int64_t MaxReadAhead = 1 << 20;
+
+}  // namespace
+
+int64_t TRecordReader::Remaining() const
+{
+    const auto buffered = static_cast<int64_t>(bytes_.size() - pos_);
+    return damaged_ || !source_ ? buffered : buffered + source_->Left();
+}
+
 bool TRecordReader::Take(int64_t count, const char*& at)
 {
     if (damaged_ || count < 0 || count > Remaining()) {
+        MarkDamaged();
+        return false;
+    }
+    if (count > static_cast<int64_t>(bytes_.size() - pos_) && !Fill(count)) {
         MarkDamaged();
         return false;
     }
@@ -17,8 +36,27 @@ bool TRecordReader::Take(int64_t count, const char*& at)
     return true;
 }
 
+// Drops what was read (keeping a few bytes to step back over) and appends
+// at least count bytes past the position from the source.
+bool TRecordReader::Fill(int64_t count)
+{
+    const size_t keep = std::min<size_t>(pos_, StepBackReach);
+    buffer_.erase(0, pos_ - keep);
+    dropped_ += static_cast<int64_t>(pos_ - keep);
+    pos_ = keep;
+    const auto buffered = static_cast<int64_t>(buffer_.size() - pos_);
+    const int64_t want = std::min(source_->Left(), std::max(count - buffered, readAhead_));
+    readAhead_ = std::min(readAhead_ * 2, MaxReadAhead);
+    const bool read = source_->Append(buffer_, want);
+    bytes_ = buffer_;
+    return read && static_cast<int64_t>(bytes_.size() - pos_) >= count;
+}
+
 void TRecordReader::MarkDamaged()
 {
+    // Damaged data reads as ending here, wherever it came from.
+    if (!damaged_ && source_)
+        dropped_ += source_->Left();
     damaged_ = true;
     pos_ = bytes_.size();
 }

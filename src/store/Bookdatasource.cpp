@@ -5,6 +5,7 @@
 
 #include "foundation/Kxcbdbfunc.h"
 #include "foundation/Kxcbfiles.h"
+#include "foundation/Kxconnection.h"
 #include "foundation/Kxfile.h"
 #include "foundation/Kxstring.h"
 
@@ -79,13 +80,16 @@ void TBookDataSource::OpenDatabase(const QString& path)
     MdbFile = path;
     connection_.reset();
     databaseError_.clear();
+    accessDatabase_ = false;
     if (path.isEmpty() || !FileExists(path))
         return;
     auto connection = std::make_shared<TKxConnection>();
-    if (connection->Open(path))
+    if (connection->Open(path)) {
         connection_ = std::move(connection);
-    else
-        databaseError_ = connection->ErrorText();
+        return;
+    }
+    databaseError_ = connection->ErrorText();
+    accessDatabase_ = IsAccessDatabaseFile(path);
 }
 
 bool TBookDataSource::DatabaseExists() const
@@ -207,7 +211,7 @@ void TBookDataSource::DeleteDocumentFiles(int32_t id)
 bool TBookDataSource::HasDocumentFile(int32_t id)
 {
     if (!connection_)
-        return false;
+        return accessDatabase_ && id >= 0 && FileExists(GetDocumentPath(id));
     return SelectById(connection_, QStringLiteral("SELECT Id FROM %1 WHERE blContent=1 AND Id=:id"), TableName, id) &&
            FileExists(GetDocumentPath(id));
 }

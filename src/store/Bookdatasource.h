@@ -86,6 +86,23 @@ public:
     // there and returns it; -1, copying nothing, when file n does not exist.
     int32_t CopyMacroFile(int32_t n, TBookDataSource& target);
 
+    // ---- package libraries (a library in a work folder) ----
+
+    // Writes the tree file, the database and every file of the document
+    // folder into a new zip package at zipPath. The connection is closed
+    // while the database is packed. False when the package could not be
+    // written (reported); a file that was at zipPath before stays as it was.
+    bool Backup(const QString& zipPath);
+    // Unpacks the zip package into folder (ending with a separator) and
+    // takes the library it holds: 1, or 0 when the package is refused or
+    // cannot be unpacked (reported).
+    int RestoreBackup(const QString& folder, const QString& zipPath);
+    // The same for a record package: 1 or 0 (entries refused are reported).
+    int ImportPackage(const QString& folder, const QString& packagePath);
+    // The database is an Access file of the old program. It is never
+    // opened: the documents of such a library are the files it carries.
+    bool IsAccessDatabase() const { return accessDatabase_; }
+
     const std::shared_ptr<TKxConnection>& Connection() const { return connection_; }
 
     QString LsFile;
@@ -100,6 +117,7 @@ private:
 
     std::shared_ptr<TKxConnection> connection_;
     QString databaseError_;
+    bool accessDatabase_ = false;
 };
 
 }  // namespace praxel

@@ -61,6 +61,11 @@ TTreeFileReader::TTreeFileReader(std::string_view bytes, const TTreeFileContext&
 {
 }
 
+TTreeFileReader::TTreeFileReader(TRecordSource& source, const TTreeFileContext& context)
+    : in_(source), context_(context)
+{
+}
+
 namespace {
 
 // Text files of the oldest form start with a byte-order mark or hold no zero

@@ -49,6 +49,9 @@ QString TrimNodeText(const QString& text);
 class TTreeFileReader {
 public:
     TTreeFileReader(std::string_view bytes, const TTreeFileContext& context);
+    // Reads NODEs from source, taking only the bytes they need (ReadNode
+    // only: a whole tree is read from its bytes).
+    TTreeFileReader(TRecordSource& source, const TTreeFileContext& context);
 
     // Empties nodes and reads the whole file into them. For the oldest text
     // form the nodes come from ReadTextForm.

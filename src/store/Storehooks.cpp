@@ -64,4 +64,23 @@ bool AskStoreQuestion(const TStoreMessage& message)
     return false;
 }
 
+namespace {
+
+TSaveFileDialog installedSaveDialog;
+
+}  // namespace
+
+TSaveFileDialog SetStoreSaveFileDialog(TSaveFileDialog dialog)
+{
+    std::swap(installedSaveDialog, dialog);
+    return dialog;
+}
+
+std::optional<QString> AskStoreSaveFileName(const TSaveFileRequest& request)
+{
+    if (!installedSaveDialog)
+        return std::nullopt;
+    return installedSaveDialog(request);
+}
+
 }  // namespace praxel

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace praxel {
 
@@ -71,5 +72,21 @@ using TStoreProgressFactory = std::function<std::unique_ptr<TStoreProgressWindow
 TStoreProgressFactory SetStoreProgressFactory(TStoreProgressFactory factory);
 // Never null.
 std::unique_ptr<TStoreProgressWindow> CreateStoreProgressWindow();
+
+// A save dialog owned by the application, which asks before an existing
+// file is replaced.
+struct TSaveFileRequest {
+    QString defaultExtension;  // without the dot
+    QString filter;            // in Qt's form, "qnrz (*.qnrz)"
+    QString proposedName;
+};
+
+// The chosen path; nothing when the user cancelled.
+using TSaveFileDialog = std::function<std::optional<QString>(const TSaveFileRequest&)>;
+
+// Installs the save dialog (empty: every request is cancelled). Returns the
+// previous one.
+TSaveFileDialog SetStoreSaveFileDialog(TSaveFileDialog dialog);
+std::optional<QString> AskStoreSaveFileName(const TSaveFileRequest& request);
 
 }  // namespace praxel

@@ -79,6 +79,29 @@ private:
     TBookDataSource& to_;
 };
 
+// A file from the handle's position on, read as far as the reader needs it,
+// so that reading one NODE costs that NODE and not the rest of the file.
+class TFileRecordSource : public TRecordSource {
+public:
+    explicit TFileRecordSource(FileHandle handle) : handle_(handle), left_(std::max<int64_t>(FileBytesLeft(handle), 0))
+    {
+    }
+    int64_t Left() const override { return left_; }
+    bool Append(std::string& out, int64_t count) override
+    {
+        const size_t start = out.size();
+        out.resize(start + static_cast<size_t>(count));
+        const int64_t read = std::max<int64_t>(FileReadFully(handle_, out.data() + start, count), 0);
+        out.resize(start + static_cast<size_t>(read));
+        left_ -= read;
+        return read == count;
+    }
+
+private:
+    FileHandle handle_;
+    int64_t left_;
+};
+
 }  // namespace
 
 TWordDocumentDbc::TWordDocumentDbc(const TBookDataSource& dataSource, TTreeNodes* view, int32_t mode)
@@ -313,23 +336,35 @@ bool TWordDocumentDbc::ReplaceTreeFile(const std::string& path, const std::strin
 bool TWordDocumentDbc::WriteNode(TTreeNode* node, FileHandle handle, TBookDataSource* target,
                                  TStoreProgress* progress)
 {
-    TRecordWriter out;
     std::unique_ptr<TDataSourceCopier> copier;
     if (target)
         copier = std::make_unique<TDataSourceCopier>(DataSource, *target);
-    const bool whole = TTreeFileWriter(out, {this, copier.get(), progress}).WriteNode(node);
-    const bool written = FileWriteAll(handle, out.Bytes());
-    return whole && written;
+    return WriteNodeWith(node, handle, copier.get(), progress);
 }
 
 bool TWordDocumentDbc::ReadNode(TTreeNode* node, FileHandle handle, TBookDataSource* source, TStoreProgress* progress)
 {
-    const int32_t start = FileCallbackTable.seek(handle, 0, 1);
-    const std::string bytes = FileReadRest(handle);
     std::unique_ptr<TDataSourceCopier> copier;
     if (source)
         copier = std::make_unique<TDataSourceCopier>(*source, DataSource);
-    TTreeFileReader reader(bytes, {this, copier.get(), progress});
+    return ReadNodeWith(node, handle, copier.get(), progress);
+}
+
+bool TWordDocumentDbc::WriteNodeWith(TTreeNode* node, FileHandle handle, TNodeCopier* copier,
+                                     TStoreProgress* progress)
+{
+    TRecordWriter out;
+    const bool whole = TTreeFileWriter(out, {this, copier, progress}).WriteNode(node);
+    const bool written = FileWriteAll(handle, out.Bytes());
+    return whole && written;
+}
+
+bool TWordDocumentDbc::ReadNodeWith(TTreeNode* node, FileHandle handle, TNodeCopier* copier,
+                                    TStoreProgress* progress)
+{
+    const int32_t start = FileCallbackTable.seek(handle, 0, 1);
+    TFileRecordSource bytes(handle);
+    TTreeFileReader reader(bytes, {this, copier, progress});
     const bool read = reader.ReadNode(node);
     FileCallbackTable.seek(handle, start + static_cast<int32_t>(reader.Position()), 0);
     return read;

@@ -17,6 +17,7 @@
 namespace praxel {
 
 class Tcopynode;
+class TNodeCopier;
 class TDocumentHost;
 class TStoreProgress;
 class TStoreProgressWindow;
@@ -113,6 +114,40 @@ public:
     // reading, when the data is damaged.
     bool WriteNode(TTreeNode* node, FileHandle handle, TBookDataSource* target, TStoreProgress* progress);
     bool ReadNode(TTreeNode* node, FileHandle handle, TBookDataSource* source, TStoreProgress* progress);
+    // The same with the copier that brings the material along (none: the
+    // node's numbers are kept). Reading takes only the bytes of the NODE and
+    // leaves the handle after it.
+    bool WriteNodeWith(TTreeNode* node, FileHandle handle, TNodeCopier* copier, TStoreProgress* progress);
+    bool ReadNodeWith(TTreeNode* node, FileHandle handle, TNodeCopier* copier, TStoreProgress* progress);
+
+    // ---- subtree packages ----
+
+    // Asks for a file name and writes node (a bid file, folder or root) with
+    // its subtree into it as a zip package: 1 when a name was chosen,
+    // whatever followed (reported), 0 for any other node or no name.
+    int ExportToPackage(TTreeNode* node);
+    // The export into path; true when the package was written. A package
+    // that was at path stays as it was unless the new one took its place.
+    bool ExportToPackageFile(TTreeNode* node, const QString& path);
+    // A package library in folder: the template database copied there and
+    // opened in target. 1, or 0 when the template is missing (reported).
+    int CreateTempLibrary(const QString& folder, TBookDataSource& target);
+    // Writes target's tree file: header 0, the number of documents and node
+    // with its subtree, whose documents and replacement-item files are
+    // copied into target under new numbers. False when cancelled or a copy
+    // failed (reported); this library stays as it was either way.
+    bool ExportSubtree(TTreeNode* node, TBookDataSource& target);
+    // Reads source's subtree file into a new last child of node, copying the
+    // documents and replacement-item files into this library under new
+    // numbers, all in one database transaction. 1 read whole; 0 otherwise:
+    // after a cancel what was read stays, after damage or a failed copy
+    // (reported) nothing of the package remains. The tree is not saved here.
+    int ImportSubtree(TTreeNode* node, TBookDataSource& source);
+    // Unpacks the package at path (a zip package for ".qnrz", else a record
+    // package) into a private work folder, imports its subtree under node
+    // and removes the work folder on every path. As ImportSubtree; 0 also
+    // when the package was refused (reported).
+    int ImportFromPackage(TTreeNode* node, const QString& path);
 
     // The file was read only in part: saving then asks before it replaces it.
     bool TreeFileDamaged() const { return damaged_; }

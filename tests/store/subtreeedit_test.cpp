@@ -11,6 +11,7 @@
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
 #include "support/Library.h"
+#include "support/Librarycontent.h"
 #include "support/Progress.h"
 #include "support/Shape.h"
 
@@ -31,29 +32,9 @@ namespace {
 using test::RecordedMessages;
 using test::TempLibrary;
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-std::set<int> IdsInUse(const TBookDataSource& library)
-{
-    std::set<int> ids;
-    StatementPtr rows = library.Connection()->Prepare("SELECT Id FROM book WHERE blContent=1");
-    bool error = false;
-    while (library.Connection()->StepRow(rows.get(), error))
-        ids.insert(TKxConnection::ColumnValue(rows.get(), 0).toInt());
-    return ids;
-}
+using test::IdsInUse;
+using test::ReadFile;
+using test::WriteFile;
 
 std::set<QString> FilesOf(const TBookDataSource& library)
 {

@@ -118,6 +118,9 @@ TEST_F(AutomationTest, TitlesTypedAtTheEndAndDocumentsInserted)
     selection.Call("InsertParagraphAfter");
     selection.CallWith("Collapse", 0);
     EXPECT_EQ(selection.Get("Start").ToInt(), 4);
+    // The paragraph left after the title took the style following a heading, not the heading's.
+    EXPECT_EQ(document.Get("Paragraphs").CallWith("Item", 2).Get("Range").ToText(), QStringLiteral("\r"));
+    EXPECT_EQ(document.Get("Paragraphs").CallWith("Item", 2).Get("OutlineLevel").ToInt(), 10);
 
     // A stored document appended at the end, and the range that covers it.
     AutomationValue range = document.Get("Content");
@@ -126,13 +129,11 @@ TEST_F(AutomationTest, TitlesTypedAtTheEndAndDocumentsInserted)
     range.CallWith("InsertFile", part);
     range.Put("Start", AutomationValue(start));
     range.Put("End", document.Get("Content").Get("End"));
-    EXPECT_EQ(AllText(document), QStringLiteral("第一章\rPart text\rx\a\aafter\r\r"));
+    // The inserted document's last paragraph takes the place of the empty one at the end.
+    EXPECT_EQ(AllText(document), QStringLiteral("第一章\rPart text\rx\a\aafter\r"));
     EXPECT_EQ(range.Get("Tables").Get("Count").ToInt(), 1);
     EXPECT_EQ(document.Get("Paragraphs").CallWith("Item", 1).Get("OutlineLevel").ToInt(), 1);
     EXPECT_EQ(document.Get("Paragraphs").CallWith("Item", 2).Get("OutlineLevel").ToInt(), 10);
-    // The paragraph left after the title took the style following a heading, not the heading's.
-    EXPECT_EQ(document.Get("Paragraphs").CallWith("Item", 5).Get("Range").ToText(), QStringLiteral("\r"));
-    EXPECT_EQ(document.Get("Paragraphs").CallWith("Item", 5).Get("OutlineLevel").ToInt(), 10);
 
     // A file that replaces the whole content leaves no empty paragraph behind.
     const AutomationValue content = document.Get("Content");
@@ -261,7 +262,7 @@ TEST_F(AutomationTest, GuardedCallsOverTheEngineAndPlainCallsRaise)
     EXPECT_THROW(document.Get("NoSuchMember"), AutomationError);
     EXPECT_THROW(document.CallWith("Range", 5, 999), AutomationError);
     EXPECT_THROW(document.Get("Paragraphs").CallWith("Item", 5), AutomationError);
-    EXPECT_THROW(document.CallWith("SaveAs", folder_.filePath("x.pdf"), 17), AutomationError);
+    EXPECT_THROW(document.CallWith("SaveAs", folder_.filePath("x.rtf"), 6), AutomationError);
     EXPECT_THROW(automation::OpenDocument(folder_.filePath("missing.docx")), AutomationError);
 }
 

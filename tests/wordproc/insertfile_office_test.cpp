@@ -3,16 +3,14 @@
 // paragraphs, list items (each list counting from its own start), table cells and note
 // references (numbered through the whole document; the text export leaves notes out).
 
+#include "support/Office.h"
 #include "support/RichDocx.h"
 #include "wordproc/merge/InsertDocument.h"
 #include "wordproc/model/Document.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -21,28 +19,13 @@ using namespace praxel::wordproc;
 
 namespace {
 
-// Converts a .docx to UTF-8 text with LibreOffice, with a profile of its own so that
-// parallel runs do not meet; answers the text, or an empty string with a failure.
+// Converts a .docx to UTF-8 text with LibreOffice; answers the text, or an empty string
+// with a failure.
 QString ConvertToText(const QString& docx, const QString& folder)
 {
-    const QString office = QStandardPaths::findExecutable("soffice");
-    if (office.isEmpty()) {
-        ADD_FAILURE() << "LibreOffice (soffice) is not installed; scripts/setup installs it";
+    QFile text(test::ConvertWithOffice(docx, folder, "txt:Text (encoded):UTF8"));
+    if (!text.open(QIODevice::ReadOnly))
         return {};
-    }
-    QProcess process;
-    process.start(office, {"-env:UserInstallation=" + QUrl::fromLocalFile(folder + "/profile").toString(),
-                           "--headless", "--norestore", "--convert-to", "txt:Text (encoded):UTF8",
-                           "--outdir", folder, docx});
-    if (!process.waitForFinished(180000) || process.exitCode() != 0) {
-        ADD_FAILURE() << "soffice failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    QFile text(folder + "/" + QFileInfo(docx).completeBaseName() + ".txt");
-    if (!text.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "soffice wrote no text";
-        return {};
-    }
     return QString::fromUtf8(text.readAll());
 }
 

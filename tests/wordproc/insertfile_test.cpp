@@ -223,6 +223,51 @@ TEST_F(InsertFileTest, EachInsertedDocumentKeepsItsOwnLists)
     EXPECT_EQ(Parts(*again), Parts(*document));
 }
 
+// Paragraphs numbered through a style the receiving document also has take the receiving
+// style, but start their count anew (a list of their own over the same definition) instead
+// of continuing the receiving document's "1. 2." as "3. 4.".
+TEST_F(InsertFileTest, ListsThroughAKeptStyleStartAnew)
+{
+    const std::string numbering =
+        "<w:abstractNum w:abstractNumId=\"0\"><w:nsid w:val=\"0000AAAA\"/><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+        "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:start w:val=\"3\"/>"
+        "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%2)\"/></w:lvl></w:abstractNum>"
+        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
+    const auto styles = [](const std::string& id) {
+        return test::ChineseStyles() + "<w:style w:type=\"paragraph\" w:styleId=\"" + id +
+               "\"><w:name w:val=\"Numbered Item\"/><w:pPr><w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"1\"/>"
+               "</w:numPr></w:pPr></w:style>";
+    };
+    RichDocx target;
+    target.styles = styles("Item");
+    target.numbering = numbering;
+    target.body = test::Para("r1", "Item") + test::Para("r2", "Item");
+    RichDocx source;
+    source.styles = styles("SourceItem");
+    source.numbering = numbering;
+    source.body = test::Para("s1", "SourceItem") + test::Para("s2", "SourceItem") + NumberedPara("own", "1");
+    auto document = Open(target);
+    Append(*document, source, "a.docx");
+    Append(*document, source, "b.docx");
+
+    pugi::xml_node body = Root(*document, kMain).child("w:body");
+    EXPECT_EQ(Values(body, "w:p/w:pPr/w:pStyle", "w:val"), std::vector<std::string>(6, "Item"));
+    const std::vector<std::string> lists = Values(body, "w:p[w:pPr/w:pStyle]/w:pPr/w:numPr/w:numId", "w:val");
+    ASSERT_EQ(lists.size(), 4u) << "the receiving paragraphs keep numbering through their style";
+    EXPECT_EQ(lists[0], lists[1]) << "one inserted document's paragraphs stay one list";
+    EXPECT_EQ(lists[2], lists[3]);
+    EXPECT_TRUE(AllDifferent(std::vector<std::string>{"1", lists[0], lists[2]}));
+    EXPECT_EQ(Values(body, "w:p[w:pPr/w:pStyle]/w:pPr/w:numPr/w:ilvl", "w:val"), std::vector<std::string>(4, "1"));
+
+    pugi::xml_node numberingRoot = Root(*document, "word/numbering.xml");
+    for (const std::string& list : {lists[0], lists[2]}) {
+        const pugi::xml_node restarted = numberingRoot.select_node(("w:num[@w:numId='" + list + "']").c_str()).node();
+        ASSERT_TRUE(restarted);
+        EXPECT_STREQ(restarted.child("w:abstractNumId").attribute("w:val").value(), "0");
+        EXPECT_EQ(Values(restarted, "w:lvlOverride/w:startOverride", "w:val"), (std::vector<std::string>{"1", "3"}));
+    }
+}
+
 TEST_F(InsertFileTest, PicturesAreCopiedWithTheirRelationshipsAndUniqueDrawingIds)
 {
     RichDocx target;
@@ -746,6 +791,40 @@ TEST_F(InsertFileTest, IndexAfterInsertionMatchesARebuiltOne)
     }
 }
 
+// Appending (Content, Collapse(0), InsertFile) leaves no empty paragraph after the inserted
+// text that shows the receiving last paragraph's list number or heading style: the inserted
+// document's last paragraph takes the place of the one the split would leave.
+TEST_F(InsertFileTest, AnAppendLeavesNoEmptyParagraphWithTheReceivingListOrHeading)
+{
+    RichDocx source;
+    source.body = test::Para("A") + test::Para("B");
+    const struct {
+        const char* what;
+        std::string last;  // the receiving document's last paragraph
+        QString text;      // the text after the append
+    } cases[] = {
+        {"a numbered paragraph", NumberedPara("item", "1"), "item\rA\rB\r"},
+        {"a heading", test::Para("Title", "1"), "Title\rA\rB\r"},
+        {"an empty document", test::Para(""), "A\rB\r"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        RichDocx target;
+        target.styles = test::ChineseStyles();
+        target.body = item.last;
+        auto document = Open(target);
+        AutomationValue content = automation::DocumentObjectOf(document).Get("Content");
+        content.CallWith("Collapse", 0);
+        content.CallWith("InsertFile", source.Write(dir_.path(), "ab.docx"));
+        EXPECT_EQ(Text(*document), item.text);
+        pugi::xml_node last = Root(*document, kMain).child("w:body").last_child().previous_sibling();
+        ASSERT_STREQ(last.name(), "w:p");
+        EXPECT_STREQ(last.child("w:r").child("w:t").text().get(), "B");
+        EXPECT_FALSE(last.child("w:pPr").child("w:numPr"));
+        EXPECT_FALSE(last.child("w:pPr").child("w:pStyle"));
+    }
+}
+
 TEST_F(InsertFileTest, NamespacesOfTheInsertedContentAreDeclared)
 {
     // The source writes the main namespace under another prefix and uses w14 content the
@@ -766,7 +845,7 @@ TEST_F(InsertFileTest, NamespacesOfTheInsertedContentAreDeclared)
     pugi::xml_node root = Root(*document, kMain);
     EXPECT_STREQ(root.attribute("xmlns:w14").value(), "http://schemas.microsoft.com/office/word/2010/wordml");
     EXPECT_STREQ(root.attribute("mc:Ignorable").value(), "w14");
-    EXPECT_EQ(Text(*document), QString("Base\rprefixed\rprefixed\r\r"));
+    EXPECT_EQ(Text(*document), QString("Base\rprefixed\rprefixed\r"));
     EXPECT_TRUE(All(root, "//x:p").empty());
     EXPECT_TRUE(AllDifferent(Values(root, "//w:p[@w14:paraId]", "w14:paraId")));
     EXPECT_EQ(All(root, "//w:p[@w14:paraId]").size(), 2u);

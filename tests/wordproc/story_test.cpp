@@ -242,6 +242,19 @@ TEST(StoryTest, SplittingAParagraphInAContentControlGivesTheSecondHalfItsOwnId)
     EXPECT_EQ(tags, (std::vector<std::string>{"field", "field"}));
 }
 
+TEST(StoryTest, DeletingAWholeParagraphKeepsItsRangeMarkers)
+{
+    auto document = Load(test::Para("x") +
+                         "<w:p><w:moveFromRangeStart w:id=\"3\" w:name=\"move1\"/><w:permStart w:id=\"4\"/>"
+                         "<w:r><w:t>ab</w:t></w:r><w:permEnd w:id=\"4\"/><w:moveFromRangeEnd w:id=\"3\"/></w:p>" +
+                         test::Para("cd"));
+    model::DeleteRange(document->Main(), 1, 5);
+    EXPECT_EQ(All(document->Main()), QStringLiteral("xcd\r"));
+    const std::string xmlText = Reload(*document)->GetPackage().Bytes("word/document.xml");
+    for (const char* marker : {"moveFromRangeStart", "moveFromRangeEnd", "permStart", "permEnd"})
+        EXPECT_NE(xmlText.find(marker), std::string::npos) << marker;
+}
+
 TEST(StoryTest, BookmarksAddMoveAndDelete)
 {
     auto document = Load(test::Para("hello") + test::Para("world"));

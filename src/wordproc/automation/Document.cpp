@@ -1,6 +1,8 @@
 // Application and Document, and how a host gets a Document object.
 
+#include "wordproc/automation/StructureObjects.h"
 #include "wordproc/automation/Support.h"
+#include "wordproc/layout/PageLayout.h"
 
 #include <QFileInfo>
 
@@ -8,9 +10,14 @@ namespace praxel::wordproc::automation {
 
 namespace {
 
-// Save formats callers may name: the .docx formats.
+// Save formats callers may name: the .docx formats, and what the page layout writes.
+constexpr int kFormatWord2003Xml = 11;
 constexpr int kFormatXmlDocument = 12;
 constexpr int kFormatDocumentDefault = 16;
+constexpr int kFormatPdf = 17;
+// SaveAs(FileName, FileFormat, LockComments, Password, AddToRecentFiles, WritePassword, ...)
+constexpr size_t kPasswordArg = 3;
+constexpr size_t kWritePasswordArg = 5;
 
 using Args = AutomationArgs;
 
@@ -39,13 +46,29 @@ AutomationValue Range(DocumentObject& self, const Args& args)
 AutomationValue SaveAs(DocumentObject& self, const Args& args)
 {
     const QString path = RequireArg(args, 0).ToText();
-    if (args.size() > 1 && !args[1].IsEmpty()) {
-        const int format = args[1].ToInt();
-        if (format != kFormatXmlDocument && format != kFormatDocumentDefault)
-            throw AutomationError(QStringLiteral("Saving in format %1 is not available.").arg(format));
-    }
+    const int format = args.size() > 1 && !args[1].IsEmpty() ? args[1].ToInt() : kFormatXmlDocument;
+    // The other arguments (comments locked, recent files, recommendations, fonts, pictures,
+    // form data) change nothing in what is written here; a password would have to, and is
+    // refused rather than dropped.
+    for (size_t passwordArg : {kPasswordArg, kWritePasswordArg})
+        if (args.size() > passwordArg && !args[passwordArg].ToText().isEmpty())
+            throw AutomationError(QStringLiteral("Saving with a password is not available."));
+    model::Document& document = *self.Document();
     try {
-        self.Document()->SaveAs(path);
+        switch (format) {
+        case kFormatXmlDocument:
+        case kFormatDocumentDefault:
+            document.SaveAs(path);
+            break;
+        case kFormatPdf:
+            layout::SavePdf(document, path);
+            break;
+        case kFormatWord2003Xml:
+            layout::SaveWord2003Xml(document, path);
+            break;
+        default:
+            throw AutomationError(QStringLiteral("Saving in format %1 is not available.").arg(format));
+        }
     } catch (const model::DocumentError& error) {
         throw AutomationError(QString::fromUtf8(error.what()));
     }
@@ -103,9 +126,27 @@ const AutomationMember<DocumentObject> kDocumentMembers[] = {
      nullptr},
     {"Application", [](DocumentObject& self, const Args&) { return MakeObject<ApplicationObject>(self.Document()); },
      nullptr},
+    {"Sections", [](DocumentObject& self, const Args&) { return DocumentSections(self.Document()); }, nullptr},
+    {"TablesOfContents", [](DocumentObject& self, const Args&) { return DocumentTablesOfContents(self.Document()); },
+     nullptr},
+    {"ProtectionType", [](DocumentObject& self, const Args&) { return DocumentProtectionType(self.Document()); },
+     nullptr},
+    {"Protect", [](DocumentObject& self, const Args& args) { return DocumentProtect(self.Document(), args); }, nullptr},
+    {"Unprotect", [](DocumentObject& self, const Args& args) { return DocumentUnprotect(self.Document(), args); },
+     nullptr},
+    {"DeleteAllEditableRanges",
+     [](DocumentObject& self, const Args& args) { return DocumentDeleteAllEditableRanges(self.Document(), args); },
+     nullptr},
 };
 
 const AutomationMember<ApplicationObject> kApplicationMembers[] = {
+    // The document of this application goes to the default printer, without a dialog.
+    {"PrintOut",
+     [](ApplicationObject& self, const Args&) {
+         layout::PrintOut(*self.Document());
+         return AutomationValue();
+     },
+     nullptr},
     {"Selection",
      [](ApplicationObject& self, const Args&) {
          return AutomationValue(std::shared_ptr<AutomationObject>(RangeObject::Selection(self.Document())));

@@ -77,7 +77,7 @@ class BordersObject : public AutomationObject {
 public:
     BordersObject(DocumentPtr document, TargetMaker target) : document_(std::move(document)), target_(std::move(target)) {}
 
-    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override
+    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs&) override
     {
         if (name.compare(QLatin1String("Enable"), Qt::CaseInsensitive) != 0)
             throw AutomationError(QStringLiteral("Unknown member \"%1\".").arg(name));

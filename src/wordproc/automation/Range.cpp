@@ -1,5 +1,6 @@
 // Range and Selection: a span of a story and what can be done to it.
 
+#include "wordproc/automation/StructureObjects.h"
 #include "wordproc/automation/Support.h"
 #include "wordproc/merge/InsertDocument.h"
 #include "wordproc/model/Editing.h"
@@ -219,6 +220,8 @@ const AutomationMember<Self> kMembers[] = {
     {"Bookmarks",
      [](Self& self, const Args&) { return MakeObject<BookmarksObject>(self.Story(), self.Start(), self.End(), false); },
      nullptr},
+    {"InsertBreak", RangeInsertBreak, nullptr},
+    {"Editors", [](Self& self, const Args&) { return RangeEditors(self); }, nullptr},
 };
 
 }  // namespace

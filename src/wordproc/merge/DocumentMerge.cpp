@@ -2,6 +2,7 @@
 
 #include "wordproc/merge/Namespaces.h"
 #include "wordproc/model/Editing.h"
+#include "wordproc/model/Inline.h"
 #include "wordproc/model/Styles.h"
 #include "wordproc/model/UniqueIds.h"
 #include "wordproc/xml/WordXml.h"
@@ -213,7 +214,61 @@ void DocumentMerge::Prepare()
 
     RewriteBody();
     RewriteShared();
+    RestartStyleLists();
     CopyCustomXml();
+}
+
+void DocumentMerge::RestartStyleLists()
+{
+    const pugi::xml_node stylesRoot = shared_[kStyles].targetRoot;
+    if (!stylesRoot || !shared_[kNumbering].targetRoot)
+        return;
+    std::set<std::string> receiving;  // receiving ids of the styles the receiving document kept
+    for (const std::string& sourceId : styles_->Receiving())
+        receiving.insert(ids_.styles.at(sourceId));
+    const xml::WordXml styleNames(stylesRoot);
+    // The list (and level, if it names one) a receiving style numbers with, through the
+    // styles it is based on.
+    const auto styleList = [&](std::string id) {
+        std::pair<std::optional<std::string>, std::optional<std::string>> found;
+        for (int depth = 0; depth < 10 && !found.first; ++depth) {
+            pugi::xml_node style;
+            for (pugi::xml_node candidate : stylesRoot.children())
+                if (styleNames.Is(candidate, "style") && styleNames.Value(candidate, "styleId") == id)
+                    style = candidate;
+            const pugi::xml_node numbering = styleNames.Child(styleNames.Child(style, "pPr"), "numPr");
+            found.first = styleNames.ChildVal(numbering, "numId");
+            if (!found.second)
+                found.second = styleNames.ChildVal(numbering, "ilvl");
+            const std::optional<std::string> basedOn = styleNames.ChildVal(style, "basedOn");
+            if (!basedOn)
+                break;
+            id = *basedOn;
+        }
+        return found;
+    };
+    const xml::WordXml names(sourceRoot_);
+    const auto restart = [&](pugi::xml_node paragraph) {
+        pugi::xml_node properties = names.Child(paragraph, "pPr");
+        const std::optional<std::string> style = names.ChildVal(properties, "pStyle");
+        if (!style || !receiving.contains(*style) || names.Child(names.Child(properties, "numPr"), "numId"))
+            return;  // numbered by the paragraph itself (its list is copied anew), or not through a kept style
+        const auto [list, level] = styleList(*style);
+        const std::string restarted = list && *list != "0" ? numbering_->RestartedList(*list) : std::string();
+        if (restarted.empty())
+            return;
+        pugi::xml_node numbering = names.EnsureOrderedChild(properties, "numPr", xml::kParagraphPropertyOrder);
+        if (level && !names.Child(numbering, "ilvl"))
+            names.SetChildVal(numbering, "ilvl", *level);
+        names.SetChildVal(numbering, "numId", restarted);
+    };
+    for (pugi::xml_node block : blocks_) {
+        if (names.Is(block, "p"))
+            restart(block);
+        for (const pugi::xpath_node& found : block.select_nodes(".//*"))
+            if (names.Is(found.node(), "p"))
+                restart(found.node());
+    }
 }
 
 BookmarkRenames DocumentMerge::RenameBookmarks()
@@ -370,13 +425,23 @@ void DocumentMerge::InsertBody(int position)
 {
     model::Story& story = target_.Main();
     const model::StoryEdit edit(story, position, position);
+    const model::Story::Location at = story.LocateParagraph(position);
+    const bool finalParagraph = at.unit + 1 == story.UnitCount();
     pugi::xml_node before = model::SplitParagraphAt(story, position);
     pugi::xml_node parent = before.parent();
+    pugi::xml_node last;
     for (pugi::xml_node block : blocks_) {
-        pugi::xml_node copy = parent.insert_copy_before(block, before);
+        last = parent.insert_copy_before(block, before);
         if (intoCell_)
-            DropSectionBreaks(story.Names(), copy);
+            DropSectionBreaks(story.Names(), last);
     }
+    // An empty paragraph left after the inserted document, made by the split at the end of
+    // a paragraph or the story's final one, would show the receiving paragraph's list
+    // number or heading style with nothing in it: the inserted document's last paragraph
+    // takes its place (and its section break, if any).
+    const xml::WordXml& names = story.Names();
+    if ((at.offset > 0 || finalParagraph) && names.Is(last, "p") && model::InlineLength(names, before) == 0)
+        model::JoinParagraphs(names, last, before);
     if (takesFinalSection_ && finalSection_) {
         const xml::WordXml& names = story.Names();
         pugi::xml_node body = story.Root();

@@ -71,6 +71,10 @@ private:
     ContentRewriter SharedRewriter(Kind kind);
     void EnsureStylesPart();
     void CopyCustomXml();
+    // Paragraphs numbered through a style the receiving document keeps get a list of their
+    // own over the same definition, restarting: each inserted document's lists start as
+    // they started in it, instead of continuing the receiving count.
+    void RestartStyleLists();
     void CopyStory(const std::string& sourcePart, const std::string& targetPart);
     BookmarkRenames RenameBookmarks();
     // The name the target gives a shared part it lacks.

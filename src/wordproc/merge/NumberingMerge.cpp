@@ -28,7 +28,7 @@ std::uint32_t Hex(const char* text)
 
 }  // namespace
 
-NumberingMerge::NumberingMerge(pugi::xml_node sourceRoot, pugi::xml_node targetRoot)
+NumberingMerge::NumberingMerge(pugi::xml_node sourceRoot, pugi::xml_node targetRoot) : targetRoot_(targetRoot)
 {
     if (targetRoot) {
         const xml::WordXml names(targetRoot);
@@ -73,6 +73,36 @@ std::string NumberingMerge::MapList(const std::string& sourceId)
         lists_.push_back(list->second);
     }
     listIds_.emplace(sourceId, id);
+    return id;
+}
+
+std::string NumberingMerge::RestartedList(const std::string& receivingId)
+{
+    if (const auto done = restartIds_.find(receivingId); done != restartIds_.end())
+        return done->second;
+    std::string id;
+    const xml::WordXml names(targetRoot_);
+    pugi::xml_node list, abstract;
+    for (pugi::xml_node child : targetRoot_.children())
+        if (names.Is(child, "num") && names.Value(child, "numId") == receivingId)
+            list = child;
+    const std::optional<std::string> abstractId = names.ChildVal(list, "abstractNumId");
+    for (pugi::xml_node child : targetRoot_.children())
+        if (abstractId && names.Is(child, "abstractNum") && names.Value(child, "abstractNumId") == abstractId)
+            abstract = child;
+    if (abstract) {
+        id = std::to_string(nextList_++);
+        pugi::xml_node restarted = restarted_.append_child(names.Name("num").c_str());
+        names.SetValue(restarted, "numId", id);
+        names.SetChildVal(restarted, "abstractNumId", *abstractId);
+        const std::string levelName = names.Name("lvl");  // outlives the loop over its children
+        for (pugi::xml_node level : abstract.children(levelName.c_str())) {
+            pugi::xml_node override = names.Append(restarted, "lvlOverride");
+            names.SetValue(override, "ilvl", names.Value(level, "ilvl").value_or("0"));
+            names.SetChildVal(override, "startOverride", names.ChildVal(level, "start").value_or("1"));
+        }
+    }
+    restartIds_.emplace(receivingId, id);
     return id;
 }
 
@@ -170,6 +200,8 @@ void NumberingMerge::Commit(pugi::xml_node targetRoot) const
     if (!lastList)
         lastList = lastAbstract;
     for (pugi::xml_node list : lists_)
+        lastList = insertAfter(lastList, list);
+    for (pugi::xml_node list : restarted_.children())
         lastList = insertAfter(lastList, list);
 }
 

@@ -28,7 +28,12 @@ public:
     // The receiving id of a source list id, noting the list for copying; "0" for 0 and for
     // ids the source does not define (no list shows for them in the source either).
     std::string MapList(const std::string& sourceId);
-    bool CopiesNothing() const override { return lists_.empty(); }
+    // A new list over the definition of the receiving list receivingId, starting anew at
+    // every level (one per receiving list and merge): for inserted paragraphs numbered
+    // through a style the receiving document has, which would else continue its count.
+    // Empty when the receiving document defines no such list.
+    std::string RestartedList(const std::string& receivingId);
+    bool CopiesNothing() const override { return lists_.empty() && restarted_.empty(); }
 
     // Rewrites the noted lists and their definitions for the receiving document.
     // receivingStyles: source style ids of styles the receiving document keeps its own
@@ -52,6 +57,9 @@ private:
     std::uint32_t nextNsid_ = 1;
     std::map<std::string, std::string> listIds_, abstractIds_, bulletIds_;
     std::vector<pugi::xml_node> lists_, abstracts_, bullets_;
+    pugi::xml_node targetRoot_;
+    std::map<std::string, std::string> restartIds_;  // receiving list id -> its restarted list
+    pugi::xml_document restarted_;                   // the restarted lists, in the receiving prefix
 };
 
 }  // namespace praxel::wordproc::merge

@@ -1,5 +1,8 @@
 #include "wordproc/model/Document.h"
 
+#include "office/OfficeError.h"
+#include "wordproc/layout/PageLayout.h"
+
 #include "wordproc/model/Styles.h"
 #include "wordproc/model/UniqueIds.h"
 #include "wordproc/package/Relationships.h"
@@ -36,6 +39,13 @@ std::shared_ptr<Document> Document::Open(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         throw DocumentError("The file " + path.toStdString() + " does not exist.");
+    if (layout::IsBinaryWordFile(path)) {
+        try {
+            return layout::OpenBinaryWordFile(path);
+        } catch (const office::OfficeError& error) {
+            throw DocumentError(error.what());
+        }
+    }
     try {
         return FromPackage(Package::Load(path));
     } catch (const PackageError& error) {
@@ -83,6 +93,17 @@ Story& Document::PartStory(const std::string& partName)
     Story& result = *story;
     partStories_.emplace(partName, std::move(story));
     return result;
+}
+
+void Document::RetirePartStory(const std::string& partName)
+{
+    auto found = partStories_.find(partName);
+    if (found == partStories_.end())
+        return;
+    // Bound to no XML, the story reads as empty and every edit of it raises.
+    found->second->Rebind(pugi::xml_node());
+    retiredStories_.push_back(std::move(found->second));
+    partStories_.erase(found);
 }
 
 Styles& Document::GetStyles()

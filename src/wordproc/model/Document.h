@@ -15,6 +15,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace praxel::wordproc::model {
 
@@ -40,6 +41,9 @@ public:
     Story& Main() { return *main_; }
     // The story of a header or footer part (its name in the package), made on first use.
     Story& PartStory(const std::string& partName);
+    // Before a header or footer part is removed: its story is detached and kept (ranges
+    // may still point to it), and the part's next story is made afresh.
+    void RetirePartStory(const std::string& partName);
     Styles& GetStyles();
     // Ids that must be unique in the whole document (drawings, paragraphs, bookmarks).
     UniqueIds& Ids();
@@ -83,6 +87,7 @@ private:
     std::string mainPart_;
     std::unique_ptr<Story> main_;
     std::map<std::string, std::unique_ptr<Story>> partStories_;
+    std::vector<std::unique_ptr<Story>> retiredStories_;
     std::unique_ptr<Styles> styles_;
     std::unique_ptr<UniqueIds> ids_;
     UndoList undo_{*this};

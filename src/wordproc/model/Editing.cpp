@@ -21,12 +21,6 @@ struct InlinePoint {
     pugi::xml_node before;
 };
 
-bool IsMarkerName(std::string_view local)
-{
-    return local == "bookmarkStart" || local == "bookmarkEnd" || local == "permStart" || local == "permEnd" ||
-           local == "commentRangeStart" || local == "commentRangeEnd";
-}
-
 void SetText(pugi::xml_node textElement, const QString& text)
 {
     textElement.text().set(text.toStdString().c_str());
@@ -260,7 +254,7 @@ void RemoveKeepingMarkers(const xml::WordXml& names, pugi::xml_node element, Inl
     std::vector<pugi::xml_node> markers;
     const auto collect = [&](auto& self, pugi::xml_node node) -> void {
         for (pugi::xml_node child : node.children()) {
-            if (IsMarkerName(names.LocalName(child)) || (names.Is(child, "r") && fieldCharacters.HoldsAny(child)))
+            if (IsRangeMarker(names.LocalName(child)) || (names.Is(child, "r") && fieldCharacters.HoldsAny(child)))
                 markers.push_back(child);
             else if (xml::IsElement(child))
                 self(self, child);
@@ -326,31 +320,7 @@ void DeleteInParagraph(const xml::WordXml& names, pugi::xml_node paragraph, int 
     }
 }
 
-// Moves the content of `from` (everything but its properties) to the end of `into`, takes
-// over its section break, and removes it.
-void JoinParagraphs(const xml::WordXml& names, pugi::xml_node into, pugi::xml_node from)
-{
-    for (pugi::xml_node child = from.first_child(); child;) {
-        pugi::xml_node next = child.next_sibling();
-        if (!names.Is(child, "pPr"))
-            into.append_move(child);
-        child = next;
-    }
-    // into's own mark (and its section break) is the one deleted; from's mark stays.
-    pugi::xml_node intoProperties = names.Child(into, "pPr");
-    if (pugi::xml_node oldBreak = names.Child(intoProperties, "sectPr"))
-        intoProperties.remove_child(oldBreak);
-    if (pugi::xml_node sectionBreak = names.Child(names.Child(from, "pPr"), "sectPr")) {
-        if (!intoProperties)
-            intoProperties = names.EnsureChild(into, "pPr", true);
-        // A section break comes last but for a record of property changes.
-        if (pugi::xml_node change = names.Child(intoProperties, "pPrChange"))
-            intoProperties.insert_move_before(sectionBreak, change);
-        else
-            intoProperties.append_move(sectionBreak);
-    }
-    from.parent().remove_child(from);
-}
+
 
 // The half of a split content control after the split gets an id of its own (its tag and
 // properties stay), so that forms can still tell their controls apart: the next after the
@@ -418,6 +388,30 @@ pugi::xml_node SplitParagraph(Story& story, pugi::xml_node paragraph, int offset
 }
 
 }  // namespace
+
+void JoinParagraphs(const xml::WordXml& names, pugi::xml_node into, pugi::xml_node from)
+{
+    for (pugi::xml_node child = from.first_child(); child;) {
+        pugi::xml_node next = child.next_sibling();
+        if (!names.Is(child, "pPr"))
+            into.append_move(child);
+        child = next;
+    }
+    // into's own mark (and its section break) is the one deleted; from's mark stays.
+    pugi::xml_node intoProperties = names.Child(into, "pPr");
+    if (pugi::xml_node oldBreak = names.Child(intoProperties, "sectPr"))
+        intoProperties.remove_child(oldBreak);
+    if (pugi::xml_node sectionBreak = names.Child(names.Child(from, "pPr"), "sectPr")) {
+        if (!intoProperties)
+            intoProperties = names.EnsureChild(into, "pPr", true);
+        // A section break comes last but for a record of property changes.
+        if (pugi::xml_node change = names.Child(intoProperties, "pPrChange"))
+            intoProperties.insert_move_before(sectionBreak, change);
+        else
+            intoProperties.append_move(sectionBreak);
+    }
+    from.parent().remove_child(from);
+}
 
 pugi::xml_node SplitParagraphAt(Story& story, int position)
 {

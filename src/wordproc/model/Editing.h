@@ -25,6 +25,11 @@ int InsertText(Story& story, int position, const QString& text);
 // The new mark takes the paragraph's properties; a section break stays with the second part.
 pugi::xml_node SplitParagraphAt(Story& story, int position);
 
+// Moves the content of `from` (everything but its properties) to the end of `into`, which
+// takes over its section break, and removes `from`: into's mark is the one that goes. Made
+// by hand: callers bracket it with a StoryEdit.
+void JoinParagraphs(const xml::WordXml& names, pugi::xml_node into, pugi::xml_node from);
+
 // Inserts a paragraph mark at position (splitting its paragraph, or adding an empty
 // paragraph before it at its start); returns the position after the new mark.
 int InsertParagraphMark(Story& story, int position);

@@ -118,6 +118,11 @@ bool VisitChildren(const xml::WordXml& names, pugi::xml_node parent,
 
 }  // namespace
 
+bool IsRangeMarker(std::string_view local)
+{
+    return IsStartMarker(local) || IsEndMarker(local);
+}
+
 QString ItemText(pugi::xml_node textElement)
 {
     return QString::fromUtf8(textElement.text().get());

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <string_view>
 
 namespace praxel::wordproc::model {
 
@@ -24,6 +25,10 @@ struct InlineItem {
     int length = 0;
     QChar character;  // the character a Character item reads as
 };
+
+// Whether a w: element of that local name is a zero-width marker that opens or closes a
+// range (bookmarks, permissions, comments, moves): edits keep such markers.
+bool IsRangeMarker(std::string_view local);
 
 // Calls visit for every item of paragraph in reading order; stops when visit answers false.
 void ForEachInline(const xml::WordXml& names, pugi::xml_node paragraph,

@@ -130,6 +130,13 @@ std::string Relationships::Add(const std::string& type, const std::string& targe
     return id;
 }
 
+void Relationships::Remove(const std::string& id)
+{
+    pugi::xml_node root = Root();
+    if (pugi::xml_node node = root.find_child_by_attribute("Relationship", "Id", id.c_str()))
+        root.remove_child(node);
+}
+
 std::string ContentTypes::Of(const std::string& partName) const
 {
     pugi::xml_node root = package_.Xml(Package::kContentTypesName).document_element();
@@ -158,6 +165,18 @@ void ContentTypes::SetOverride(const std::string& partName, const std::string& c
     pugi::xml_node node = root.append_child("Override");
     node.append_attribute("PartName") = slashed.c_str();
     node.append_attribute("ContentType") = contentType.c_str();
+}
+
+void ContentTypes::RemoveOverride(const std::string& partName)
+{
+    pugi::xml_node root = package_.Xml(Package::kContentTypesName).document_element();
+    const std::string slashed = "/" + partName;
+    for (pugi::xml_node node : root.children("Override")) {
+        if (SameNoCase(node.attribute("PartName").value(), slashed)) {
+            root.remove_child(node);
+            return;
+        }
+    }
 }
 
 void ContentTypes::EnsureDefault(const std::string& extension, const std::string& contentType)

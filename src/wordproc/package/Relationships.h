@@ -15,6 +15,7 @@ inline constexpr const char* kOfficeDocument =
 inline constexpr const char* kStyles = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
 inline constexpr const char* kHeader = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header";
 inline constexpr const char* kFooter = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer";
+inline constexpr const char* kSettings = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings";
 }  // namespace reltype
 
 struct Relationship {
@@ -42,6 +43,7 @@ public:
     std::optional<std::string> TargetPartOfType(const std::string& type) const;
     // Adds a relationship and returns its new id.
     std::string Add(const std::string& type, const std::string& target);
+    void Remove(const std::string& id);
 
 private:
     pugi::xml_node Root() const;
@@ -58,6 +60,7 @@ public:
     std::string Of(const std::string& partName) const;
     void SetOverride(const std::string& partName, const std::string& contentType);
     void EnsureDefault(const std::string& extension, const std::string& contentType);
+    void RemoveOverride(const std::string& partName);
 
 private:
     Package& package_;

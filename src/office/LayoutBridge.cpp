@@ -1,0 +1,315 @@
+#include "office/LayoutBridge.h"
+
+#include "office/OfficeHome.h"
+#include "office/OfficeProcess.h"
+#include "office/UnoOffice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include <unistd.h>
+
+namespace praxel::office {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kPollInterval = std::chrono::milliseconds(50);
+// The office asks to be started again after it made a fresh profile.
+constexpr int kRestartExitCode = 81;
+
+const char* const kTaskPageNumbers = "更新目录页码";
+const char* const kTaskPdf = "保存 PDF 文件";
+const char* const kTaskXml = "保存 XML 文件";
+const char* const kTaskPrint = "打印";
+const char* const kTaskDocx = "读入 .doc 文件";
+
+QString Task(const char* task)
+{
+    return QString::fromUtf8(task);
+}
+
+OfficeError NotInstalled(const QString& task)
+{
+    return OfficeError(QStringLiteral("排版组件 LibreOffice 没有安装，不能%1。").arg(task));
+}
+
+// The pipe's name goes into the office's accept string, where ',' and ';' separate
+// settings: only letters, digits and '_' of the user's name are kept.
+QString PipeName(int generation)
+{
+    QString user = qEnvironmentVariable("USER");
+    user.removeIf([](QChar c) { return !(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_'); });
+    return QStringLiteral("praxel_%1_%2_%3").arg(user.isEmpty() ? QString::number(getuid()) : user).arg(getpid()).arg(generation);
+}
+
+// Where the office's pipe lives; an office that was killed leaves it behind.
+QString PipeFile(const QString& pipeName)
+{
+    return QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(getuid()).arg(pipeName);
+}
+
+bool OfficeTypesInstalled()
+{
+    return QFileInfo::exists(QStringLiteral(LIBREOFFICE_PROGRAM_DIR "/types/offapi.rdb"));
+}
+
+// What one call shares with the thread that talks to the office.
+struct Call {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::exception_ptr error;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> connected{false};
+};
+
+}  // namespace
+
+struct LayoutBridge::Connection {
+    uno::Desktop desktop;
+};
+
+struct LayoutBridge::State {
+    bool settingsRead = false;
+    OfficeSettings settings;
+    std::unique_ptr<OfficeHome> home;
+    OfficeProcess process;
+    QString pipeName;
+    int generation = 0;
+    Connection connection;
+};
+
+LayoutBridge::LayoutBridge() : state_(std::make_unique<State>())
+{
+}
+
+LayoutBridge::~LayoutBridge() = default;
+
+LayoutBridge& LayoutBridge::Instance()
+{
+    // Never destroyed: UNO references must not outlive the UNO runtime, whose own statics
+    // go at exit in an order nobody controls. The office is ended at exit instead.
+    static LayoutBridge* const bridge = [] {
+        auto* made = new LayoutBridge();
+        std::atexit([] { Instance().EndOfficeAtExit(); });
+        return made;
+    }();
+    return *bridge;
+}
+
+void LayoutBridge::SetSettings(const OfficeSettings& settings)
+{
+    std::lock_guard guard(mutex_);
+    state_->settings = settings;
+    state_->settingsRead = true;
+}
+
+pid_t LayoutBridge::OfficeProcessId()
+{
+    std::lock_guard guard(mutex_);
+    return state_->process.Running() ? state_->process.Pid() : -1;
+}
+
+void LayoutBridge::Shutdown()
+{
+    std::lock_guard guard(mutex_);
+    EndOffice();
+}
+
+void LayoutBridge::EndOffice()
+{
+    state_->process.Kill();
+    try {
+        state_->connection.desktop.clear();
+    } catch (...) {
+        // The bridge to a killed office may already be gone.
+    }
+    if (!state_->pipeName.isEmpty())
+        QFile::remove(PipeFile(state_->pipeName));
+}
+
+void LayoutBridge::EndOfficeAtExit()
+{
+    // The UNO runtime may be gone by now: the connection is left as it is, untouched.
+    std::lock_guard guard(mutex_);
+    state_->process.Kill();
+    if (!state_->pipeName.isEmpty())
+        QFile::remove(PipeFile(state_->pipeName));
+}
+
+void LayoutBridge::StartOffice(const QString& task)
+{
+    EndOffice();
+    if (!state_->home)
+        state_->home = std::make_unique<OfficeHome>(task);
+    state_->pipeName = PipeName(++state_->generation);
+    state_->process.Start(state_->settings.program, state_->pipeName, state_->home->ProfileFolder(),
+                          state_->home->FontConfigFile(), task);
+}
+
+void LayoutBridge::Run(const QString& task, const Job& job)
+{
+    std::lock_guard guard(mutex_);
+    State& state = *state_;
+    if (!state.settingsRead) {
+        state.settings = OfficeSettings::Load();
+        state.settingsRead = true;
+    }
+    if (state.settings.program.isEmpty() || !QFileInfo(state.settings.program).isExecutable() || !OfficeTypesInstalled())
+        throw NotInstalled(task);
+
+    const Clock::time_point deadline = Clock::now() + state.settings.timeLimit;
+    // An office that died since the last call is started again; the office is started
+    // here, on the caller's thread, which lives as long as the program.
+    if (!state.process.Running())
+        StartOffice(task);
+    bool restarted = false;
+
+    auto call = std::make_shared<Call>();
+    const QString pipeName = state.pipeName;
+    Connection connection = state.connection;
+    std::thread worker([call, pipeName, &connection, &job]() {
+        try {
+            while (!connection.desktop.is()) {
+                try {
+                    connection.desktop = uno::Connect(pipeName);
+                } catch (const css::connection::NoConnectException&) {
+                    if (call->stop)
+                        throw;
+                    std::this_thread::sleep_for(kPollInterval);
+                }
+            }
+            call->connected = true;
+            job(connection);
+        } catch (...) {
+            call->error = std::current_exception();
+        }
+        std::lock_guard lock(call->mutex);
+        call->done = true;
+        call->finished.notify_all();
+    });
+
+    enum class Ending { Done, TimeLimit, Died } ending = Ending::Done;
+    {
+        std::unique_lock lock(call->mutex);
+        while (!call->finished.wait_for(lock, kPollInterval, [&call] { return call->done; })) {
+            if (Clock::now() >= deadline) {
+                ending = Ending::TimeLimit;
+                break;
+            }
+            if (state.process.Running())
+                continue;
+            if (!call->connected && !restarted && state.process.ExitCode() == kRestartExitCode) {
+                restarted = true;
+                state.process.Start(state.settings.program, pipeName, state.home->ProfileFolder(),
+                                    state.home->FontConfigFile(), task);
+                continue;
+            }
+            ending = Ending::Died;
+            break;
+        }
+    }
+    if (ending != Ending::Done) {
+        call->stop = true;
+        // Killing the office ends every call waiting on it, so the worker returns.
+        EndOffice();
+        worker.join();
+        if (ending == Ending::TimeLimit) {
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(state.settings.timeLimit).count();
+            throw OfficeError(QStringLiteral("排版组件 LibreOffice 在 %1 秒内没有完成，已被结束，不能%2。请再试一次。")
+                                  .arg(seconds)
+                                  .arg(task));
+        }
+        if (!call->connected) {
+            state.home->DiscardProfile();
+            throw OfficeError(QStringLiteral("排版组件 LibreOffice 不能启动，不能%1。").arg(task));
+        }
+        throw OfficeError(QStringLiteral("排版组件 LibreOffice 意外退出，不能%1。请再试一次。").arg(task));
+    }
+    worker.join();
+    state.connection = connection;
+    if (!call->error)
+        return;
+    try {
+        std::rethrow_exception(call->error);
+    } catch (const OfficeError&) {
+        throw;
+    } catch (const css::lang::DisposedException&) {
+        EndOffice();
+        throw OfficeError(QStringLiteral("排版组件 LibreOffice 意外退出，不能%1。请再试一次。").arg(task));
+    } catch (const css::uno::Exception& error) {
+        if (!state.process.Running())
+            EndOffice();
+        throw OfficeError(QStringLiteral("排版组件 LibreOffice 不能%1：%2").arg(task, uno::MessageOf(error)));
+    }
+}
+
+void LayoutBridge::RunInto(const QString& task, const QString& target,
+                           const std::function<void(const Connection&, const QString&)>& job)
+{
+    const QFileInfo info(target);
+    QTemporaryFile partial(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    if (!partial.open())
+        throw OfficeError(QStringLiteral("文件夹 %1 不能写入，不能%2。").arg(QDir::toNativeSeparators(info.absolutePath()), task));
+    partial.close();
+    const QString partialPath = partial.fileName();
+    Run(task, [&job, &partialPath](const Connection& connection) { job(connection, partialPath); });
+    if (std::rename(QFile::encodeName(partialPath).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
+        throw OfficeError(QStringLiteral("文件 %1 不能写入，不能%2。").arg(QDir::toNativeSeparators(target), task));
+    partial.setAutoRemove(false);
+}
+
+HeadingPages LayoutBridge::PageNumbers(const QString& docx, const std::vector<QString>& bookmarks,
+                                       const std::vector<QString>& headings)
+{
+    HeadingPages pages;
+    Run(Task(kTaskPageNumbers), [&](const Connection& connection) {
+        uno::PageNumbers found = uno::PageNumbersOf(connection.desktop, docx, bookmarks, headings);
+        pages = {std::move(found.numbers), found.settled};
+    });
+    return pages;
+}
+
+void LayoutBridge::SavePdf(const QString& docx, const QString& pdf)
+{
+    RunInto(Task(kTaskPdf), pdf, [&docx](const Connection& connection, const QString& output) {
+        uno::StorePdf(connection.desktop, docx, output);
+    });
+}
+
+void LayoutBridge::SaveWord2003Xml(const QString& docx, const QString& xml)
+{
+    RunInto(Task(kTaskXml), xml, [&docx](const Connection& connection, const QString& output) {
+        uno::StoreWord2003Xml(connection.desktop, docx, output);
+    });
+}
+
+void LayoutBridge::ConvertToDocx(const QString& source, const QString& docx)
+{
+    RunInto(Task(kTaskDocx), docx, [&source](const Connection& connection, const QString& output) {
+        uno::StoreDocx(connection.desktop, source, output);
+    });
+}
+
+void LayoutBridge::Print(const QString& docx)
+{
+    bool printed = false;
+    Run(Task(kTaskPrint), [&](const Connection& connection) { printed = uno::Print(connection.desktop, docx); });
+    if (!printed)
+        throw OfficeError(QStringLiteral("没有设置默认打印机，不能打印。"));
+}
+
+}  // namespace praxel::office

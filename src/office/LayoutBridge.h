@@ -1,0 +1,78 @@
+#pragma once
+// The layout bridge: what the word processor engine asks of a real page layout. The engine
+// writes its document to a temporary .docx and hands that over; the bridge gives back
+// page numbers or a converted file and never writes over the engine's document.
+//
+// One headless office serves the whole program: started on the first call that needs it,
+// reused, started again after it died, and ended with the program. A call that takes
+// longer than the time limit ends that office and fails; the next call starts a new one.
+// Every failure raises OfficeError with a sentence for the user.
+
+#include "office/OfficeError.h"
+#include "office/OfficeSettings.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace praxel::office {
+
+// The page numbers of a document's headings.
+struct HeadingPages {
+    std::vector<QString> numbers;
+    // They come from a layout with the contents already showing them: putting them into
+    // the contents moves no page.
+    bool settled = false;
+};
+
+class LayoutBridge {
+public:
+    static LayoutBridge& Instance();
+
+    // For each bookmark of the document, the page number its page shows (with the
+    // document's restarts and number formats); empty for a bookmark the document lacks.
+    // headings, when given, are the texts the contents show for the bookmarks: when the
+    // document's contents list exactly these, the office's own update of them is used.
+    HeadingPages PageNumbers(const QString& docx, const std::vector<QString>& bookmarks,
+                             const std::vector<QString>& headings = {});
+    // Writes the document as a PDF (Chinese text searchable, fonts embedded) to pdf.
+    void SavePdf(const QString& docx, const QString& pdf);
+    // Writes the document in the 2003 word processor's XML format to xml.
+    void SaveWord2003Xml(const QString& docx, const QString& xml);
+    // Prints the document on the default printer, without a dialog.
+    void Print(const QString& docx);
+    // Writes a document of an older format (.doc) as .docx to docx.
+    void ConvertToDocx(const QString& source, const QString& docx);
+
+    // Ends the office; the next call starts a new one.
+    void Shutdown();
+    // Replaces the settings read from Praxelini.ini (they are read on the first call).
+    void SetSettings(const OfficeSettings& settings);
+    // The running office's process id; -1 when none runs.
+    pid_t OfficeProcessId();
+
+private:
+    struct State;
+    struct Connection;  // the office's desktop, reached over UNO
+    using Job = std::function<void(const Connection&)>;
+
+    LayoutBridge();
+    ~LayoutBridge();
+    void Run(const QString& task, const Job& job);
+    // Runs job with a file beside target as its output, renamed over target once complete,
+    // so a failure leaves an existing target as it was.
+    void RunInto(const QString& task, const QString& target, const std::function<void(const Connection&, const QString&)>& job);
+    void StartOffice(const QString& task);
+    void EndOffice();
+    void EndOfficeAtExit();
+
+    std::mutex mutex_;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace praxel::office

@@ -1,0 +1,367 @@
+#include "office/UnoOffice.h"
+
+#include <QUrl>
+
+#include <optional>
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/style/NumberingType.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/text/PageNumberType.hpp>
+#include <com/sun/star/text/XBookmarksSupplier.hpp>
+#include <com/sun/star/text/XDocumentIndex.hpp>
+#include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XTextField.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XRefreshable.hpp>
+#include <com/sun/star/view/XPrintable.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <rtl/bootstrap.hxx>
+
+namespace praxel::office::uno {
+
+namespace {
+
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::Sequence;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+using rtl::OUString;
+
+OUString ToOUString(const QString& text)
+{
+    return OUString(reinterpret_cast<const sal_Unicode*>(text.utf16()), text.size());
+}
+
+QString ToQString(const OUString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getStr()), text.getLength());
+}
+
+OUString FileUrl(const QString& path)
+{
+    return ToOUString(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+}
+
+css::beans::PropertyValue Property(const char* name, const Any& value)
+{
+    css::beans::PropertyValue property;
+    property.Name = OUString::createFromAscii(name);
+    property.Value = value;
+    return property;
+}
+
+using Properties = Sequence<css::beans::PropertyValue>;
+
+Properties PropertiesOf(std::initializer_list<css::beans::PropertyValue> properties)
+{
+    return Properties(properties.begin(), static_cast<sal_Int32>(properties.size()));
+}
+
+// This program's own UNO runtime, made once; it knows the office's types (offapi.rdb
+// beside the base types) so that calls on the office's interfaces can be bridged.
+Reference<css::uno::XComponentContext> LocalContext()
+{
+    static const Reference<css::uno::XComponentContext> context = [] {
+        rtl::Bootstrap::set("URE_MORE_TYPES", "file://" LIBREOFFICE_PROGRAM_DIR "/types/offapi.rdb");
+        return cppu::defaultBootstrap_InitialComponentContext("file://" LIBREOFFICE_PROGRAM_DIR "/unorc");
+    }();
+    return context;
+}
+
+// A document loaded without a window, closed when this goes. Macros never run and links
+// are never refreshed: the files come from anywhere.
+class LoadedDocument {
+public:
+    LoadedDocument(const Desktop& desktop, const QString& path)
+    {
+        const Properties arguments = PropertiesOf({
+            Property("Hidden", Any(true)),
+            Property("MacroExecutionMode", Any(sal_Int16(0))),  // NEVER_EXECUTE
+            Property("UpdateDocMode", Any(sal_Int16(0))),       // NO_UPDATE
+        });
+        component_ = desktop->loadComponentFromURL(FileUrl(path), "_blank", 0, arguments);
+        if (!component_.is())
+            throw css::uno::RuntimeException("The office could not read " + ToOUString(path));
+    }
+    LoadedDocument(const LoadedDocument&) = delete;
+    LoadedDocument& operator=(const LoadedDocument&) = delete;
+    ~LoadedDocument()
+    {
+        try {
+            Reference<css::util::XCloseable> closeable(component_, UNO_QUERY);
+            if (closeable.is())
+                closeable->close(true);
+        } catch (const css::uno::Exception&) {
+            // An office that died or refused takes the document with it.
+        }
+    }
+
+    template <class Interface>
+    Reference<Interface> As() const
+    {
+        return Reference<Interface>(component_, UNO_QUERY_THROW);
+    }
+
+    void Store(const QString& path, const Properties& arguments) const
+    {
+        As<css::frame::XStorable>()->storeToURL(FileUrl(path), arguments);
+    }
+
+private:
+    Reference<css::lang::XComponent> component_;
+};
+
+// Heading styles carry their outline level into the layout (the contents, the PDF's
+// outline); a document may have lost it on the way, and then headings count as body text.
+void SetHeadingOutlineLevels(const LoadedDocument& document)
+{
+    Reference<css::container::XNameAccess> styles(
+        document.As<css::style::XStyleFamiliesSupplier>()->getStyleFamilies()->getByName("ParagraphStyles"),
+        UNO_QUERY_THROW);
+    for (sal_Int16 level = 1; level <= 9; ++level) {
+        const OUString name = "Heading " + OUString::number(level);
+        if (!styles->hasByName(name))
+            continue;
+        Reference<css::beans::XPropertySet> style(styles->getByName(name), UNO_QUERY_THROW);
+        if (style->getPropertyValue("OutlineLevel").get<sal_Int16>() != level)
+            style->setPropertyValue("OutlineLevel", Any(level));
+    }
+}
+
+// Changes made while this lives are laid out once, when it goes, instead of after each
+// call: thousands of small edits stay cheap.
+class ControllersLocked {
+public:
+    explicit ControllersLocked(const LoadedDocument& document) : model_(document.As<css::frame::XModel>())
+    {
+        model_->lockControllers();
+    }
+    ControllersLocked(const ControllersLocked&) = delete;
+    ControllersLocked& operator=(const ControllersLocked&) = delete;
+    ~ControllersLocked()
+    {
+        try {
+            model_->unlockControllers();
+        } catch (const css::uno::Exception&) {
+            // The document goes with an office that died.
+        }
+    }
+
+private:
+    Reference<css::frame::XModel> model_;
+};
+
+// Lays out every page anew, each paragraph formatted: a field's number is set when its
+// paragraph is formatted, and a layout that only reaches the last page may leave changed
+// paragraphs for later.
+void LayOut(const LoadedDocument& document)
+{
+    document.As<css::util::XRefreshable>()->refresh();
+}
+
+// A page-number field at the start of the range, in a size too small to move anything.
+Reference<css::text::XTextField> PageNumberFieldAt(const LoadedDocument& document,
+                                                   const Reference<css::text::XTextRange>& range)
+{
+    Reference<css::text::XTextField> field(
+        document.As<css::lang::XMultiServiceFactory>()->createInstance("com.sun.star.text.TextField.PageNumber"),
+        UNO_QUERY_THROW);
+    Reference<css::beans::XPropertySet> properties(field, UNO_QUERY_THROW);
+    properties->setPropertyValue("NumberingType", Any(css::style::NumberingType::PAGE_DESCRIPTOR));
+    properties->setPropertyValue("SubType", Any(css::text::PageNumberType_CURRENT));
+    Reference<css::text::XTextRange> start = range->getStart();
+    Reference<css::text::XTextCursor> cursor = start->getText()->createTextCursorByRange(start);
+    Reference<css::beans::XPropertySet>(cursor, UNO_QUERY_THROW)->setPropertyValue("CharHeight", Any(float(1)));
+    start->getText()->insertTextContent(Reference<css::text::XTextRange>(cursor, UNO_QUERY_THROW),
+                                        Reference<css::text::XTextContent>(field, UNO_QUERY_THROW), false);
+    return field;
+}
+
+// The number format of the page that holds the field. Page-number fields that follow their
+// page style's format all take the format of the page laid out last, so each field is
+// given its own page's format before it is read.
+sal_Int16 PageNumberFormatAt(const LoadedDocument& document, const Reference<css::text::XTextField>& field)
+{
+    Reference<css::beans::XPropertySet> anchor(field->getAnchor(), UNO_QUERY_THROW);
+    OUString pageStyle;
+    anchor->getPropertyValue("PageStyleName") >>= pageStyle;
+    Reference<css::container::XNameAccess> pageStyles(
+        document.As<css::style::XStyleFamiliesSupplier>()->getStyleFamilies()->getByName("PageStyles"),
+        UNO_QUERY_THROW);
+    if (pageStyle.isEmpty() || !pageStyles->hasByName(pageStyle))
+        return css::style::NumberingType::ARABIC;
+    Reference<css::beans::XPropertySet> style(pageStyles->getByName(pageStyle), UNO_QUERY_THROW);
+    return style->getPropertyValue("NumberingType").get<sal_Int16>();
+}
+
+}  // namespace
+
+Desktop Connect(const QString& pipeName)
+{
+    Reference<css::bridge::XUnoUrlResolver> resolver = css::bridge::UnoUrlResolver::create(LocalContext());
+    Reference<css::uno::XComponentContext> remote(
+        resolver->resolve("uno:pipe,name=" + ToOUString(pipeName) + ";urp;StarOffice.ComponentContext"),
+        UNO_QUERY_THROW);
+    return css::frame::Desktop::create(remote);
+}
+
+namespace {
+
+// The page numbers of the bookmarks' pages, read from page-number fields put at each
+// bookmark: exact for any document, at a few calls to the office per bookmark.
+std::vector<QString> PageNumbersByFields(const LoadedDocument& document, const std::vector<QString>& bookmarks)
+{
+    Reference<css::container::XNameAccess> marks = document.As<css::text::XBookmarksSupplier>()->getBookmarks();
+    std::vector<Reference<css::text::XTextField>> fields;
+    {
+        const ControllersLocked locked(document);
+        for (const QString& name : bookmarks) {
+            Reference<css::text::XTextContent> mark;
+            if (marks->hasByName(ToOUString(name)))
+                marks->getByName(ToOUString(name)) >>= mark;
+            fields.push_back(mark.is() ? PageNumberFieldAt(document, mark->getAnchor()) : nullptr);
+        }
+    }
+    LayOut(document);
+    // Each field keeps the page number of its last layout: formats are set and numbers read
+    // without laying out again.
+    const ControllersLocked locked(document);
+    std::vector<QString> numbers;
+    for (const Reference<css::text::XTextField>& field : fields) {
+        if (!field.is()) {
+            numbers.emplace_back();
+            continue;
+        }
+        Reference<css::beans::XPropertySet>(field, UNO_QUERY_THROW)
+            ->setPropertyValue("NumberingType", Any(PageNumberFormatAt(document, field)));
+        numbers.push_back(ToQString(field->getPresentation(false)));
+    }
+    return numbers;
+}
+
+// The lines of the document's contents after the office updated them itself, as
+// (entry text, page number); nothing when the document has no contents.
+std::optional<std::vector<std::pair<QString, QString>>> UpdatedContentsLines(const LoadedDocument& document)
+{
+    Reference<css::container::XIndexAccess> indexes = document.As<css::text::XDocumentIndexesSupplier>()->getDocumentIndexes();
+    if (indexes->getCount() == 0)
+        return std::nullopt;
+    QString text;
+    for (sal_Int32 i = 0; i < indexes->getCount(); ++i) {
+        Reference<css::text::XDocumentIndex> index(indexes->getByIndex(i), UNO_QUERY_THROW);
+        index->update();
+        text += ToQString(index->getAnchor()->getString()) + QLatin1Char('\n');
+    }
+    std::vector<std::pair<QString, QString>> lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const qsizetype tab = line.lastIndexOf(QLatin1Char('\t'));
+        if (tab >= 0)
+            lines.emplace_back(line.left(tab), line.mid(tab + 1).trimmed());
+    }
+    return lines;
+}
+
+QString Squeezed(const QString& text)
+{
+    QString squeezed = text;
+    squeezed.removeIf([](QChar c) { return c.isSpace(); });
+    return squeezed;
+}
+
+// The office's own update of the contents numbers its entries after a layout that
+// accounts for the contents' new length. When its entries are the document's, one for
+// one and in order (an entry's text may lead with its list number), its numbers are the
+// answer, at a few calls for the whole document.
+std::optional<std::vector<QString>> PageNumbersByContents(const LoadedDocument& document, const std::vector<QString>& headings)
+{
+    const auto lines = UpdatedContentsLines(document);
+    if (!lines || lines->size() != headings.size())
+        return std::nullopt;
+    std::vector<QString> numbers;
+    for (size_t i = 0; i < headings.size(); ++i) {
+        const QString heading = Squeezed(headings[i]);
+        if (heading.isEmpty() || !Squeezed((*lines)[i].first).endsWith(heading))
+            return std::nullopt;
+        numbers.push_back((*lines)[i].second);
+    }
+    return numbers;
+}
+
+}  // namespace
+
+PageNumbers PageNumbersOf(const Desktop& desktop, const QString& docx, const std::vector<QString>& bookmarks,
+                          const std::vector<QString>& headings)
+{
+    const LoadedDocument document(desktop, docx);
+    SetHeadingOutlineLevels(document);
+    if (auto numbers = PageNumbersByContents(document, headings))
+        return {std::move(*numbers), true};
+    return {PageNumbersByFields(document, bookmarks), false};
+}
+
+void StorePdf(const Desktop& desktop, const QString& docx, const QString& pdf)
+{
+    const LoadedDocument document(desktop, docx);
+    SetHeadingOutlineLevels(document);
+    const Properties filterData = PropertiesOf({
+        Property("EmbedStandardFonts", Any(true)),
+        Property("ExportBookmarks", Any(true)),
+    });
+    document.Store(pdf, PropertiesOf({Property("FilterName", Any(OUString("writer_pdf_Export"))),
+                                      Property("FilterData", Any(filterData))}));
+}
+
+void StoreWord2003Xml(const Desktop& desktop, const QString& docx, const QString& xml)
+{
+    const LoadedDocument document(desktop, docx);
+    document.Store(xml, PropertiesOf({Property("FilterName", Any(OUString("MS Word 2003 XML")))}));
+}
+
+void StoreDocx(const Desktop& desktop, const QString& source, const QString& docx)
+{
+    const LoadedDocument document(desktop, source);
+    // The office reads what it cannot place as plain text; a damaged document must not
+    // come back as a page of its bytes.
+    OUString filter;
+    for (const css::beans::PropertyValue& argument : document.As<css::frame::XModel>()->getArgs())
+        if (argument.Name == "FilterName")
+            argument.Value >>= filter;
+    if (!filter.startsWith("MS Word") && !filter.startsWith("MS WinWord"))
+        throw css::uno::RuntimeException(ToOUString(QStringLiteral("%1 不是 Word 文档").arg(source)));
+    document.Store(docx, PropertiesOf({Property("FilterName", Any(OUString("MS Word 2007 XML")))}));
+}
+
+bool Print(const Desktop& desktop, const QString& docx)
+{
+    const LoadedDocument document(desktop, docx);
+    Reference<css::view::XPrintable> printable = document.As<css::view::XPrintable>();
+    // A document starts on the default printer; without one its name is empty.
+    OUString printer;
+    for (const css::beans::PropertyValue& property : printable->getPrinter())
+        if (property.Name == "Name")
+            property.Value >>= printer;
+    if (printer.isEmpty())
+        return false;
+    SetHeadingOutlineLevels(document);
+    printable->print(PropertiesOf({Property("Wait", Any(true))}));
+    return true;
+}
+
+QString MessageOf(const css::uno::Exception& error)
+{
+    return ToQString(error.Message);
+}
+
+}  // namespace praxel::office::uno

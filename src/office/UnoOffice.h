@@ -1,0 +1,45 @@
+#pragma once
+// The office's side of the bridge, over LibreOffice's C++ UNO API: connecting to a running
+// office, and the jobs it does on one document each. Only the bridge includes this header;
+// callers never see UNO types.
+
+#include <QString>
+
+#include <com/sun/star/frame/XDesktop2.hpp>
+
+#include <vector>
+
+namespace praxel::office::uno {
+
+using Desktop = css::uno::Reference<css::frame::XDesktop2>;
+
+// The desktop of the office listening on pipeName. Raises css::uno::Exception (a
+// NoConnectException while nothing listens there yet).
+Desktop Connect(const QString& pipeName);
+
+struct PageNumbers {
+    std::vector<QString> numbers;
+    // The numbers come from a layout with the contents as they will be: setting them
+    // moves no page.
+    bool settled = false;
+};
+// For each bookmark of the .docx at docx, the page number printed on the page that holds
+// its start, as the page's footer shows it (with the document's restarts and number
+// formats); empty for a bookmark the document lacks. headings: the text of each
+// bookmark's heading, as the contents entry shows it.
+PageNumbers PageNumbersOf(const Desktop& desktop, const QString& docx, const std::vector<QString>& bookmarks,
+                          const std::vector<QString>& headings);
+// The document as a PDF with its fonts embedded.
+void StorePdf(const Desktop& desktop, const QString& docx, const QString& pdf);
+// The document in the XML format of the 2003 word processor.
+void StoreWord2003Xml(const Desktop& desktop, const QString& docx, const QString& xml);
+// A document of another format (.doc) as .docx.
+void StoreDocx(const Desktop& desktop, const QString& source, const QString& docx);
+// Prints the document on the default printer and returns once it is handed over; false,
+// with nothing printed, when the office knows no default printer.
+bool Print(const Desktop& desktop, const QString& docx);
+
+// The text of a UNO exception, for messages.
+QString MessageOf(const css::uno::Exception& error);
+
+}  // namespace praxel::office::uno

@@ -1,0 +1,110 @@
+#include "wordproc/layout/PageLayout.h"
+
+#include "office/LayoutBridge.h"
+#include "wordproc/model/Inline.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace praxel::wordproc::layout {
+
+namespace {
+
+constexpr int kMaxLayoutRounds = 3;
+
+// A copy of the document for the layout, removed with this object.
+class LayoutCopy {
+public:
+    explicit LayoutCopy(model::Document& document)
+    {
+        if (!folder_.isValid())
+            throw model::DocumentError("No temporary folder can be made for the page layout.");
+        path_ = folder_.filePath(QStringLiteral("layout.docx"));
+        try {
+            document.GetPackage().Save(path_);
+        } catch (const PackageError& error) {
+            throw model::DocumentError(error.what());
+        }
+    }
+    const QString& Path() const { return path_; }
+
+private:
+    QTemporaryDir folder_;
+    QString path_;
+};
+
+// The text of the paragraph each bookmark starts in: what a contents entry for it shows.
+std::vector<QString> HeadingTexts(model::Document& document, const std::vector<QString>& bookmarks)
+{
+    model::Story& story = document.Main();
+    std::vector<QString> headings;
+    for (const QString& name : bookmarks) {
+        const std::optional<model::BookmarkSpan> bookmark = story.FindBookmark(name);
+        headings.push_back(bookmark ? model::InlineText(story.Names(), story.Unit(story.LocateParagraph(bookmark->start).unit).node)
+                                    : QString());
+    }
+    return headings;
+}
+
+}  // namespace
+
+void UpdatePageNumbers(model::Document& document, ContentsPageNumbers& entries)
+{
+    const std::vector<QString> bookmarks = entries.Bookmarks();
+    if (bookmarks.empty())
+        return;
+    const std::vector<QString> headings = HeadingTexts(document, bookmarks);
+    for (int round = 0; round < kMaxLayoutRounds; ++round) {
+        const LayoutCopy copy(document);
+        const office::HeadingPages pages = office::LayoutBridge::Instance().PageNumbers(copy.Path(), bookmarks, headings);
+        bool changed = false;
+        for (size_t i = 0; i < pages.numbers.size() && i < bookmarks.size(); ++i) {
+            // A bookmark the layout did not find keeps what its entry shows.
+            if (!pages.numbers[i].isEmpty() && entries.SetPageNumber(i, pages.numbers[i]))
+                changed = true;
+        }
+        if (!changed || pages.settled)
+            return;
+    }
+}
+
+void SavePdf(model::Document& document, const QString& path)
+{
+    const LayoutCopy copy(document);
+    office::LayoutBridge::Instance().SavePdf(copy.Path(), path);
+}
+
+void SaveWord2003Xml(model::Document& document, const QString& path)
+{
+    const LayoutCopy copy(document);
+    office::LayoutBridge::Instance().SaveWord2003Xml(copy.Path(), path);
+}
+
+void PrintOut(model::Document& document)
+{
+    const LayoutCopy copy(document);
+    office::LayoutBridge::Instance().Print(copy.Path());
+}
+
+bool IsBinaryWordFile(const QString& path)
+{
+    static const QByteArray kCompoundFileSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(kCompoundFileSignature.size()) == kCompoundFileSignature;
+}
+
+std::shared_ptr<model::Document> OpenBinaryWordFile(const QString& path)
+{
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw model::DocumentError("No temporary folder can be made to read " + path.toStdString() + ".");
+    const QString converted = folder.filePath(QStringLiteral("converted.docx"));
+    office::LayoutBridge::Instance().ConvertToDocx(path, converted);
+    try {
+        return model::Document::FromPackage(Package::Load(converted));
+    } catch (const PackageError& error) {
+        throw model::DocumentError(path.toStdString() + ": " + error.what());
+    }
+}
+
+}  // namespace praxel::wordproc::layout

@@ -1,0 +1,30 @@
+#pragma once
+// What the engine asks of the page layout: contents page numbers, PDF and 2003 XML
+// output, printing, and reading documents of the older binary format. The document is
+// handed to the layout as a temporary copy; the engine's own document and its file stay
+// as they are. Failures raise office::OfficeError with a sentence for the user.
+
+#include "wordproc/layout/ContentsPageNumbers.h"
+#include "wordproc/model/Document.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace praxel::wordproc::layout {
+
+// Lays the document out and shows in each contents entry the page number of its heading's
+// page. Entries whose page moves because the contents changed are right afterwards: the
+// layout is repeated while numbers change, three times at most.
+void UpdatePageNumbers(model::Document& document, ContentsPageNumbers& entries);
+void SavePdf(model::Document& document, const QString& path);
+void SaveWord2003Xml(model::Document& document, const QString& path);
+// Prints on the default printer, without a dialog.
+void PrintOut(model::Document& document);
+
+// Whether the file is a document of the older binary format (an OLE compound file).
+bool IsBinaryWordFile(const QString& path);
+// The document of a binary-format file, converted once on reading; the file stays as it is.
+std::shared_ptr<model::Document> OpenBinaryWordFile(const QString& path);
+
+}  // namespace praxel::wordproc::layout

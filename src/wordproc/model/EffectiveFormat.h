@@ -1,0 +1,94 @@
+#pragma once
+// The formatting a paragraph and its runs end up with: document defaults, then the styles
+// (through the styles they are based on), then direct formatting. Theme fonts are resolved
+// to the typefaces the theme names. Styles are read once and their results cached; a
+// change to the styles part needs a new resolver.
+
+#include "wordproc/package/Package.h"
+#include "wordproc/xml/WordXml.h"
+
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace praxel::wordproc::model {
+
+struct RunLook {
+    QString asciiFont;     // Latin text
+    QString eastAsiaFont;  // Chinese text
+    double size = 10.5;    // points
+    bool bold = false;
+    bool italic = false;
+    bool strike = false;
+    bool hidden = false;     // w:vanish
+    QString underline;       // empty for none, else the w:u value ("single", "double" ...)
+    QString color;           // "RRGGBB", empty for automatic
+    QString highlight;       // highlight colour name ("yellow"), empty for none
+    QString shading;         // "RRGGBB" fill, empty for none
+    int verticalAlign = 0;   // 0 baseline, 1 superscript, 2 subscript
+};
+
+struct ParagraphLook {
+    std::string styleId;
+    QString alignment = QStringLiteral("left");  // left, center, right, both, distribute
+    // Indents in twips; the *Chars forms (hundredths of a character) win when present.
+    int left = 0;
+    int right = 0;
+    int firstLine = 0;  // negative for a hanging indent
+    std::optional<int> leftChars;
+    std::optional<int> rightChars;
+    std::optional<int> firstLineChars;  // negative for a hanging indent
+    int before = 0;  // twips
+    int after = 0;
+    std::optional<int> beforeLines;  // hundredths of a line
+    std::optional<int> afterLines;
+    int line = 240;                     // with lineRule auto: 240ths of a line; else twips
+    QString lineRule = QStringLiteral("auto");  // auto, exact, atLeast
+    int numId = 0;                      // 0: not in a list
+    int level = 0;
+    bool pageBreakBefore = false;
+    std::optional<int> outlineLevel;  // 0 for level 1 ... 8 for level 9; none for body text
+    QString shading;  // "RRGGBB" fill
+    RunLook mark;     // the run look the paragraph's style gives its text
+};
+
+class FormatResolver {
+public:
+    // Reads the styles and theme parts the main part refers to (missing ones read as empty).
+    FormatResolver(Package& package, const std::string& mainPart);
+
+    ParagraphLook Paragraph(const xml::WordXml& names, pugi::xml_node paragraph);
+    // A run's look within a paragraph of the given look.
+    RunLook Run(const xml::WordXml& names, pugi::xml_node run, const ParagraphLook& paragraph);
+
+    // The look of a paragraph style by id (defaults when unknown), with its run look.
+    const ParagraphLook& StyleLook(const std::string& styleId);
+    std::optional<std::string> DefaultParagraphStyle() const { return defaultParagraphStyle_; }
+    // The w:style element of an id (null when unknown) and the names of the styles part.
+    pugi::xml_node FindStyle(const std::string& id) const;
+    const xml::WordXml& StyleNames() const { return names_; }
+
+    // Applies a w:rPr or w:pPr element to a look (direct formatting or a style's).
+    void ApplyRun(const xml::WordXml& names, pugi::xml_node properties, RunLook& look) const;
+    void ApplyParagraph(const xml::WordXml& names, pugi::xml_node properties, ParagraphLook& look) const;
+
+private:
+    RunLook CharacterStyleLook(const std::string& id, RunLook base);
+    QString ThemeFont(const std::string& theme) const;
+
+    xml::WordXml names_;
+    pugi::xml_node stylesRoot_;
+    std::map<std::string, pugi::xml_node> styleById_;
+    std::optional<std::string> defaultParagraphStyle_;
+    RunLook defaultRun_;
+    ParagraphLook defaultParagraph_;
+    std::map<std::string, ParagraphLook> paragraphStyles_;
+    std::map<std::string, QString> themeFonts_;  // "minorEastAsia" -> typeface
+};
+
+// Whether an on/off property element (w:b, w:i ...) switches on: no w:val, or a true one.
+bool OnOff(const xml::WordXml& names, pugi::xml_node element);
+
+}  // namespace praxel::wordproc::model

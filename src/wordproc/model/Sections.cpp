@@ -1,0 +1,437 @@
+#include "wordproc/model/Sections.h"
+
+#include "wordproc/model/Document.h"
+#include "wordproc/model/Editing.h"
+#include "wordproc/model/Fields.h"
+#include "wordproc/model/Inline.h"
+#include "wordproc/model/Styles.h"
+#include "wordproc/model/UniqueIds.h"
+#include "wordproc/package/Relationships.h"
+
+#include <stdexcept>
+#include <string_view>
+
+namespace praxel::wordproc::model {
+
+namespace {
+
+constexpr const char* kHeaderContentType = "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml";
+constexpr const char* kFooterContentType = "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml";
+constexpr const char* kPrimary = "default";
+
+// The children of w:sectPr in schema order (the header and footer references come first).
+constexpr std::string_view kSectionPropertyOrderNames[] = {
+    "headerReference", "footerReference", "footnotePr", "endnotePr", "type", "pgSz", "pgMar", "paperSrc",
+    "pgBorders", "lnNumType", "pgNumType", "cols", "formProt", "vAlign", "noEndnote", "titlePg",
+    "textDirection", "bidi", "rtlGutter", "docGrid", "printerSettings", "sectPrChange"};
+const std::span<const std::string_view> kSectionPropertyOrder(kSectionPropertyOrderNames);
+
+std::string_view ReferenceName(HeaderFooterKind kind)
+{
+    return kind == HeaderFooterKind::Header ? "headerReference" : "footerReference";
+}
+
+const xml::WordXml& Names(Document& document)
+{
+    return document.Main().Names();
+}
+
+// The prefix the main part binds to the relationships namespace, declared as "r" when the
+// part has none yet.
+std::string RelationshipPrefix(Document& document)
+{
+    pugi::xml_node root = document.GetPackage().Xml(document.MainPartName()).document_element();
+    for (pugi::xml_attribute attribute : root.attributes()) {
+        const std::string_view name = attribute.name();
+        if (name.starts_with("xmlns:") && std::string_view(attribute.value()) == xml::kRelationshipsNs)
+            return std::string(name.substr(6));
+    }
+    std::string prefix = "r";
+    while (root.attribute(("xmlns:" + prefix).c_str()))
+        prefix += "r";
+    root.append_attribute(("xmlns:" + prefix).c_str()) = xml::kRelationshipsNs;
+    return prefix;
+}
+
+std::string ReferenceId(Document& document, pugi::xml_node reference)
+{
+    return reference.attribute((RelationshipPrefix(document) + ":id").c_str()).value();
+}
+
+// Section breaks of the body in order, the body's own properties last (null when missing).
+std::vector<pugi::xml_node> AllSectionProperties(Document& document)
+{
+    Story& main = document.Main();
+    const xml::WordXml& names = main.Names();
+    std::vector<pugi::xml_node> sections;
+    for (size_t i = 0; i < main.UnitCount(); ++i) {
+        const StoryUnit& unit = main.Unit(i);
+        if (unit.kind != StoryUnit::Kind::Paragraph || unit.table)
+            continue;
+        if (pugi::xml_node properties = names.Child(names.Child(unit.node, "pPr"), "sectPr"))
+            sections.push_back(properties);
+    }
+    sections.push_back(names.Child(main.Root(), "sectPr"));
+    return sections;
+}
+
+pugi::xml_node PrimaryReference(Document& document, pugi::xml_node properties, HeaderFooterKind kind)
+{
+    const xml::WordXml& names = Names(document);
+    for (pugi::xml_node child : properties.children()) {
+        if (!names.Is(child, ReferenceName(kind)))
+            continue;
+        const std::string type = names.Value(child, "type").value_or(kPrimary);
+        if (type == kPrimary)
+            return child;
+    }
+    return {};
+}
+
+std::optional<std::string> PartOfReference(Document& document, pugi::xml_node reference)
+{
+    const Relationships relationships(document.GetPackage(), document.MainPartName());
+    const std::optional<Relationship> relationship = relationships.FindById(ReferenceId(document, reference));
+    if (!relationship || relationship->external)
+        return std::nullopt;
+    const std::string part = Relationships::ResolveTarget(document.MainPartName(), relationship->target);
+    if (!document.GetPackage().Has(part))
+        return std::nullopt;
+    return part;
+}
+
+// The part the section shows: its own, else that of the nearest section before it with one.
+std::optional<std::string> ShownPart(Document& document, size_t section, HeaderFooterKind kind)
+{
+    const std::vector<pugi::xml_node> sections = AllSectionProperties(document);
+    for (size_t i = std::min(section, sections.size() - 1) + 1; i-- > 0;) {
+        if (pugi::xml_node reference = PrimaryReference(document, sections[i], kind))
+            return PartOfReference(document, reference);
+    }
+    return std::nullopt;
+}
+
+std::string EmptyPartXml(Document& document, HeaderFooterKind kind)
+{
+    const int style = kind == HeaderFooterKind::Header ? builtin_style::kHeader : builtin_style::kFooter;
+    const std::string styleId = document.GetStyles().EnsureBuiltin(style);
+    const std::string root = kind == HeaderFooterKind::Header ? "w:hdr" : "w:ftr";
+    pugi::xml_document part;
+    pugi::xml_node declaration = part.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    declaration.append_attribute("standalone") = "yes";
+    pugi::xml_node element = part.append_child(root.c_str());
+    element.append_attribute("xmlns:w") = xml::kWordNs;
+    element.append_attribute("xmlns:r") = xml::kRelationshipsNs;
+    element.append_child("w:p").append_child("w:pPr").append_child("w:pStyle").append_attribute("w:val") =
+        styleId.c_str();
+    return WritePartXml(part);
+}
+
+// Ids that must stay unique in the document get new values in a copied part; paragraph ids
+// are optional and go, bookmarks (whose names must be unique) are left behind.
+void RenewUniqueIds(Document& document, pugi::xml_node node)
+{
+    for (pugi::xml_node child = node.first_child(); child;) {
+        pugi::xml_node next = child.next_sibling();
+        const std::string_view name = child.name();
+        if (name.ends_with(":bookmarkStart") || name.ends_with(":bookmarkEnd")) {
+            node.remove_child(child);
+        } else if (xml::IsElement(child)) {
+            child.remove_attribute("w14:paraId");
+            child.remove_attribute("w14:textId");
+            if (name.ends_with(":docPr"))
+                child.attribute("id").set_value(document.Ids().NewDrawingId());
+            RenewUniqueIds(document, child);
+        }
+        child = next;
+    }
+}
+
+// A new header or footer part related to the main part: a copy of source, or empty.
+std::string CreatePart(Document& document, HeaderFooterKind kind, const std::optional<std::string>& source)
+{
+    Package& package = document.GetPackage();
+    const bool header = kind == HeaderFooterKind::Header;
+    const std::string name = document.Ids().NewPartName(header ? "word/header1.xml" : "word/footer1.xml");
+    if (source) {
+        package.CreateXml(name, package.Bytes(*source));
+        RenewUniqueIds(document, package.Xml(name));
+        const std::string sourceRelationships = Relationships::RelsPartName(*source);
+        if (package.Has(sourceRelationships))
+            package.SetBytes(Relationships::RelsPartName(name), package.Bytes(sourceRelationships));
+    } else {
+        package.CreateXml(name, EmptyPartXml(document, kind));
+    }
+    ContentTypes(package).SetOverride(name, header ? kHeaderContentType : kFooterContentType);
+    return name;
+}
+
+void AddReference(Document& document, pugi::xml_node properties, HeaderFooterKind kind, const std::string& part)
+{
+    const xml::WordXml& names = Names(document);
+    const std::string folder = document.MainPartName().substr(0, document.MainPartName().rfind('/') + 1);
+    const std::string target = part.starts_with(folder) ? part.substr(folder.size()) : "/" + part;
+    Relationships relationships(document.GetPackage(), document.MainPartName());
+    const std::string id =
+        relationships.Add(kind == HeaderFooterKind::Header ? reltype::kHeader : reltype::kFooter, target);
+    pugi::xml_node after;
+    for (pugi::xml_node child : properties.children())
+        if (names.Is(child, "headerReference") || names.Is(child, "footerReference"))
+            after = child;
+    pugi::xml_node reference = names.InsertAfter(properties, after, ReferenceName(kind));
+    names.SetValue(reference, "type", kPrimary);
+    reference.append_attribute((RelationshipPrefix(document) + ":id").c_str()) = id.c_str();
+}
+
+// Removes a part no section refers to any more, with its relationship and content type.
+void DropPartIfUnused(Document& document, const std::string& part)
+{
+    const xml::WordXml& names = Names(document);
+    for (pugi::xml_node properties : AllSectionProperties(document))
+        for (pugi::xml_node child : properties.children())
+            if ((names.Is(child, "headerReference") || names.Is(child, "footerReference")) &&
+                PartOfReference(document, child) == part)
+                return;
+    Package& package = document.GetPackage();
+    Relationships relationships(package, document.MainPartName());
+    for (const Relationship& relationship : relationships.All())
+        if (!relationship.external &&
+            Relationships::ResolveTarget(document.MainPartName(), relationship.target) == part)
+            relationships.Remove(relationship.id);
+    document.RetirePartStory(part);
+    package.Remove(Relationships::RelsPartName(part));
+    package.Remove(part);
+    ContentTypes(package).RemoveOverride(part);
+}
+
+pugi::xml_node PageNumberParagraph(Story& story)
+{
+    for (size_t i = 0; i < story.UnitCount(); ++i) {
+        const StoryUnit& unit = story.Unit(i);
+        if (unit.kind == StoryUnit::Kind::Paragraph && HasFieldOfKind(story.Names(), unit.node, "PAGE"))
+            return unit.node;
+    }
+    return {};
+}
+
+void AppendPageField(const xml::WordXml& names, pugi::xml_node paragraph)
+{
+    const auto run = [&]() { return names.Append(paragraph, "r"); };
+    names.SetValue(names.Append(run(), "fldChar"), "fldCharType", "begin");
+    pugi::xml_node code = names.Append(run(), "instrText");
+    code.append_attribute("xml:space") = "preserve";
+    code.text().set(" PAGE ");
+    names.SetValue(names.Append(run(), "fldChar"), "fldCharType", "separate");
+    names.Append(run(), "t").text().set("1");
+    names.SetValue(names.Append(run(), "fldChar"), "fldCharType", "end");
+}
+
+const char* AlignmentValue(PageNumberAlignment alignment)
+{
+    switch (alignment) {
+    case PageNumberAlignment::Left:
+        return "left";
+    case PageNumberAlignment::Right:
+        return "right";
+    case PageNumberAlignment::Center:
+        break;
+    }
+    return "center";
+}
+
+const char* StartValue(SectionStart start)
+{
+    switch (start) {
+    case SectionStart::Continuous:
+        return "continuous";
+    case SectionStart::EvenPage:
+        return "evenPage";
+    case SectionStart::OddPage:
+        return "oddPage";
+    case SectionStart::NextPage:
+        break;
+    }
+    return "nextPage";
+}
+
+pugi::xml_node PageNumberType(Document& document, size_t section)
+{
+    return Names(document).EnsureOrderedChild(SectionProperties(document, section), "pgNumType", kSectionPropertyOrder);
+}
+
+// The properties of the section the paragraph (of the body, outside tables) lies in.
+pugi::xml_node SectionOfParagraph(Document& document, size_t unit)
+{
+    Story& main = document.Main();
+    const xml::WordXml& names = main.Names();
+    for (size_t i = unit; i < main.UnitCount(); ++i) {
+        const StoryUnit& candidate = main.Unit(i);
+        if (candidate.kind != StoryUnit::Kind::Paragraph || candidate.table)
+            continue;
+        if (pugi::xml_node properties = names.Child(names.Child(candidate.node, "pPr"), "sectPr"))
+            return properties;
+    }
+    return SectionProperties(document, SectionCount(document) - 1);
+}
+
+}  // namespace
+
+void ChangedOutsideUndo(Document& document)
+{
+    document.Changed();
+    document.Undo().Clear();
+}
+
+size_t SectionCount(Document& document)
+{
+    return AllSectionProperties(document).size();
+}
+
+pugi::xml_node SectionProperties(Document& document, size_t section)
+{
+    const std::vector<pugi::xml_node> sections = AllSectionProperties(document);
+    if (section >= sections.size())
+        throw std::out_of_range("The document has no section " + std::to_string(section + 1) + ".");
+    if (sections[section])
+        return sections[section];
+    Story& main = document.Main();
+    return main.Names().Append(main.Root(), "sectPr");
+}
+
+pugi::xml_node SectionPropertiesAt(Document& document, int position)
+{
+    return SectionOfParagraph(document, document.Main().Locate(position).unit);
+}
+
+bool IsLinkedToPrevious(Document& document, size_t section, HeaderFooterKind kind)
+{
+    return section > 0 && !PrimaryReference(document, SectionProperties(document, section), kind);
+}
+
+void SetLinkToPrevious(Document& document, size_t section, HeaderFooterKind kind, bool link)
+{
+    pugi::xml_node properties = SectionProperties(document, section);
+    if (section == 0 || link == IsLinkedToPrevious(document, section, kind))
+        return;
+    if (link) {
+        pugi::xml_node reference = PrimaryReference(document, properties, kind);
+        const std::optional<std::string> part = PartOfReference(document, reference);
+        properties.remove_child(reference);
+        if (part)
+            DropPartIfUnused(document, *part);
+    } else {
+        const std::optional<std::string> shown = ShownPart(document, section - 1, kind);
+        AddReference(document, properties, kind, CreatePart(document, kind, shown));
+    }
+    ChangedOutsideUndo(document);
+}
+
+Story& HeaderFooterStory(Document& document, size_t section, HeaderFooterKind kind)
+{
+    SectionProperties(document, section);  // raises for a section the document lacks
+    if (const std::optional<std::string> shown = ShownPart(document, section, kind))
+        return document.PartStory(*shown);
+    const std::string part = CreatePart(document, kind, std::nullopt);
+    AddReference(document, SectionProperties(document, 0), kind, part);
+    ChangedOutsideUndo(document);
+    return document.PartStory(part);
+}
+
+void AddPageNumber(Document& document, size_t section, HeaderFooterKind kind, PageNumberAlignment alignment,
+                   bool firstPage)
+{
+    Story& story = HeaderFooterStory(document, section, kind);
+    const xml::WordXml& names = story.Names();
+    pugi::xml_node paragraph = PageNumberParagraph(story);
+    if (!paragraph) {
+        const bool onlyEmpty = story.UnitCount() == 1 && story.Unit(0).length == 1 && !story.Unit(0).table;
+        if (onlyEmpty) {
+            paragraph = story.Unit(0).node;
+        } else {
+            paragraph = names.Append(story.Root(), "p");
+            const int style = kind == HeaderFooterKind::Header ? builtin_style::kHeader : builtin_style::kFooter;
+            names.SetChildVal(names.EnsureChild(paragraph, "pPr"), "pStyle", document.GetStyles().EnsureBuiltin(style));
+        }
+        AppendPageField(names, paragraph);
+    }
+    pugi::xml_node properties = names.EnsureChild(paragraph, "pPr", true);
+    names.SetValue(names.EnsureOrderedChild(properties, "jc", xml::kParagraphPropertyOrder), "val",
+                   AlignmentValue(alignment));
+    story.Reindex();
+    if (!firstPage)
+        names.EnsureOrderedChild(SectionProperties(document, section), "titlePg", kSectionPropertyOrder);
+    ChangedOutsideUndo(document);
+}
+
+bool RestartsNumbering(Document& document, size_t section)
+{
+    const xml::WordXml& names = Names(document);
+    return names.Value(names.Child(SectionProperties(document, section), "pgNumType"), "start").has_value();
+}
+
+void SetRestartNumbering(Document& document, size_t section, bool restart)
+{
+    if (restart == RestartsNumbering(document, section))
+        return;
+    const xml::WordXml& names = Names(document);
+    pugi::xml_node numbering = PageNumberType(document, section);
+    if (restart)
+        names.SetValue(numbering, "start", "1");
+    else
+        names.RemoveAttr(numbering, "start");
+    ChangedOutsideUndo(document);
+}
+
+int StartingNumber(Document& document, size_t section)
+{
+    const xml::WordXml& names = Names(document);
+    const std::optional<std::string> start = names.Value(names.Child(SectionProperties(document, section), "pgNumType"), "start");
+    return start ? std::atoi(start->c_str()) : 1;
+}
+
+void SetStartingNumber(Document& document, size_t section, int number)
+{
+    Names(document).SetValue(PageNumberType(document, section), "start", std::to_string(number));
+    ChangedOutsideUndo(document);
+}
+
+int InsertSectionBreak(Document& document, int position, SectionStart start)
+{
+    Story& main = document.Main();
+    const xml::WordXml& names = main.Names();
+    const Story::Location location = main.LocateParagraph(position);
+    const StoryUnit unit = main.Unit(location.unit);
+    if (unit.table)
+        throw std::invalid_argument("A section break cannot be put inside a table.");
+    pugi::xml_node paragraph = unit.node;
+    const bool atMark = location.offset == unit.length - 1;
+    const bool endsSection = static_cast<bool>(names.Child(names.Child(paragraph, "pPr"), "sectPr"));
+    const bool lastParagraph = location.unit + 1 == main.UnitCount();
+    int after = main.UnitStart(location.unit) + location.offset + 1;
+    if (!atMark || endsSection || lastParagraph)
+        after = InsertParagraphMark(main, position);  // the first part keeps the node
+    // The section the break falls in now continues after it; the part before the break
+    // takes its properties with its references.
+    pugi::xml_node continuing = SectionOfParagraph(document, location.unit + 1);
+    pugi::xml_node ended = names.EnsureOrderedChild(names.EnsureChild(paragraph, "pPr", true), "sectPr",
+                                                    xml::kParagraphPropertyOrder);
+    for (pugi::xml_attribute attribute : continuing.attributes())
+        ended.append_attribute(attribute.name()) = attribute.value();
+    for (pugi::xml_node child : continuing.children())
+        ended.append_copy(child);
+    for (pugi::xml_node child = continuing.first_child(); child;) {
+        pugi::xml_node next = child.next_sibling();
+        if (names.Is(child, "headerReference") || names.Is(child, "footerReference"))
+            continuing.remove_child(child);
+        child = next;
+    }
+    names.RemoveAttr(names.Child(continuing, "pgNumType"), "start");
+    names.SetValue(names.EnsureOrderedChild(continuing, "type", kSectionPropertyOrder), "val", StartValue(start));
+    main.Reindex();
+    ChangedOutsideUndo(document);
+    return after;
+}
+
+}  // namespace praxel::wordproc::model

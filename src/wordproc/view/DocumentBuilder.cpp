@@ -1,0 +1,705 @@
+#include "wordproc/view/DocumentBuilder.h"
+
+#include "wordproc/model/Inline.h"
+#include "wordproc/package/Relationships.h"
+
+#include <QColor>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <cmath>
+#include <map>
+
+namespace praxel::wordproc::view {
+
+namespace {
+
+using model::InlineItem;
+
+// The local name of any element, whatever its prefix.
+std::string_view LocalName(pugi::xml_node node)
+{
+    const std::string_view name = node.name();
+    const size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// The value of the first attribute whose local name is local ("r:embed" for "embed").
+std::string AttributeByLocal(pugi::xml_node node, std::string_view local)
+{
+    for (pugi::xml_attribute attribute : node.attributes()) {
+        const std::string_view name = attribute.name();
+        const size_t colon = name.find(':');
+        if ((colon == std::string_view::npos ? name : name.substr(colon + 1)) == local)
+            return attribute.value();
+    }
+    return {};
+}
+
+pugi::xml_node FindDescendant(pugi::xml_node root, std::string_view local)
+{
+    return root.find_node([&](pugi::xml_node node) { return LocalName(node) == local; });
+}
+
+// The children named partName of container, looking through content controls and custom
+// XML as the story's index does.
+std::vector<pugi::xml_node> Parts(const xml::WordXml& names, pugi::xml_node container, std::string_view partName)
+{
+    std::vector<pugi::xml_node> parts;
+    for (pugi::xml_node child : container.children()) {
+        const std::string_view local = names.LocalName(child);
+        if (local == partName) {
+            parts.push_back(child);
+        } else if (local == "sdt" || local == "customXml") {
+            const auto inner = Parts(names, local == "sdt" ? names.Child(child, "sdtContent") : child, partName);
+            parts.insert(parts.end(), inner.begin(), inner.end());
+        }
+    }
+    return parts;
+}
+
+int IntValue(const xml::WordXml& names, pugi::xml_node node, std::string_view local, int fallback)
+{
+    const std::optional<std::string> value = names.Value(node, local);
+    return value && !value->empty() ? std::atoi(value->c_str()) : fallback;
+}
+
+QColor HighlightColour(const QString& name)
+{
+    static const std::map<QString, QColor> kSpecial = {
+        {"darkYellow", QColor(0x80, 0x80, 0x00)}, {"darkGray", QColor(0x80, 0x80, 0x80)},
+        {"lightGray", QColor(0xC0, 0xC0, 0xC0)},  {"darkBlue", QColor(0x00, 0x00, 0x80)},
+        {"darkCyan", QColor(0x00, 0x80, 0x80)},   {"darkGreen", QColor(0x00, 0x80, 0x00)},
+        {"darkMagenta", QColor(0x80, 0x00, 0x80)}, {"darkRed", QColor(0x80, 0x00, 0x00)},
+        {"green", QColor(0x00, 0xFF, 0x00)}};
+    if (const auto found = kSpecial.find(name); found != kSpecial.end())
+        return found->second;
+    return QColor::fromString(name.toLower());
+}
+
+bool IsBorderShown(const xml::WordXml& names, pugi::xml_node border)
+{
+    if (!border)
+        return false;
+    const std::string value = names.Value(border, "val").value_or("single");
+    return value != "nil" && value != "none";
+}
+
+bool AnyBorderShown(const xml::WordXml& names, pugi::xml_node borders)
+{
+    for (pugi::xml_node side : borders.children())
+        if (IsBorderShown(names, side))
+            return true;
+    return false;
+}
+
+// The characters the view shows for the engine's one-character elements.
+QString ShownCharacter(QChar character)
+{
+    switch (character.unicode()) {
+    case '\t': return QStringLiteral("\t");
+    case 11:
+    case 14: return QString(QChar::LineSeparator);
+    case 30: return QString(QChar(0x2011));
+    case 31: return QString(QChar(0x00AD));
+    case 2: return QStringLiteral("*");
+    case 5: return QString(QChar(0x203B));
+    default: return QString(character);
+    }
+}
+
+}  // namespace
+
+QString DisplayFamily(const QString& documentFont, bool eastAsian)
+{
+    static const std::map<QString, QString> kFamilies = {
+        {QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC")},
+        {QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC")},
+        {QStringLiteral("新宋体"), QStringLiteral("Noto Serif CJK SC")},
+        {QStringLiteral("NSimSun"), QStringLiteral("Noto Serif CJK SC")},
+        {QStringLiteral("仿宋"), QStringLiteral("Noto Serif CJK SC")},
+        {QStringLiteral("仿宋_GB2312"), QStringLiteral("Noto Serif CJK SC")},
+        {QStringLiteral("FangSong"), QStringLiteral("Noto Serif CJK SC")},
+        {QStringLiteral("楷体"), QStringLiteral("Noto Serif CJK SC")},
+        {QStringLiteral("楷体_GB2312"), QStringLiteral("Noto Serif CJK SC")},
+        {QStringLiteral("KaiTi"), QStringLiteral("Noto Serif CJK SC")},
+        {QStringLiteral("华文中宋"), QStringLiteral("Noto Serif CJK SC")},
+        {QStringLiteral("黑体"), QStringLiteral("Noto Sans CJK SC")},
+        {QStringLiteral("SimHei"), QStringLiteral("Noto Sans CJK SC")},
+        {QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC")},
+        {QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")},
+        {QStringLiteral("等线"), QStringLiteral("Noto Sans CJK SC")},
+        {QStringLiteral("等线 Light"), QStringLiteral("Noto Sans CJK SC")},
+        {QStringLiteral("DengXian"), QStringLiteral("Noto Sans CJK SC")},
+        {QStringLiteral("幼圆"), QStringLiteral("Noto Sans CJK SC")},
+    };
+    if (const auto found = kFamilies.find(documentFont); found != kFamilies.end())
+        return found->second;
+    if (documentFont.isEmpty())
+        return eastAsian ? QStringLiteral("Noto Serif CJK SC") : QString();
+    // Another Chinese name: serif unless it says it is a sans face.
+    if (eastAsian && documentFont.contains(QRegularExpression(QStringLiteral("[\\x{4E00}-\\x{9FFF}]"))))
+        return documentFont.contains(QStringLiteral("黑")) ? QStringLiteral("Noto Sans CJK SC")
+                                                           : QStringLiteral("Noto Serif CJK SC");
+    return documentFont;
+}
+
+DocumentBuilder::DocumentBuilder(model::Document& document, model::FormatResolver& formats,
+                                 model::ListNumbering& numbering, const ViewScale& scale)
+    : document_(document), formats_(formats), numbering_(numbering), scale_(scale), currentPart_(document.MainPartName())
+{
+}
+
+std::vector<QString> DocumentBuilder::Labels()
+{
+    model::Story& story = document_.Main();
+    const auto units = [&story](size_t unit) -> const model::StoryUnit& { return story.Unit(unit); };
+    std::vector<QString> labels(story.UnitCount());
+    numbering_.Restart();
+    for (size_t i = 0; i < story.UnitCount(); ++i) {
+        if (units(i).kind != model::StoryUnit::Kind::Paragraph)
+            continue;
+        const model::ParagraphLook look = formats_.Paragraph(story.Names(), units(i).node);
+        if (look.numId != 0)
+            labels[i] = numbering_.Next(look.numId, look.level);
+    }
+    return labels;
+}
+
+std::vector<pugi::xml_node> DocumentBuilder::SectionProperties(model::Story& story)
+{
+    const xml::WordXml& names = story.Names();
+    std::vector<pugi::xml_node> sections;
+    for (size_t i = 0; i < story.UnitCount(); ++i) {
+        const model::StoryUnit& unit = story.Unit(i);
+        if (unit.kind == model::StoryUnit::Kind::Paragraph && !unit.table)
+            if (pugi::xml_node properties = names.Child(names.Child(unit.node, "pPr"), "sectPr"))
+                sections.push_back(properties);
+    }
+    if (pugi::xml_node last = names.Child(story.Root(), "sectPr"))
+        sections.push_back(last);
+    return sections;
+}
+
+double DocumentBuilder::PageTextWidth()
+{
+    model::Story& story = document_.Main();
+    const xml::WordXml& names = story.Names();
+    const std::vector<pugi::xml_node> sections = SectionProperties(story);
+    pugi::xml_node first = sections.empty() ? pugi::xml_node() : sections.front();
+    const int width = IntValue(names, names.Child(first, "pgSz"), "w", 11906);
+    pugi::xml_node margins = names.Child(first, "pgMar");
+    const int text = width - IntValue(names, margins, "left", 1800) - IntValue(names, margins, "right", 1800);
+    return scale_.PixelsOfTwips(std::max(text, 1440));
+}
+
+std::vector<UnitInView> DocumentBuilder::BuildAll(QTextDocument& target)
+{
+    model::Story& story = document_.Main();
+    if (labels_.size() != story.UnitCount())
+        labels_ = Labels();
+    sections_ = SectionProperties(story);
+    section_ = 0;
+    sectionStarts_ = true;
+    units_.assign(story.UnitCount(), UnitInView());
+    nextUnit_ = 0;
+    Place place{QTextCursor(&target), true};
+    place.cursor.beginEditBlock();
+    Blocks(place, story, story.Root(), true);
+    place.cursor.endEditBlock();
+    return std::move(units_);
+}
+
+std::vector<UnitInView> DocumentBuilder::BuildParagraphs(QTextCursor& cursor, size_t first, size_t last)
+{
+    model::Story& story = document_.Main();
+    if (labels_.size() != story.UnitCount())
+        labels_ = Labels();
+    sectionStarts_ = false;
+    units_.assign(story.UnitCount(), UnitInView());
+    nextUnit_ = first;
+    Place place{cursor, true};
+    for (size_t unit = first; unit <= last; ++unit)
+        Paragraph(place, story, story.Unit(unit).node, true);
+    cursor = place.cursor;
+    return std::vector<UnitInView>(std::make_move_iterator(units_.begin() + static_cast<std::ptrdiff_t>(first)),
+                                   std::make_move_iterator(units_.begin() + static_cast<std::ptrdiff_t>(last + 1)));
+}
+
+void DocumentBuilder::Blocks(Place& place, model::Story& story, pugi::xml_node container, bool mapped)
+{
+    const xml::WordXml& names = story.Names();
+    const bool topLevel = mapped && container == story.Root();
+    for (pugi::xml_node child : container.children()) {
+        const std::string_view local = names.LocalName(child);
+        const bool block = local == "p" || local == "tbl";
+        if (block && topLevel && sectionStarts_) {
+            sectionStarts_ = false;
+            if (section_ < sections_.size())
+                HeaderBand(place, sections_[section_]);
+        }
+        if (local == "p")
+            Paragraph(place, story, child, mapped);
+        else if (local == "tbl")
+            Table(place, story, child, mapped);
+        else if (local == "sdt")
+            Blocks(place, story, names.Child(child, "sdtContent"), mapped);
+        else if (local == "customXml")
+            Blocks(place, story, child, mapped);
+    }
+}
+
+void DocumentBuilder::SkipBlocks(model::Story& story, pugi::xml_node container)
+{
+    const xml::WordXml& names = story.Names();
+    for (pugi::xml_node child : container.children()) {
+        const std::string_view local = names.LocalName(child);
+        if (local == "p") {
+            ++nextUnit_;
+        } else if (local == "tbl") {
+            for (pugi::xml_node row : Parts(names, child, "tr")) {
+                for (pugi::xml_node cell : Parts(names, row, "tc"))
+                    SkipBlocks(story, cell);
+                ++nextUnit_;
+            }
+        } else if (local == "sdt") {
+            SkipBlocks(story, names.Child(child, "sdtContent"));
+        } else if (local == "customXml") {
+            SkipBlocks(story, child);
+        }
+    }
+}
+
+void DocumentBuilder::HeaderBand(Place& place, pugi::xml_node sectionProperties)
+{
+    model::Story& main = document_.Main();
+    const xml::WordXml& names = main.Names();
+    // A section without a header (or footer) of its own shows the one before it.
+    auto partOf = [&](std::string_view kind) -> std::string {
+        for (size_t i = section_ + 1; i-- > 0;) {
+            for (pugi::xml_node reference : sections_[i].children()) {
+                if (names.LocalName(reference) != kind || names.Value(reference, "type").value_or("default") != "default")
+                    continue;
+                const std::string id = AttributeByLocal(reference, "id");
+                const auto relationship = Relationships(document_.GetPackage(), document_.MainPartName()).FindById(id);
+                if (relationship && !relationship->external)
+                    return Relationships::ResolveTarget(document_.MainPartName(), relationship->target);
+            }
+        }
+        return {};
+    };
+    (void)sectionProperties;
+    const std::string header = partOf("headerReference");
+    const std::string footer = partOf("footerReference");
+    if (header.empty() && footer.empty())
+        return;
+
+    QTextFrameFormat band;
+    band.setBorder(1);
+    band.setBorderBrush(QColor(0xC8, 0xC8, 0xC8));
+    band.setBorderStyle(QTextFrameFormat::BorderStyle_Dashed);
+    band.setBackground(QColor(0xF6, 0xF6, 0xF6));
+    band.setPadding(4);
+    band.setBottomMargin(scale_.Pixels(6));
+    QTextFrame* frame = place.cursor.insertFrame(band);
+    Place inner{frame->firstCursorPosition(), true};
+    QTextCharFormat caption;
+    caption.setForeground(QColor(0x80, 0x80, 0x80));
+    caption.setFontPointSize(7.5 * scale_.zoom);
+    const std::string saved = currentPart_;
+    for (const auto& [part, title] : {std::pair{header, QStringLiteral("页眉")}, std::pair{footer, QStringLiteral("页脚")}}) {
+        if (part.empty())
+            continue;
+        if (!inner.fresh)
+            inner.cursor.insertBlock();
+        inner.cursor.setBlockFormat(QTextBlockFormat());
+        inner.cursor.insertText(title + QStringLiteral(" - 第 ") + QString::number(section_ + 1) + QStringLiteral(" 节"),
+                                caption);
+        inner.fresh = false;
+        try {
+            model::Story& story = document_.PartStory(part);
+            currentPart_ = part;
+            Blocks(inner, story, story.Root(), false);
+        } catch (const std::exception&) {
+            inner.cursor.insertText(QStringLiteral("（无法读取）"), caption);  // a damaged header part
+        }
+    }
+    currentPart_ = saved;
+    place.cursor = frame->lastCursorPosition();
+    place.cursor.movePosition(QTextCursor::NextBlock);
+    place.fresh = true;
+}
+
+QTextBlockFormat DocumentBuilder::BlockFormat(const model::ParagraphLook& look) const
+{
+    QTextBlockFormat format;
+    const double em = look.mark.size;  // one Chinese character, in points
+    const double left = look.leftChars ? scale_.Pixels(*look.leftChars / 100.0 * em) : scale_.PixelsOfTwips(look.left);
+    const double right = look.rightChars ? scale_.Pixels(*look.rightChars / 100.0 * em) : scale_.PixelsOfTwips(look.right);
+    const double first = look.firstLineChars ? scale_.Pixels(*look.firstLineChars / 100.0 * em)
+                                             : scale_.PixelsOfTwips(look.firstLine);
+    format.setLeftMargin(left);
+    format.setRightMargin(right);
+    format.setTextIndent(first);
+    constexpr double kGridLine = 15.6;  // points: the usual grid line of Chinese documents
+    format.setTopMargin(look.beforeLines ? scale_.Pixels(*look.beforeLines / 100.0 * kGridLine)
+                                         : scale_.PixelsOfTwips(look.before));
+    format.setBottomMargin(look.afterLines ? scale_.Pixels(*look.afterLines / 100.0 * kGridLine)
+                                           : scale_.PixelsOfTwips(look.after));
+    if (look.lineRule == "exact")
+        format.setLineHeight(scale_.PixelsOfTwips(look.line), QTextBlockFormat::FixedHeight);
+    else if (look.lineRule == "atLeast")
+        format.setLineHeight(scale_.PixelsOfTwips(look.line), QTextBlockFormat::MinimumHeight);
+    else if (look.line != 240)
+        format.setLineHeight(look.line * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+    if (look.alignment == "center")
+        format.setAlignment(Qt::AlignHCenter);
+    else if (look.alignment == "right")
+        format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    else if (look.alignment == "both" || look.alignment == "distribute")
+        format.setAlignment(Qt::AlignJustify);
+    else
+        format.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    if (!look.shading.isEmpty())
+        format.setBackground(QColor(QStringLiteral("#") + look.shading));
+    return format;
+}
+
+QTextCharFormat DocumentBuilder::CharFormat(const model::RunLook& look) const
+{
+    QTextCharFormat format;
+    QStringList families;
+    for (const QString& family : {DisplayFamily(look.asciiFont, false), DisplayFamily(look.eastAsiaFont, true)})
+        if (!family.isEmpty() && !families.contains(family))
+            families << family;
+    format.setFontFamilies(families);
+    format.setFontPointSize(std::max(1.0, look.size * scale_.zoom));
+    if (look.bold)
+        format.setFontWeight(QFont::Bold);
+    format.setFontItalic(look.italic);
+    format.setFontStrikeOut(look.strike);
+    if (!look.underline.isEmpty()) {
+        format.setFontUnderline(true);
+        if (look.underline.startsWith(QStringLiteral("dash")))
+            format.setUnderlineStyle(QTextCharFormat::DashUnderline);
+        else if (look.underline.startsWith(QStringLiteral("dot")))
+            format.setUnderlineStyle(QTextCharFormat::DotLine);
+        else if (look.underline.startsWith(QStringLiteral("wav")))
+            format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+    }
+    if (!look.color.isEmpty())
+        format.setForeground(QColor(QStringLiteral("#") + look.color));
+    if (!look.highlight.isEmpty())
+        format.setBackground(HighlightColour(look.highlight));
+    else if (!look.shading.isEmpty())
+        format.setBackground(QColor(QStringLiteral("#") + look.shading));
+    if (look.verticalAlign == 1)
+        format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    else if (look.verticalAlign == 2)
+        format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    return format;
+}
+
+QTextCharFormat DocumentBuilder::BreakFormat(const QString& caption) const
+{
+    QTextCharFormat format;
+    format.setObjectType(kBreakLineObject);
+    format.setProperty(kBreakCaptionProperty, caption);
+    format.setProperty(kBreakWidthProperty, scale_.textWidth);
+    format.setFontPointSize(7.5 * scale_.zoom);
+    return format;
+}
+
+const QTextCharFormat& DocumentBuilder::RunFormat(const xml::WordXml& names, pugi::xml_node run,
+                                                  const model::ParagraphLook& look)
+{
+    const void* key = run.internal_object();
+    if (const auto found = runFormats_.find(key); found != runFormats_.end())
+        return found->second;
+    const model::RunLook runLook = formats_.Run(names, run, look);
+    QTextCharFormat format = CharFormat(runLook);
+    if (runLook.hidden)
+        format.setProperty(kHiddenTextProperty, true);
+    const pugi::xml_node container = run.parent();
+    if (names.Is(container, "del") || names.Is(container, "moveFrom")) {
+        format.setFontStrikeOut(true);
+        format.setForeground(QColor(0xC0, 0x00, 0x00));
+    }
+    return runFormats_.emplace(key, format).first->second;
+}
+
+void DocumentBuilder::Paragraph(Place& place, model::Story& story, pugi::xml_node paragraph, bool mapped)
+{
+    const xml::WordXml& names = story.Names();
+    pugi::xml_node properties = names.Child(paragraph, "pPr");
+    model::ParagraphLook look = formats_.Paragraph(names, paragraph);
+    if (look.numId != 0)
+        numbering_.ApplyIndents(formats_, names, properties, look);
+    const QTextCharFormat mark = CharFormat(look.mark);
+    if (place.fresh) {
+        place.cursor.setBlockFormat(BlockFormat(look));
+        // The first block of a cell, frame or the block after a table keeps its char format:
+        // it is the format of the table's or frame's own marker (spans, shading, borders).
+        const int start = place.cursor.block().position();
+        if (start == 0 || place.cursor.document()->characterAt(start - 1) == QChar::ParagraphSeparator)
+            place.cursor.setBlockCharFormat(mark);
+    } else {
+        place.cursor.insertBlock(BlockFormat(look), mark);
+    }
+    place.fresh = false;
+    const QTextBlock block = place.cursor.block();
+
+    std::vector<MapSegment> segments;
+    if (look.pageBreakBefore) {
+        place.cursor.insertText(QString(QChar::ObjectReplacementCharacter), BreakFormat(QStringLiteral("分页符")));
+        segments.push_back({0, 0, 1, true});
+    }
+    const QString label = mapped && nextUnit_ < labels_.size() ? labels_[nextUnit_] : QString();
+    if (!label.isEmpty()) {
+        const model::ListLevel* level = numbering_.Level(look.numId, look.level);
+        const std::string suffix = level ? level->suffix : "tab";
+        const QString shown = label + (suffix == "tab" ? QStringLiteral("\t") : suffix == "space" ? QStringLiteral(" ") : QString());
+        place.cursor.insertText(shown, mark);
+        segments.push_back({0, 0, static_cast<int>(shown.size()), true});
+    }
+    std::vector<bool> fields;
+    if (mapped && nextUnit_ < story.UnitCount())
+        fields = story.Unit(nextUnit_).fieldsAtStart;
+    std::vector<MapSegment> inlines = Inlines(place.cursor, story, paragraph, look, fields);
+    segments.insert(segments.end(), inlines.begin(), inlines.end());
+    if (names.Child(properties, "sectPr") && mapped) {
+        place.cursor.insertText(QString(QChar::ObjectReplacementCharacter), BreakFormat(QStringLiteral("分节符")));
+        segments.push_back({model::InlineLength(names, paragraph), 0, 1, false});
+        ++section_;
+        sectionStarts_ = true;
+    }
+    if (mapped) {
+        if (nextUnit_ < units_.size())
+            units_[nextUnit_] = UnitInView{block, std::move(segments)};
+        ++nextUnit_;
+    }
+}
+
+std::vector<MapSegment> DocumentBuilder::Inlines(QTextCursor& cursor, model::Story& story, pugi::xml_node paragraph,
+                                                 const model::ParagraphLook& look, std::vector<bool> fields)
+{
+    const xml::WordXml& names = story.Names();
+    std::vector<MapSegment> segments;
+    auto hide = [&](int offset, int length, bool caretAfter) {
+        if (!segments.empty() && segments.back().engineLength > 0 &&
+            segments.back().engineOffset + segments.back().engineLength == offset) {
+            segments.back().engineLength += length;
+            segments.back().caretAfter = caretAfter;
+            return;
+        }
+        segments.push_back({offset, length, 0, caretAfter});
+    };
+    int offset = 0;
+    model::ForEachInline(names, paragraph, [&](const InlineItem& item) {
+        if (item.length == 0)
+            return true;
+        const pugi::xml_node run = item.node.parent();
+        const bool fieldCharacter = item.kind == InlineItem::Kind::Character && names.Is(item.node, "fldChar");
+        const bool inCode = std::find(fields.begin(), fields.end(), true) != fields.end();
+        if (fieldCharacter) {
+            const QChar c = item.character;
+            if (c == QChar(19))
+                fields.push_back(true);
+            else if (c == QChar(20) && !fields.empty())
+                fields.back() = false;
+            else if (c == QChar(21) && !fields.empty())
+                fields.pop_back();
+            hide(offset, item.length, c == QChar(21));
+        } else if (inCode || names.Is(item.node, "instrText") || names.Is(item.node, "delInstrText")) {
+            hide(offset, item.length, false);
+        } else {
+            const QTextCharFormat& format = RunFormat(names, run, look);
+            if (format.property(kHiddenTextProperty).toBool()) {
+                hide(offset, item.length, false);
+            } else if (item.kind == InlineItem::Kind::Text) {
+                cursor.insertText(model::ItemText(item.node), format);
+            } else if (item.character == QChar(1)) {
+                InsertPicture(cursor, item.node, format);
+            } else if (item.character == QChar(12)) {
+                cursor.insertText(QString(QChar::ObjectReplacementCharacter), BreakFormat(QStringLiteral("分页符")));
+            } else {
+                cursor.insertText(ShownCharacter(item.character), format);
+            }
+        }
+        offset += item.length;
+        return true;
+    });
+    return segments;
+}
+
+void DocumentBuilder::InsertPicture(QTextCursor& cursor, pugi::xml_node element, const QTextCharFormat& format)
+{
+    QTextImageFormat image;
+    image.merge(format);
+    double width = 0;
+    double height = 0;
+    std::string id;
+    if (pugi::xml_node extent = FindDescendant(element, "extent")) {
+        width = scale_.Pixels(std::atof(extent.attribute("cx").value()) / 12700.0);
+        height = scale_.Pixels(std::atof(extent.attribute("cy").value()) / 12700.0);
+    }
+    if (pugi::xml_node blip = FindDescendant(element, "blip"))
+        id = AttributeByLocal(blip, "embed");
+    else if (pugi::xml_node data = FindDescendant(element, "imagedata"))
+        id = AttributeByLocal(data, "id");
+    if (width <= 0 || height <= 0) {
+        // Old-style pictures give their size in a CSS-like style.
+        const QString style = QString::fromUtf8(FindDescendant(element, "shape").attribute("style").value());
+        const QRegularExpression size(QStringLiteral("(width|height):([0-9.]+)pt"));
+        for (auto match = size.globalMatch(style); match.hasNext();) {
+            const auto found = match.next();
+            (found.captured(1) == "width" ? width : height) = scale_.Pixels(found.captured(2).toDouble());
+        }
+    }
+    std::string part;
+    if (!id.empty()) {
+        const auto relationship = Relationships(document_.GetPackage(), currentPart_).FindById(id);
+        if (relationship && !relationship->external)
+            part = Relationships::ResolveTarget(currentPart_, relationship->target);
+    }
+    image.setName(QString::fromLatin1(kImageScheme) + QString::fromStdString(part));
+    image.setWidth(width > 0 ? width : scale_.Pixels(72));
+    image.setHeight(height > 0 ? height : scale_.Pixels(72));
+    cursor.insertImage(image);
+}
+
+void DocumentBuilder::Table(Place& place, model::Story& story, pugi::xml_node table, bool mapped)
+{
+    const xml::WordXml& names = story.Names();
+    const std::vector<pugi::xml_node> rows = Parts(names, table, "tr");
+    if (rows.empty())
+        return;
+    pugi::xml_node tableProperties = names.Child(table, "tblPr");
+    std::vector<int> grid;
+    for (pugi::xml_node column : names.Child(table, "tblGrid").children())
+        if (names.Is(column, "gridCol"))
+            grid.push_back(IntValue(names, column, "w", 0));
+
+    // Each row's cells with the grid column they start at.
+    struct Cell {
+        pugi::xml_node node;
+        int column = 0;
+        int span = 1;
+        bool continues = false;  // merged into the cell above
+    };
+    std::vector<std::vector<Cell>> cells(rows.size());
+    int columns = static_cast<int>(grid.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        int column = IntValue(names, names.Child(names.Child(rows[r], "trPr"), "gridBefore"), "val", 0);
+        for (pugi::xml_node cell : Parts(names, rows[r], "tc")) {
+            pugi::xml_node cellProperties = names.Child(cell, "tcPr");
+            const int span = std::max(1, IntValue(names, names.Child(cellProperties, "gridSpan"), "val", 1));
+            pugi::xml_node merge = names.Child(cellProperties, "vMerge");
+            const bool continues = merge && names.Value(merge, "val").value_or("continue") == "continue";
+            cells[r].push_back({cell, column, span, continues});
+            column += span;
+        }
+        columns = std::max(columns, column);
+    }
+    columns = std::max(columns, 1);
+
+    QTextTableFormat format;
+    format.setCellPadding(0);
+    format.setCellSpacing(0);
+    format.setBorderCollapse(true);
+    pugi::xml_node borders = names.Child(tableProperties, "tblBorders");
+    if (!borders) {
+        const std::string styleId = names.ChildVal(tableProperties, "tblStyle").value_or("");
+        const xml::WordXml& styleNames = formats_.StyleNames();
+        for (pugi::xml_node style = formats_.FindStyle(styleId); style && !borders;) {
+            borders = styleNames.Child(styleNames.Child(style, "tblPr"), "tblBorders");
+            const std::string based = styleNames.ChildVal(style, "basedOn").value_or("");
+            style = based.empty() || based == styleId ? pugi::xml_node() : formats_.FindStyle(based);
+        }
+    }
+    const bool bordered = AnyBorderShown(names, borders) || AnyBorderShown(formats_.StyleNames(), borders);
+    format.setBorder(bordered ? std::max(1.0, std::round(scale_.zoom)) : 0);
+    format.setBorderBrush(Qt::black);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    const std::string alignment = names.ChildVal(tableProperties, "jc").value_or("left");
+    if (alignment == "center")
+        format.setAlignment(Qt::AlignHCenter);
+    else if (alignment == "right" || alignment == "end")
+        format.setAlignment(Qt::AlignRight);
+    format.setLeftMargin(scale_.PixelsOfTwips(IntValue(names, names.Child(tableProperties, "tblInd"), "w", 0)));
+    QList<QTextLength> widths;
+    for (int c = 0; c < columns; ++c) {
+        const int twips = c < static_cast<int>(grid.size()) ? grid[static_cast<size_t>(c)] : 0;
+        widths << (twips > 0 ? QTextLength(QTextLength::FixedLength, scale_.PixelsOfTwips(twips))
+                             : QTextLength(QTextLength::VariableLength, 0));
+    }
+    format.setColumnWidthConstraints(widths);
+
+    QTextTable* textTable = place.cursor.insertTable(static_cast<int>(rows.size()), columns, format);
+    const double padding = scale_.PixelsOfTwips(108);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (const Cell& cell : cells[r]) {
+            if (cell.continues || cell.column >= columns) {
+                if (mapped)
+                    SkipBlocks(story, cell.node);
+                continue;
+            }
+            int rowSpan = 1;
+            for (size_t below = r + 1; below < rows.size(); ++below) {
+                const auto same = std::find_if(cells[below].begin(), cells[below].end(),
+                                               [&](const Cell& other) { return other.column == cell.column; });
+                if (same == cells[below].end() || !same->continues)
+                    break;
+                ++rowSpan;
+            }
+            const int span = std::min(cell.span, columns - cell.column);
+            if (rowSpan > 1 || span > 1)
+                textTable->mergeCells(static_cast<int>(r), cell.column, rowSpan, span);
+            QTextTableCell textCell = textTable->cellAt(static_cast<int>(r), cell.column);
+            QTextTableCellFormat cellFormat = textCell.format().toTableCellFormat();
+            cellFormat.setLeftPadding(padding);
+            cellFormat.setRightPadding(padding);
+            pugi::xml_node cellProperties = names.Child(cell.node, "tcPr");
+            const std::string fill = names.Value(names.Child(cellProperties, "shd"), "fill").value_or("auto");
+            if (fill.size() == 6 && fill != "auto")
+                cellFormat.setBackground(QColor(QStringLiteral("#") + QString::fromStdString(fill)));
+            const std::string vertical = names.ChildVal(cellProperties, "vAlign").value_or("top");
+            if (vertical == "center")
+                cellFormat.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+            else if (vertical == "bottom")
+                cellFormat.setVerticalAlignment(QTextCharFormat::AlignBottom);
+            if (pugi::xml_node cellBorders = names.Child(cellProperties, "tcBorders")) {
+                const double width = std::max(1.0, std::round(scale_.zoom));
+                auto side = [&](std::string_view first, std::string_view second) {
+                    pugi::xml_node border = names.Child(cellBorders, first);
+                    if (!border)
+                        border = names.Child(cellBorders, second);
+                    return border ? (IsBorderShown(names, border) ? width : 0.0) : -1.0;
+                };
+                if (const double w = side("top", "top"); w >= 0)
+                    cellFormat.setTopBorder(w);
+                if (const double w = side("bottom", "bottom"); w >= 0)
+                    cellFormat.setBottomBorder(w);
+                if (const double w = side("left", "start"); w >= 0)
+                    cellFormat.setLeftBorder(w);
+                if (const double w = side("right", "end"); w >= 0)
+                    cellFormat.setRightBorder(w);
+            }
+            textCell.setFormat(cellFormat);
+            Place inner{textCell.firstCursorPosition(), true};
+            Blocks(inner, story, cell.node, mapped);
+        }
+        if (mapped) {
+            if (nextUnit_ < units_.size())
+                units_[nextUnit_] = UnitInView();
+            ++nextUnit_;  // the row's end mark
+        }
+    }
+    place.cursor = textTable->lastCursorPosition();
+    place.cursor.movePosition(QTextCursor::NextBlock);
+    place.fresh = true;
+}
+
+}  // namespace praxel::wordproc::view

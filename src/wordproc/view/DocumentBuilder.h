@@ -1,0 +1,96 @@
+#pragma once
+// Builds the view's text document from an engine document: paragraphs with their
+// formatting, list labels, tables, pictures, break lines, and a band with the headers and
+// footers at the start of each section. It records where each paragraph of the main story
+// went (PositionMap) so that the view speaks the engine's positions.
+
+#include "wordproc/model/Document.h"
+#include "wordproc/model/EffectiveFormat.h"
+#include "wordproc/model/ListNumbering.h"
+#include "wordproc/view/PositionMap.h"
+
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+#include <unordered_map>
+
+namespace praxel::wordproc::view {
+
+// Object types and properties of the view's own text objects.
+inline constexpr int kBreakLineObject = QTextFormat::UserObject + 1;
+inline constexpr int kBreakCaptionProperty = QTextFormat::UserProperty + 1;
+inline constexpr int kBreakWidthProperty = QTextFormat::UserProperty + 2;
+// Set on the formats of hidden text (w:vanish), which the view leaves out.
+inline constexpr int kHiddenTextProperty = QTextFormat::UserProperty + 3;
+// Image names the view's text document loads from the engine's package.
+inline constexpr const char* kImageScheme = "praxel-image:";
+
+// How large things are on screen.
+struct ViewScale {
+    double zoom = 1.0;          // 1.0 is 100 %
+    double pixelsPerPoint = 96.0 / 72.0;
+    double textWidth = 600;     // pixels: the page's text width at this zoom
+
+    double Pixels(double points) const { return points * pixelsPerPoint * zoom; }
+    double PixelsOfTwips(double twips) const { return Pixels(twips / 20.0); }
+};
+
+class DocumentBuilder {
+public:
+    DocumentBuilder(model::Document& document, model::FormatResolver& formats, model::ListNumbering& numbering,
+                    const ViewScale& scale);
+
+    // The list labels of the main story's paragraphs, by unit (empty for others).
+    std::vector<QString> Labels();
+    void SetLabels(std::vector<QString> labels) { labels_ = std::move(labels); }
+
+    // Fills an empty text document with the whole main story.
+    std::vector<UnitInView> BuildAll(QTextDocument& target);
+    // Writes paragraphs first..last (units of the main story outside tables) at cursor,
+    // the first one into the cursor's block (which must be empty), and returns their map.
+    std::vector<UnitInView> BuildParagraphs(QTextCursor& cursor, size_t first, size_t last);
+
+    // The text width of the document's first section at this scale, in pixels.
+    double PageTextWidth();
+
+private:
+    struct Place {
+        QTextCursor cursor;
+        bool fresh = true;  // the cursor's block is empty and not yet given to a paragraph
+    };
+
+    void Blocks(Place& place, model::Story& story, pugi::xml_node container, bool mapped);
+    void Paragraph(Place& place, model::Story& story, pugi::xml_node paragraph, bool mapped);
+    void Table(Place& place, model::Story& story, pugi::xml_node table, bool mapped);
+    // Counts the units of blocks the view does not show (cells merged into others).
+    void SkipBlocks(model::Story& story, pugi::xml_node container);
+    void HeaderBand(Place& place, pugi::xml_node sectionProperties);
+    std::vector<MapSegment> Inlines(QTextCursor& cursor, model::Story& story, pugi::xml_node paragraph,
+                                    const model::ParagraphLook& look, std::vector<bool> fields);
+    void InsertPicture(QTextCursor& cursor, pugi::xml_node element, const QTextCharFormat& format);
+
+    QTextBlockFormat BlockFormat(const model::ParagraphLook& look) const;
+    const QTextCharFormat& RunFormat(const xml::WordXml& names, pugi::xml_node run, const model::ParagraphLook& look);
+    QTextCharFormat CharFormat(const model::RunLook& look) const;
+    QTextCharFormat BreakFormat(const QString& caption) const;
+    std::vector<pugi::xml_node> SectionProperties(model::Story& story);
+
+    model::Document& document_;
+    model::FormatResolver& formats_;
+    model::ListNumbering& numbering_;
+    ViewScale scale_;
+    std::vector<QString> labels_;
+    std::vector<UnitInView> units_;
+    size_t nextUnit_ = 0;
+    std::vector<pugi::xml_node> sections_;
+    size_t section_ = 0;
+    bool sectionStarts_ = true;
+    std::unordered_map<const void*, QTextCharFormat> runFormats_;
+    std::string currentPart_;  // the part whose story is being built (pictures are its relationships)
+};
+
+// The installed font family that shows a document's font name (Chinese names map to the
+// Noto CJK families; others are left to the system's font matching).
+QString DisplayFamily(const QString& documentFont, bool eastAsian);
+
+}  // namespace praxel::wordproc::view

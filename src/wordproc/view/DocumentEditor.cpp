@@ -1,0 +1,956 @@
+#include "wordproc/view/DocumentEditor.h"
+
+#include "wordproc/model/DirectFormatting.h"
+#include "wordproc/model/Editing.h"
+#include "wordproc/model/Formatting.h"
+#include "wordproc/model/Inline.h"
+#include "wordproc/model/RangeCopy.h"
+#include "wordproc/model/Styles.h"
+#include "wordproc/model/UndoList.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QImageReader>
+#include <QBuffer>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextObjectInterface>
+#include <QTextTable>
+
+#include <cstring>
+
+namespace praxel::wordproc::view {
+
+namespace {
+
+constexpr const char* kRangeMime = "application/x-praxel-range";
+constexpr const char* kRangeOwnerMime = "application/x-praxel-range-owner";
+constexpr int kLargestPictureSide = 2000;  // pixels decoded at most; larger pictures are read scaled
+
+// Draws page and section breaks as a dashed line across the text with their caption.
+class BreakLineObject : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    using QObject::QObject;
+
+    QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat& format) override
+    {
+        const QFontMetricsF metrics(format.toCharFormat().font());
+        return {std::max(40.0, format.property(kBreakWidthProperty).toDouble() - 8), metrics.height() * 1.4};
+    }
+
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override
+    {
+        painter->save();
+        painter->setPen(QPen(QColor(0x90, 0x90, 0x90), 1, Qt::DashLine));
+        const double middle = rect.center().y();
+        painter->drawLine(QPointF(rect.left(), middle), QPointF(rect.right(), middle));
+        const QString caption = format.property(kBreakCaptionProperty).toString();
+        painter->setFont(format.toCharFormat().font());
+        const QRectF box = painter->boundingRect(rect, Qt::AlignCenter, caption).adjusted(-6, 0, 6, 0);
+        painter->fillRect(box, Qt::white);
+        painter->setPen(QColor(0x70, 0x70, 0x70));
+        painter->drawText(rect, Qt::AlignCenter, caption);
+        painter->restore();
+    }
+};
+
+int PageBreaksIn(const xml::WordXml& names, pugi::xml_node paragraph)
+{
+    int breaks = 0;
+    std::vector<pugi::xml_node> pending(1, paragraph);
+    while (!pending.empty()) {
+        const pugi::xml_node node = pending.back();
+        pending.pop_back();
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (!xml::IsElement(child))
+                continue;
+            const std::string_view local = names.LocalName(child);
+            if (local == "lastRenderedPageBreak" || (local == "br" && names.Value(child, "type").value_or("") == "page"))
+                ++breaks;
+            else
+                pending.push_back(child);
+        }
+    }
+    return breaks;
+}
+
+bool IsTableUnit(const model::StoryUnit& unit)
+{
+    return unit.table || unit.kind != model::StoryUnit::Kind::Paragraph;
+}
+
+}  // namespace
+
+EngineTextDocument::EngineTextDocument(model::Document& document, QObject* parent)
+    : QTextDocument(parent), document_(document)
+{
+}
+
+QVariant EngineTextDocument::loadResource(int type, const QUrl& name)
+{
+    const QString text = name.toString();
+    if (type != QTextDocument::ImageResource || !text.startsWith(QLatin1String(kImageScheme)))
+        return QTextDocument::loadResource(type, name);
+    const std::string part = text.mid(static_cast<int>(std::strlen(kImageScheme))).toStdString();
+    QImage image;
+    if (!part.empty() && document_.GetPackage().Has(part)) {
+        QByteArray bytes = QByteArray::fromStdString(document_.GetPackage().Bytes(part));
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        if (size.isValid() && std::max(size.width(), size.height()) > kLargestPictureSide)
+            reader.setScaledSize(size.scaled(kLargestPictureSide, kLargestPictureSide, Qt::KeepAspectRatio));
+        image = reader.read();
+    }
+    if (image.isNull()) {
+        // A picture Qt cannot read (a metafile, a chart): a grey box keeps its place.
+        image = QImage(32, 32, QImage::Format_RGB32);
+        image.fill(QColor(0xE4, 0xE4, 0xE4));
+        QPainter painter(&image);
+        painter.setPen(QColor(0xA0, 0xA0, 0xA0));
+        painter.drawRect(0, 0, 31, 31);
+    }
+    addResource(type, name, image);
+    return image;
+}
+
+DocumentEditor::DocumentEditor(std::shared_ptr<model::Document> document, QWidget* parent)
+    : QTextEdit(parent), document_(std::move(document))
+{
+    protection_ = model::EnforcedProtection(document_->GetPackage(), document_->MainPartName());
+    breakLines_ = new BreakLineObject(this);
+    setAcceptRichText(true);
+    setOverwriteMode(false);
+    setLineWrapMode(QTextEdit::FixedPixelWidth);
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this]() {
+        const auto [start, end] = Selection();
+        document_->SetSelection(start, end);
+        emit CaretMoved();
+    });
+    scale_ = CurrentScale();
+    Rebuild();
+}
+
+DocumentEditor::~DocumentEditor() = default;
+
+ViewScale DocumentEditor::CurrentScale() const
+{
+    ViewScale scale = scale_;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    scale.pixelsPerPoint = (screen ? screen->logicalDotsPerInchX() : 96.0) / 72.0;
+    return scale;
+}
+
+DocumentBuilder DocumentEditor::MakeBuilder()
+{
+    DocumentBuilder builder(*document_, *formats_, *numbering_, scale_);
+    builder.SetLabels(labels_);
+    return builder;
+}
+
+void DocumentEditor::DocumentContentsChanged()
+{
+    if (!syncing_)
+        strayChange_ = true;
+}
+
+void DocumentEditor::Rebuild()
+{
+    // The engine's selection, kept with every caret move: the view's own map may no longer
+    // fit the story (after an undo).
+    const int last = document_->Main().Length() - 1;
+    const int start = std::clamp(document_->SelectionStart(), 0, last);
+    const int end = std::clamp(document_->SelectionEnd(), start, last);
+    const int scroll = verticalScrollBar()->value();
+    syncing_ = true;
+    // Parts may have been read anew (an undo gives them back earlier bytes): read the styles
+    // and lists again.
+    formats_ = std::make_unique<model::FormatResolver>(document_->GetPackage(), document_->MainPartName());
+    numbering_ = std::make_unique<model::ListNumbering>(document_->GetPackage(), document_->MainPartName());
+    DocumentBuilder builder(*document_, *formats_, *numbering_, scale_);
+    labels_ = builder.Labels();
+    builder.SetLabels(labels_);
+    if (fitWidth_)
+        scale_.zoom = std::max(0.1, (viewport()->width() - 24) / (builder.PageTextWidth() / scale_.zoom));
+    scale_.textWidth = DocumentBuilder(*document_, *formats_, *numbering_, scale_).PageTextWidth();
+    DocumentBuilder sized(*document_, *formats_, *numbering_, scale_);
+    sized.SetLabels(labels_);
+    // A new text document each time: a cleared one keeps formats that point to the tables
+    // and frames it had, and it is built faster while no view lays it out.
+    auto* fresh = new EngineTextDocument(*document_, this);
+    fresh->setUndoRedoEnabled(false);
+    fresh->documentLayout()->registerHandler(kBreakLineObject, breakLines_);
+    QTextOption option = fresh->defaultTextOption();
+    option.setTabStopDistance(scale_.PixelsOfTwips(420));
+    fresh->setDefaultTextOption(option);
+    fresh->setDocumentMargin(12);
+    map_.Assign(sized.BuildAll(*fresh));
+    EngineTextDocument* old = text_;
+    text_ = fresh;
+    setDocument(text_);
+    delete old;
+    setLineWrapColumnOrWidth(static_cast<int>(scale_.textWidth + 24));
+    connect(text_, &QTextDocument::contentsChange, this, [this](int, int, int) { DocumentContentsChanged(); });
+    model::Story& story = document_->Main();
+    pageBreaks_.assign(story.UnitCount(), 0);
+    for (size_t i = 0; i < story.UnitCount(); ++i)
+        if (story.Unit(i).kind == model::StoryUnit::Kind::Paragraph)
+            pageBreaks_[i] = PageBreaksIn(story.Names(), story.Unit(i).node);
+    syncing_ = false;
+    strayChange_ = false;
+    UpdatePermissions();
+    Select(start, end);
+    verticalScrollBar()->setValue(scroll);
+}
+
+int DocumentEditor::ToEngine(int viewPosition) const
+{
+    return map_.ToEngine(document_->Main(), *text_, viewPosition);
+}
+
+int DocumentEditor::ToView(int position) const
+{
+    return map_.ToView(document_->Main(), position);
+}
+
+std::pair<int, int> DocumentEditor::Selection() const
+{
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasComplexSelection() && cursor.currentTable()) {
+        // A selection across cells covers whole cells: from the first one's start to the last one's end.
+        int row = -1, rows = 0, column = -1, columns = 0;
+        cursor.selectedTableCells(&row, &rows, &column, &columns);
+        const QTextTable* table = cursor.currentTable();
+        if (row >= 0 && column >= 0) {
+            const int start = ToEngine(table->cellAt(row, column).firstPosition());
+            const int end = ToEngine(table->cellAt(row + rows - 1, column + columns - 1).lastPosition());
+            return {std::min(start, end), std::max(start, end)};
+        }
+    }
+    const int anchor = ToEngine(cursor.anchor());
+    const int position = ToEngine(cursor.position());
+    return {std::min(anchor, position), std::max(anchor, position)};
+}
+
+int DocumentEditor::Caret() const
+{
+    return ToEngine(textCursor().position());
+}
+
+void DocumentEditor::Select(int start, int end)
+{
+    QTextCursor cursor(text_);
+    cursor.setPosition(ToView(start));
+    cursor.setPosition(ToView(end), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+void DocumentEditor::SetCaret(int position)
+{
+    Select(position, position);
+}
+
+void DocumentEditor::ScrollToPosition(int position)
+{
+    SetCaret(position);
+    const QRect caret = cursorRect();
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + caret.top() - 8);
+}
+
+bool DocumentEditor::Refuse(const QString& reason)
+{
+    lastRefusal_ = reason;
+    emit StatusMessage(reason);
+    return false;
+}
+
+bool DocumentEditor::Allowed(int start, int end)
+{
+    switch (protection_) {
+    case model::ProtectionKind::None:
+        return true;
+    case model::ProtectionKind::Forms:
+        return model::WithinOneSpan(editable_, start, end) ||
+               Refuse(QStringLiteral("文档受保护，只能填写窗体域。"));
+    case model::ProtectionKind::TrackedChanges:
+        return Refuse(QStringLiteral("文档受保护，只能以修订方式修改，本视图不能修改它。"));
+    case model::ProtectionKind::ReadOnly:
+    case model::ProtectionKind::Comments:
+        return model::WithinOneSpan(editable_, start, end) ||
+               Refuse(QStringLiteral("文档受保护，只能在可编辑区域（底纹标出）内修改。"));
+    }
+    return false;
+}
+
+void DocumentEditor::UpdatePermissions()
+{
+    model::Story& story = document_->Main();
+    if (protection_ == model::ProtectionKind::Forms)
+        editable_ = model::FormFieldSpans(story);
+    else if (protection_ == model::ProtectionKind::ReadOnly || protection_ == model::ProtectionKind::Comments)
+        editable_ = model::EveryoneEditableSpans(story);
+    else
+        editable_.clear();
+    UpdateShading();
+}
+
+void DocumentEditor::UpdateShading()
+{
+    QList<QTextEdit::ExtraSelection> shaded;
+    for (const model::Span& span : editable_) {
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(text_);
+        selection.cursor.setPosition(ToView(span.start));
+        selection.cursor.setPosition(ToView(span.end), QTextCursor::KeepAnchor);
+        selection.format.setBackground(QColor(0xFF, 0xF3, 0xC4));
+        shaded << selection;
+    }
+    setExtraSelections(shaded);
+}
+
+bool DocumentEditor::Perform(int start, int end, const std::function<int()>& edit)
+{
+    if (!Allowed(start, end))
+        return false;
+    lastRefusal_.clear();
+    model::Story& story = document_->Main();
+    const auto units = [&story](size_t unit) -> const model::StoryUnit& { return story.Unit(unit); };
+    const size_t oldCount = story.UnitCount();
+    size_t first = story.Locate(start).unit;
+    size_t last = story.UnitSpan(start, std::max(start, end)).second;
+    // A deleted mark joins the paragraph after it, which is rebuilt as well.
+    if (last + 1 < oldCount && !IsTableUnit(units(last + 1)))
+        ++last;
+    bool listsMayChange = false;
+    for (size_t i = first; i <= last && !listsMayChange; ++i)
+        listsMayChange = !labels_.empty() && i < labels_.size() && !labels_[i].isEmpty();
+    int caret = start;
+    try {
+        // One user action is one step of the engine's undo list.
+        const model::UndoGroup step(document_->Undo());
+        caret = edit();
+    } catch (const std::exception& error) {
+        // The engine refused part of the edit: show the document as it now is.
+        document_->Changed();
+        Rebuild();
+        return Refuse(QStringLiteral("编辑没有完成：") + QString::fromUtf8(error.what()));
+    }
+    document_->Changed();
+    Refresh(first, last, oldCount, listsMayChange);
+    SetCaret(caret);
+    emit Edited();
+    return true;
+}
+
+void DocumentEditor::Refresh(size_t first, size_t oldLast, size_t oldCount, bool listsMayChange)
+{
+    model::Story& story = document_->Main();
+    const auto units = [&story](size_t unit) -> const model::StoryUnit& { return story.Unit(unit); };
+    const long delta = static_cast<long>(story.UnitCount()) - static_cast<long>(oldCount);
+    const long newLast = static_cast<long>(oldLast) + delta;
+    auto plain = [&](size_t from, size_t to) {
+        for (size_t i = from; i <= to; ++i) {
+            if (IsTableUnit(units(i)) || story.Names().Child(story.Names().Child(units(i).node, "pPr"), "sectPr"))
+                return false;
+        }
+        return true;
+    };
+    bool oldPlain = true;
+    for (size_t i = first; i <= oldLast && oldPlain; ++i) {
+        if (i >= map_.Size())
+            oldPlain = false;
+        else if (delta != 0)
+            oldPlain = map_.At(i).block.isValid() && !QTextCursor(map_.At(i).block).currentTable();
+        else if (units(i).kind == model::StoryUnit::Kind::Paragraph)
+            oldPlain = map_.At(i).block.isValid();
+    }
+    if (newLast < static_cast<long>(first) || static_cast<size_t>(newLast) >= story.UnitCount() || !oldPlain) {
+        Rebuild();
+        return;
+    }
+    if (delta != 0 && !plain(first, static_cast<size_t>(newLast))) {
+        Rebuild();
+        return;
+    }
+    if (delta != 0 || listsMayChange) {
+        DocumentBuilder builder(*document_, *formats_, *numbering_, scale_);
+        std::vector<QString> labels = builder.Labels();
+        // Labels that changed outside the edited paragraphs are rebuilt too.
+        std::vector<size_t> relabelled;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const bool edited = i >= first && static_cast<long>(i) <= newLast;
+            const size_t old = static_cast<long>(i) > newLast ? static_cast<size_t>(static_cast<long>(i) - delta) : i;
+            if (!edited && old < labels_.size() && labels_[old] != labels[i])
+                relabelled.push_back(i);
+        }
+        labels_ = std::move(labels);
+        RebuildUnits(first, static_cast<size_t>(newLast), oldLast);
+        for (size_t unit : relabelled)
+            RebuildUnits(unit, unit, unit);
+    } else {
+        RebuildUnits(first, static_cast<size_t>(newLast), oldLast);
+    }
+    UpdatePermissions();
+}
+
+void DocumentEditor::RebuildUnits(size_t first, size_t last, size_t oldLast)
+{
+    model::Story& story = document_->Main();
+    const auto units = [&story](size_t unit) -> const model::StoryUnit& { return story.Unit(unit); };
+    syncing_ = true;
+    // One change for the layout: every change lays out again all that follows it.
+    QTextCursor batch(text_);
+    batch.beginEditBlock();
+    if (last == oldLast) {
+        // The same paragraphs: each block is filled again where it is (cells included).
+        for (size_t i = first; i <= last; ++i) {
+            if (units(i).kind != model::StoryUnit::Kind::Paragraph || !map_.At(i).block.isValid())
+                continue;
+            const QTextBlock block = map_.At(i).block;
+            QTextCursor cursor(text_);
+            cursor.setPosition(block.position());
+            cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            DocumentBuilder builder = MakeBuilder();
+            std::vector<UnitInView> fresh = builder.BuildParagraphs(cursor, i, i);
+            map_.Replace(i, 1, std::move(fresh));
+            pageBreaks_.at(i) = PageBreaksIn(story.Names(), units(i).node);
+        }
+    } else {
+        const QTextBlock firstBlock = map_.At(first).block;
+        const QTextBlock lastBlock = map_.At(oldLast).block;
+        QTextCursor cursor(text_);
+        cursor.setPosition(firstBlock.position());
+        cursor.setPosition(lastBlock.position() + lastBlock.length() - 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        DocumentBuilder builder = MakeBuilder();
+        map_.Replace(first, oldLast - first + 1, builder.BuildParagraphs(cursor, first, last));
+        std::vector<int> breaks;
+        for (size_t i = first; i <= last; ++i)
+            breaks.push_back(PageBreaksIn(story.Names(), units(i).node));
+        pageBreaks_.erase(pageBreaks_.begin() + static_cast<std::ptrdiff_t>(first),
+                          pageBreaks_.begin() + static_cast<std::ptrdiff_t>(oldLast + 1));
+        pageBreaks_.insert(pageBreaks_.begin() + static_cast<std::ptrdiff_t>(first), breaks.begin(), breaks.end());
+    }
+    batch.endEditBlock();
+    syncing_ = false;
+}
+
+// ---- edits ----
+
+bool DocumentEditor::TypeText(const QString& text)
+{
+    const auto [start, end] = Selection();
+    if (text.isEmpty())
+        return false;
+    return Perform(start, end, [&, start = start, end = end]() {
+        model::Story& story = document_->Main();
+        model::DeleteRange(story, start, end);
+        return model::InsertText(story, start, text);
+    });
+}
+
+bool DocumentEditor::DeleteSelection()
+{
+    const auto [start, end] = Selection();
+    if (start == end)
+        return false;
+    return Perform(start, end, [&, start = start, end = end]() {
+        model::DeleteRange(document_->Main(), start, end);
+        return start;
+    });
+}
+
+bool DocumentEditor::Backspace()
+{
+    if (textCursor().hasSelection())
+        return DeleteSelection();
+    const int caret = Caret();
+    if (caret == 0)
+        return false;
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::PreviousCharacter);
+    int start = ToEngine(cursor.position());
+    if (start >= caret)
+        start = caret - 1;
+    model::Story& story = document_->Main();
+    if (story.Text(start, caret).contains(QChar('\a')))
+        return Refuse(QStringLiteral("单元格和表格行的结束标记不能删除。"));
+    return Perform(start, caret, [&]() {
+        model::DeleteRange(story, start, caret);
+        return start;
+    });
+}
+
+bool DocumentEditor::DeleteForward()
+{
+    if (textCursor().hasSelection())
+        return DeleteSelection();
+    const int caret = Caret();
+    model::Story& story = document_->Main();
+    if (caret >= story.Length() - 1)
+        return false;
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::NextCharacter);
+    int end = ToEngine(cursor.position());
+    if (end <= caret)
+        end = caret + 1;
+    if (story.Text(caret, end).contains(QChar('\a')))
+        return Refuse(QStringLiteral("单元格和表格行的结束标记不能删除。"));
+    const model::Story::Location here = story.Locate(caret);
+    if (here.offset == story.Unit(here.unit).length - 1 && here.unit + 1 < story.UnitCount() &&
+        IsTableUnit(story.Unit(here.unit + 1)))
+        return Refuse(QStringLiteral("表格前的段落标记不能删除。"));
+    return Perform(caret, end, [&]() {
+        model::DeleteRange(story, caret, end);
+        return caret;
+    });
+}
+
+bool DocumentEditor::Enter()
+{
+    const auto [start, end] = Selection();
+    return Perform(start, end, [&, start = start, end = end]() {
+        model::Story& story = document_->Main();
+        model::DeleteRange(story, start, end);
+        const model::Story::Location location = story.LocateParagraph(start);
+        const pugi::xml_node paragraph = story.Unit(location.unit).node;
+        const bool atEnd = location.offset == story.Unit(location.unit).length - 1;
+        const std::string style = formats_->Paragraph(story.Names(), paragraph).styleId;
+        const int caret = model::InsertParagraphMark(story, start);
+        if (atEnd && !style.empty()) {
+            // A new paragraph after a heading (or any style naming a follower) takes the next style.
+            const std::optional<std::string> next = document_->GetStyles().NextStyle(style);
+            if (next && *next != style)
+                model::SetParagraphStyle(story, caret, caret, *next);
+        }
+        return caret;
+    });
+}
+
+bool DocumentEditor::CutSelection()
+{
+    const auto [start, end] = Selection();
+    if (start == end)
+        return false;
+    if (!Allowed(start, end))
+        return false;
+    QApplication::clipboard()->setMimeData(SelectionMimeData());
+    return DeleteSelection();
+}
+
+QMimeData* DocumentEditor::SelectionMimeData() const
+{
+    // The text control's own data lists only its formats, so the view's are put beside
+    // copies of them in plain mime data.
+    std::unique_ptr<QMimeData> shown(QTextEdit::createMimeDataFromSelection());
+    auto* data = new QMimeData;
+    data->setText(shown->text());
+    data->setHtml(shown->html());
+    const auto [start, end] = Selection();
+    if (const auto fragment = model::CopyRange(document_->Main(), start, end)) {
+        data->setData(QLatin1String(kRangeMime), QByteArray::fromStdString(*fragment));
+        data->setData(QLatin1String(kRangeOwnerMime),
+                      QByteArray::number(reinterpret_cast<quintptr>(document_.get())));
+    }
+    return data;
+}
+
+QMimeData* DocumentEditor::createMimeDataFromSelection() const
+{
+    return SelectionMimeData();
+}
+
+bool DocumentEditor::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source && (source->hasText() || source->hasHtml() || source->hasFormat(QLatin1String(kRangeMime)));
+}
+
+void DocumentEditor::insertFromMimeData(const QMimeData* source)
+{
+    if (source)
+        PasteMimeData(*source);
+}
+
+bool DocumentEditor::InsertRichText(int position, const QMimeData& data, int& caret)
+{
+    model::Story& story = document_->Main();
+    QTextDocument rich;
+    rich.setHtml(data.html());
+    caret = position;
+    bool firstBlock = true;
+    for (QTextBlock block = rich.begin(); block.isValid(); block = block.next()) {
+        if (!firstBlock)
+            caret = model::InsertParagraphMark(story, caret);
+        firstBlock = false;
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextFragment piece = fragment.fragment();
+            QString text = piece.text();
+            text.replace(QChar::ObjectReplacementCharacter, QString());
+            text.replace(QChar::LineSeparator, QChar('\v'));
+            if (text.isEmpty())
+                continue;
+            const int from = caret;
+            caret = model::InsertText(story, caret, text);
+            const QTextCharFormat format = piece.charFormat();
+            if (format.fontWeight() >= QFont::Bold)
+                model::SetRunToggle(story, from, caret, "b", true);
+            if (format.fontItalic())
+                model::SetRunToggle(story, from, caret, "i", true);
+            if (format.fontUnderline())
+                model::SetRunUnderline(story, from, caret, "single");
+            if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
+                model::SetRunSize(story, from, caret, format.fontPointSize());
+            if (format.foreground().style() != Qt::NoBrush && format.foreground().color() != Qt::black)
+                model::SetRunColor(story, from, caret, format.foreground().color().name().mid(1));
+        }
+    }
+    return true;
+}
+
+bool DocumentEditor::PasteMimeData(const QMimeData& data, std::optional<int> at)
+{
+    auto [start, end] = Selection();
+    if (at)
+        start = end = *at;
+    const bool own = data.hasFormat(QLatin1String(kRangeMime)) &&
+                     data.data(QLatin1String(kRangeOwnerMime)) ==
+                         QByteArray::number(reinterpret_cast<quintptr>(document_.get()));
+    if (!own && !data.hasHtml() && !data.hasText())
+        return Refuse(QStringLiteral("剪贴板中没有可以粘贴的内容。"));
+    return Perform(start, end, [&, start = start, end = end]() {
+        model::Story& story = document_->Main();
+        model::DeleteRange(story, start, end);
+        if (own) {
+            // The engine's own copy keeps styles and direct formatting.
+            if (const auto caret = model::PasteRange(story, start, data.data(QLatin1String(kRangeMime)).toStdString()))
+                return *caret;
+        }
+        int caret = start;
+        if (data.hasHtml() && InsertRichText(start, data, caret))
+            return caret;
+        return model::InsertText(story, start, data.text());
+    });
+}
+
+bool DocumentEditor::UndoStep()
+{
+    if (!document_->Undo().Undo())
+        return Refuse(QStringLiteral("没有可以撤消的操作。"));
+    document_->Changed();
+    Rebuild();
+    emit Edited();
+    return true;
+}
+
+bool DocumentEditor::RedoStep()
+{
+    if (!document_->Undo().Redo())
+        return Refuse(QStringLiteral("没有可以恢复的操作。"));
+    document_->Changed();
+    Rebuild();
+    emit Edited();
+    return true;
+}
+
+// ---- formatting ----
+
+bool DocumentEditor::FormatSelection(const std::function<void(model::Story&, int, int)>& apply)
+{
+    const auto [start, end] = Selection();
+    if (start == end)
+        return Refuse(QStringLiteral("请先选定要设置格式的文字。"));
+    const bool done = Perform(start, end, [&, start = start, end = end]() {
+        apply(document_->Main(), start, end);
+        return end;
+    });
+    if (done)
+        Select(start, end);
+    return done;
+}
+
+bool DocumentEditor::SetBold(bool on)
+{
+    return FormatSelection([on](model::Story& story, int start, int end) { model::SetRunToggle(story, start, end, "b", on); });
+}
+
+bool DocumentEditor::SetItalic(bool on)
+{
+    return FormatSelection([on](model::Story& story, int start, int end) { model::SetRunToggle(story, start, end, "i", on); });
+}
+
+bool DocumentEditor::SetUnderline(bool on)
+{
+    return FormatSelection(
+        [on](model::Story& story, int start, int end) { model::SetRunUnderline(story, start, end, on ? "single" : "none"); });
+}
+
+bool DocumentEditor::SetFontFamily(const QString& family)
+{
+    return FormatSelection([&](model::Story& story, int start, int end) { model::SetRunFont(story, start, end, family); });
+}
+
+bool DocumentEditor::SetFontSize(double points)
+{
+    return FormatSelection([&](model::Story& story, int start, int end) { model::SetRunSize(story, start, end, points); });
+}
+
+bool DocumentEditor::SetColour(const QColor& colour)
+{
+    const QString value = colour.name().mid(1);
+    return FormatSelection([&](model::Story& story, int start, int end) { model::SetRunColor(story, start, end, value); });
+}
+
+bool DocumentEditor::SetAlignment(const std::string& alignment)
+{
+    const auto [start, end] = Selection();
+    const bool done = Perform(start, end, [&, start = start, end = end]() {
+        model::SetParagraphAlignment(document_->Main(), start, end, alignment);
+        return end;
+    });
+    if (done)
+        Select(start, end);
+    return done;
+}
+
+bool DocumentEditor::SetParagraphStyle(const std::string& styleId)
+{
+    const auto [start, end] = Selection();
+    const bool done = Perform(start, end, [&, start = start, end = end]() {
+        model::SetParagraphStyle(document_->Main(), start, end, styleId);
+        return end;
+    });
+    if (done)
+        Select(start, end);
+    return done;
+}
+
+model::ParagraphLook DocumentEditor::ParagraphAtCaret()
+{
+    model::Story& story = document_->Main();
+    const model::Story::Location location = story.LocateParagraph(Caret());
+    return formats_->Paragraph(story.Names(), story.Unit(location.unit).node);
+}
+
+model::RunLook DocumentEditor::LookAtCaret()
+{
+    model::Story& story = document_->Main();
+    const model::Story::Location location = story.LocateParagraph(Caret());
+    const pugi::xml_node paragraph = story.Unit(location.unit).node;
+    const model::ParagraphLook look = formats_->Paragraph(story.Names(), paragraph);
+    model::RunLook run = look.mark;
+    int offset = 0;
+    model::ForEachInline(story.Names(), paragraph, [&](const model::InlineItem& item) {
+        if (item.length > 0 && offset < std::max(location.offset, 1)) {
+            run = formats_->Run(story.Names(), item.node.parent(), look);
+        }
+        offset += item.length;
+        return offset < location.offset;
+    });
+    return run;
+}
+
+// ---- zoom, pages, headings ----
+
+void DocumentEditor::SetZoom(double zoom)
+{
+    fitWidth_ = false;
+    scale_.zoom = std::clamp(zoom, 0.1, 5.0);
+    Rebuild();
+}
+
+void DocumentEditor::SetFitWidth(bool fit)
+{
+    fitWidth_ = fit;
+    Rebuild();
+}
+
+void DocumentEditor::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    setLineWrapColumnOrWidth(static_cast<int>(scale_.textWidth + 24));
+    if (fitWidth_) {
+        const double width = scale_.textWidth / scale_.zoom;
+        const double wanted = std::max(0.1, (viewport()->width() - 24) / width);
+        if (std::abs(wanted - scale_.zoom) > 0.02)
+            Rebuild();
+    }
+}
+
+int DocumentEditor::PageOfCaret() const
+{
+    const size_t unit = document_->Main().Locate(Caret()).unit;
+    int page = 1;
+    for (size_t i = 0; i < unit && i < pageBreaks_.size(); ++i)
+        page += pageBreaks_[i];
+    return page;
+}
+
+int DocumentEditor::PageCount() const
+{
+    int pages = 1;
+    for (int breaks : pageBreaks_)
+        pages += breaks;
+    return pages;
+}
+
+std::vector<Heading> DocumentEditor::Headings()
+{
+    model::Story& story = document_->Main();
+    std::vector<Heading> headings;
+    const auto units = [&story](size_t unit) -> const model::StoryUnit& { return story.Unit(unit); };
+    for (size_t i = 0; i < story.UnitCount(); ++i) {
+        if (IsTableUnit(units(i)))
+            continue;
+        const model::ParagraphLook look = formats_->Paragraph(story.Names(), units(i).node);
+        if (!look.outlineLevel)
+            continue;
+        QString text = model::InlineText(story.Names(), units(i).node).simplified();
+        if (i < labels_.size() && !labels_[i].isEmpty())
+            text = labels_[i] + QLatin1Char(' ') + text;
+        headings.push_back({*look.outlineLevel + 1, text.left(120), story.UnitStart(i)});
+    }
+    return headings;
+}
+
+// ---- events ----
+
+void DocumentEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (event == QKeySequence::Copy) {
+        QApplication::clipboard()->setMimeData(SelectionMimeData());
+        return;
+    }
+    if (event == QKeySequence::Cut) {
+        CutSelection();
+        return;
+    }
+    if (event == QKeySequence::Paste) {
+        if (const QMimeData* data = QApplication::clipboard()->mimeData())
+            PasteMimeData(*data);
+        return;
+    }
+    if (event == QKeySequence::Undo) {
+        UndoStep();
+        return;
+    }
+    if (event == QKeySequence::Redo) {
+        RedoStep();
+        return;
+    }
+    if (event == QKeySequence::DeleteStartOfWord || event == QKeySequence::DeleteEndOfWord) {
+        QTextCursor cursor = textCursor();
+        if (!cursor.hasSelection())
+            cursor.movePosition(event == QKeySequence::DeleteStartOfWord ? QTextCursor::PreviousWord : QTextCursor::NextWord,
+                                QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+        DeleteSelection();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        Backspace();
+        return;
+    case Qt::Key_Delete:
+        DeleteForward();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() & Qt::ShiftModifier)
+            TypeText(QStringLiteral("\v"));
+        else
+            Enter();
+        return;
+    case Qt::Key_Tab:
+        if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            TypeText(QStringLiteral("\t"));
+        return;
+    case Qt::Key_Insert:
+        return;  // no overwrite mode
+    default:
+        break;
+    }
+    const QString text = event->text();
+    const bool printable = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+    if (printable && !(event->modifiers() & Qt::ControlModifier)) {
+        TypeText(text);
+        return;
+    }
+    // Moving and selecting: the text control does it; an edit slipping through is undone.
+    QTextEdit::keyPressEvent(event);
+    if (strayChange_)
+        Rebuild();
+}
+
+void DocumentEditor::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString commit = event->commitString();
+    if (!event->preeditString().isEmpty() && textCursor().hasSelection() && !DeleteSelection()) {
+        event->ignore();
+        return;
+    }
+    // The pre-edit is shown by the text control in the layout only; the commit goes to the engine.
+    QInputMethodEvent preedit(event->preeditString(), event->attributes());
+    QTextEdit::inputMethodEvent(&preedit);
+    if (strayChange_)
+        Rebuild();
+    if (!commit.isEmpty())
+        TypeText(commit);
+}
+
+void DocumentEditor::dropEvent(QDropEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    if (!data) {
+        event->ignore();
+        return;
+    }
+    const int target = ToEngine(cursorForPosition(event->position().toPoint()).position());
+    const auto [start, end] = Selection();
+    const bool moving = event->source() == this && event->dropAction() == Qt::MoveAction && start < end;
+    event->acceptProposedAction();
+    if (!moving) {
+        PasteMimeData(*data, target);
+        return;
+    }
+    if (target >= start && target <= end)
+        return;
+    if (!Allowed(start, end) || !Allowed(target, target))
+        return;
+    std::unique_ptr<QMimeData> moved(SelectionMimeData());
+    const int before = document_->Main().Length();
+    if (!PasteMimeData(*moved, target))
+        return;
+    const int shift = target < start ? document_->Main().Length() - before : 0;
+    Select(start + shift, end + shift);
+    DeleteSelection();
+}
+
+void DocumentEditor::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    const bool selected = textCursor().hasSelection();
+    menu.addAction(QStringLiteral("剪切"), this, [this]() { CutSelection(); })->setEnabled(selected);
+    menu.addAction(QStringLiteral("复制"), this, [this]() { QApplication::clipboard()->setMimeData(SelectionMimeData()); })
+        ->setEnabled(selected);
+    menu.addAction(QStringLiteral("粘贴"), this, [this]() {
+        if (const QMimeData* data = QApplication::clipboard()->mimeData())
+            PasteMimeData(*data);
+    });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("全选"), this, [this]() { selectAll(); });
+    menu.exec(event->globalPos());
+}
+
+}  // namespace praxel::wordproc::view
+
+#include "DocumentEditor.moc"

@@ -1,0 +1,151 @@
+#pragma once
+// The continuous editing view of an engine document. It shows the document as
+// DocumentBuilder lays it out and turns every user edit (keys, input method, paste, cut,
+// drop, toolbar formatting) into an engine edit at engine positions; then it rebuilds only
+// the paragraphs the edit touched. It never writes the document from its own text.
+// Protection is enforced here: a refused edit changes nothing and says why.
+
+#include "wordproc/model/Document.h"
+#include "wordproc/model/EditPermissions.h"
+#include "wordproc/model/EffectiveFormat.h"
+#include "wordproc/model/ListNumbering.h"
+#include "wordproc/view/DocumentBuilder.h"
+#include "wordproc/view/PositionMap.h"
+
+#include <QTextEdit>
+
+#include <functional>
+#include <memory>
+
+namespace praxel::wordproc::view {
+
+// The view's text document: pictures are read from the engine's package when first drawn.
+class EngineTextDocument : public QTextDocument {
+public:
+    EngineTextDocument(model::Document& document, QObject* parent);
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    model::Document& document_;
+};
+
+struct Heading {
+    int level = 1;  // 1 .. 9
+    QString text;
+    int position = 0;
+};
+
+class DocumentEditor : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit DocumentEditor(std::shared_ptr<model::Document> document, QWidget* parent = nullptr);
+    ~DocumentEditor() override;
+
+    model::Document& EngineDocument() { return *document_; }
+    model::FormatResolver& Formats() { return *formats_; }
+
+    // The selection in engine positions (start <= end), and setting it (caret at end).
+    std::pair<int, int> Selection() const;
+    void Select(int start, int end);
+    int Caret() const;
+    void ScrollToPosition(int position);
+
+    // Edits at the selection as the keyboard and menus make them. Each answers false when
+    // refused (the reason is in LastRefusal and the status line) or when nothing changed.
+    bool TypeText(const QString& text);
+    bool Backspace();
+    bool DeleteForward();
+    bool Enter();
+    bool DeleteSelection();
+    bool CutSelection();
+    bool PasteMimeData(const QMimeData& data, std::optional<int> at = std::nullopt);
+    // A step of the engine's undo list back or forth; false when there is none.
+    bool UndoStep();
+    bool RedoStep();
+    // What a copy of the selection puts on the clipboard.
+    QMimeData* SelectionMimeData() const;
+
+    // Formatting of the selection (runs) or of its paragraphs.
+    bool SetBold(bool on);
+    bool SetItalic(bool on);
+    bool SetUnderline(bool on);
+    bool SetFontFamily(const QString& family);
+    bool SetFontSize(double points);
+    bool SetColour(const QColor& colour);
+    bool SetAlignment(const std::string& alignment);
+    bool SetParagraphStyle(const std::string& styleId);
+
+    // The look of the text at the caret, for the toolbar.
+    model::RunLook LookAtCaret();
+    model::ParagraphLook ParagraphAtCaret();
+
+    void SetZoom(double zoom);
+    double Zoom() const { return scale_.zoom; }
+    void SetFitWidth(bool fit);
+    bool FitWidth() const { return fitWidth_; }
+
+    QString LastRefusal() const { return lastRefusal_; }
+    model::ProtectionKind Protection() const { return protection_; }
+    std::vector<model::Span> EditableSpans() const { return editable_; }
+
+    // Pages before the caret and in all, from the page breaks the document records.
+    int PageOfCaret() const;
+    int PageCount() const;
+    std::vector<Heading> Headings();
+
+    // Builds the whole view again from the engine document (after changes made elsewhere).
+    void Rebuild();
+
+signals:
+    void StatusMessage(const QString& text);
+    void CaretMoved();
+    void Edited();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Runs an engine edit of start..end that answers the caret after it; refreshes the view.
+    bool Perform(int start, int end, const std::function<int()>& edit);
+    bool Allowed(int start, int end);
+    bool Refuse(const QString& reason);
+    bool FormatSelection(const std::function<void(model::Story&, int, int)>& apply);
+    void Refresh(size_t first, size_t oldLast, size_t oldCount, bool listsMayChange);
+    void RebuildUnits(size_t first, size_t last, size_t oldLast);
+    void UpdatePermissions();
+    void UpdateShading();
+    void SetCaret(int position);
+    int ToEngine(int viewPosition) const;
+    int ToView(int position) const;
+    DocumentBuilder MakeBuilder();
+    ViewScale CurrentScale() const;
+    bool InsertRichText(int position, const QMimeData& data, int& caret);
+    void DocumentContentsChanged();
+
+    std::shared_ptr<model::Document> document_;
+    std::unique_ptr<model::FormatResolver> formats_;
+    std::unique_ptr<model::ListNumbering> numbering_;
+    EngineTextDocument* text_ = nullptr;
+    PositionMap map_;
+    std::vector<QString> labels_;
+    std::vector<int> pageBreaks_;  // per unit: page breaks the document records in it
+    ViewScale scale_;
+    bool fitWidth_ = false;
+    bool syncing_ = false;        // the view is writing its own text document
+    bool strayChange_ = false;    // the text document changed without the engine
+    model::ProtectionKind protection_ = model::ProtectionKind::None;
+    std::vector<model::Span> editable_;
+    QString lastRefusal_;
+    QObject* breakLines_ = nullptr;
+};
+
+}  // namespace praxel::wordproc::view

@@ -1,0 +1,232 @@
+#include "wordproc/view/DocumentView.h"
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace praxel::wordproc::view {
+
+namespace {
+
+constexpr int kPositionRole = Qt::UserRole + 1;
+
+QToolButton* ToolButton(QWidget* parent, const QString& text, const QString& tip, bool checkable)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setCheckable(checkable);
+    button->setAutoRaise(true);
+    return button;
+}
+
+}  // namespace
+
+DocumentView::DocumentView(std::shared_ptr<model::Document> document, QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QWidget(this);
+    layout->addWidget(bar);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    map_ = new QTreeWidget(splitter);
+    map_->setHeaderHidden(true);
+    map_->setMinimumWidth(120);
+    editor_ = new DocumentEditor(std::move(document), splitter);
+    pages_ = new PageView(splitter);
+    pages_->hide();
+    splitter->addWidget(map_);
+    splitter->addWidget(editor_);
+    splitter->addWidget(pages_);
+    splitter->setStretchFactor(1, 4);
+    splitter->setStretchFactor(2, 3);
+    splitter->setSizes({200, 800, 500});
+    layout->addWidget(splitter, 1);
+
+    auto* status = new QWidget(this);
+    auto* statusLayout = new QHBoxLayout(status);
+    statusLayout->setContentsMargins(6, 2, 6, 2);
+    position_ = new QLabel(status);
+    message_ = new QLabel(status);
+    message_->setStyleSheet(QStringLiteral("color: #a03000"));
+    statusLayout->addWidget(position_);
+    statusLayout->addSpacing(24);
+    statusLayout->addWidget(message_, 1);
+    layout->addWidget(status);
+
+    BuildToolbar(bar);
+    connect(editor_, &DocumentEditor::StatusMessage, this, &DocumentView::ShowMessage);
+    connect(editor_, &DocumentEditor::CaretMoved, this, &DocumentView::ShowCaretState);
+    // The map follows edits a moment later, so typing never waits for it.
+    auto* mapTimer = new QTimer(this);
+    mapTimer->setSingleShot(true);
+    mapTimer->setInterval(800);
+    connect(mapTimer, &QTimer::timeout, this, &DocumentView::RefreshMap);
+    connect(editor_, &DocumentEditor::Edited, mapTimer, qOverload<>(&QTimer::start));
+    connect(map_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        editor_->ScrollToPosition(item->data(0, kPositionRole).toInt());
+        editor_->setFocus();
+    });
+    // The page view follows edits once typing pauses; the layout runs in the background.
+    auto* pagesTimer = new QTimer(this);
+    pagesTimer->setSingleShot(true);
+    pagesTimer->setInterval(1500);
+    connect(pagesTimer, &QTimer::timeout, this, [this]() {
+        if (pages_->isVisible())
+            pages_->Refresh(editor_->EngineDocument(), editor_->PageOfCaret());
+    });
+    connect(editor_, &DocumentEditor::Edited, pagesTimer, qOverload<>(&QTimer::start));
+    RefreshMap();
+    ShowCaretState();
+}
+
+void DocumentView::ShowPages(bool shown)
+{
+    pages_->setVisible(shown);
+    pagesButton_->setChecked(shown);
+    if (shown)
+        pages_->Refresh(editor_->EngineDocument(), editor_->PageOfCaret());
+}
+
+void DocumentView::BuildToolbar(QWidget* bar)
+{
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 2, 4, 2);
+    styles_ = new QComboBox(bar);
+    styles_->setMinimumWidth(120);
+    const xml::WordXml& names = editor_->Formats().StyleNames();
+    pugi::xml_node root = editor_->Formats().FindStyle(editor_->Formats().DefaultParagraphStyle().value_or("")).parent();
+    for (pugi::xml_node style : root.children()) {
+        if (!names.Is(style, "style") || names.Value(style, "type").value_or("") != "paragraph")
+            continue;
+        styles_->addItem(QString::fromUtf8(names.ChildVal(style, "name").value_or("").c_str()),
+                         QString::fromStdString(names.Value(style, "styleId").value_or("")));
+    }
+    font_ = new QComboBox(bar);
+    font_->setEditable(true);
+    font_->addItems({QStringLiteral("宋体"), QStringLiteral("黑体"), QStringLiteral("仿宋"), QStringLiteral("楷体"),
+                     QStringLiteral("微软雅黑"), QStringLiteral("Times New Roman"), QStringLiteral("Arial")});
+    size_ = new QComboBox(bar);
+    size_->setEditable(true);
+    for (double points : {5.0, 7.5, 9.0, 10.5, 12.0, 14.0, 15.0, 16.0, 18.0, 22.0, 24.0, 26.0, 36.0, 42.0})
+        size_->addItem(QString::number(points));
+    bold_ = ToolButton(bar, QStringLiteral("B"), QStringLiteral("加粗"), true);
+    italic_ = ToolButton(bar, QStringLiteral("I"), QStringLiteral("倾斜"), true);
+    underline_ = ToolButton(bar, QStringLiteral("U"), QStringLiteral("下划线"), true);
+    auto* colour = ToolButton(bar, QStringLiteral("A"), QStringLiteral("字体颜色"), false);
+    zoom_ = new QComboBox(bar);
+    for (int percent : {50, 75, 100, 125, 150, 200})
+        zoom_->addItem(QString::number(percent) + QLatin1Char('%'), percent / 100.0);
+    zoom_->addItem(QStringLiteral("页宽"), 0.0);
+    zoom_->setCurrentIndex(2);
+    row->addWidget(styles_);
+    row->addWidget(font_);
+    row->addWidget(size_);
+    for (QToolButton* button : {bold_, italic_, underline_, colour})
+        row->addWidget(button);
+    for (const auto& [text, tip, alignment] : {std::tuple{"≡", "左对齐", "left"}, std::tuple{"☰", "居中", "center"},
+                                               std::tuple{"⫶", "右对齐", "right"}, std::tuple{"▤", "两端对齐", "both"}}) {
+        auto* button = ToolButton(bar, QString::fromUtf8(text), QString::fromUtf8(tip), false);
+        const std::string value = alignment;
+        connect(button, &QToolButton::clicked, this, [this, value]() { editor_->SetAlignment(value); });
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    row->addWidget(zoom_);
+    pagesButton_ = ToolButton(bar, QStringLiteral("页面视图"), QStringLiteral("按打印的页面显示（只读）"), true);
+    row->addWidget(pagesButton_);
+    connect(pagesButton_, &QToolButton::clicked, this, &DocumentView::ShowPages);
+
+    connect(styles_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        editor_->SetParagraphStyle(styles_->itemData(index).toString().toStdString());
+        editor_->setFocus();
+    });
+    connect(font_, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        editor_->SetFontFamily(font_->currentText());
+        editor_->setFocus();
+    });
+    connect(size_, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        bool ok = false;
+        const double points = size_->currentText().toDouble(&ok);
+        if (ok && points > 0 && points < 1639)
+            editor_->SetFontSize(points);
+        editor_->setFocus();
+    });
+    connect(bold_, &QToolButton::clicked, this, [this](bool on) { editor_->SetBold(on); });
+    connect(italic_, &QToolButton::clicked, this, [this](bool on) { editor_->SetItalic(on); });
+    connect(underline_, &QToolButton::clicked, this, [this](bool on) { editor_->SetUnderline(on); });
+    connect(colour, &QToolButton::clicked, this, [this]() {
+        const QColor chosen = QColorDialog::getColor(Qt::black, this, QStringLiteral("字体颜色"));
+        if (chosen.isValid())
+            editor_->SetColour(chosen);
+    });
+    connect(zoom_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        const double zoom = zoom_->itemData(index).toDouble();
+        if (zoom <= 0)
+            editor_->SetFitWidth(true);
+        else
+            editor_->SetZoom(zoom);
+    });
+}
+
+void DocumentView::RefreshMap()
+{
+    map_->clear();
+    std::vector<QTreeWidgetItem*> parents(10, nullptr);
+    for (const Heading& heading : editor_->Headings()) {
+        QTreeWidgetItem* parent = nullptr;
+        for (int level = heading.level - 1; level >= 1 && !parent; --level)
+            parent = parents[static_cast<size_t>(level)];
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(map_);
+        item->setText(0, heading.text);
+        item->setData(0, kPositionRole, heading.position);
+        parents[static_cast<size_t>(heading.level)] = item;
+        for (size_t deeper = static_cast<size_t>(heading.level) + 1; deeper < parents.size(); ++deeper)
+            parents[deeper] = nullptr;
+    }
+    map_->expandToDepth(1);
+}
+
+void DocumentView::ShowCaretState()
+{
+    const auto [start, end] = editor_->Selection();
+    QString text = QStringLiteral("第 %1 页，共 %2 页（估计）  位置 %3")
+                       .arg(editor_->PageOfCaret())
+                       .arg(editor_->PageCount())
+                       .arg(start);
+    if (end > start)
+        text += QStringLiteral("–%1").arg(end);
+    position_->setText(text);
+    updating_ = true;
+    const model::RunLook look = editor_->LookAtCaret();
+    bold_->setChecked(look.bold);
+    italic_->setChecked(look.italic);
+    underline_->setChecked(!look.underline.isEmpty());
+    size_->setCurrentText(QString::number(look.size));
+    font_->setCurrentText(look.eastAsiaFont.isEmpty() ? look.asciiFont : look.eastAsiaFont);
+    const int style = styles_->findData(QString::fromStdString(editor_->ParagraphAtCaret().styleId));
+    if (style >= 0)
+        styles_->setCurrentIndex(style);
+    updating_ = false;
+}
+
+void DocumentView::ShowMessage(const QString& text)
+{
+    message_->setText(text);
+}
+
+QString DocumentView::StatusText() const
+{
+    return position_->text() + QLatin1Char(' ') + message_->text();
+}
+
+}  // namespace praxel::wordproc::view

@@ -1,0 +1,140 @@
+#include "wordproc/view/PageView.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfView>
+#include <QStackedWidget>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace praxel::wordproc::view {
+
+PageView::PageView(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget(this);
+    message_ = new QLabel(stack_);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    pdf_ = new QPdfDocument(this);
+    pages_ = new QPdfView(stack_);
+    pages_->setDocument(pdf_);
+    pages_->setPageMode(QPdfView::PageMode::MultiPage);
+    pages_->setZoomMode(QPdfView::ZoomMode::FitInView);
+    stack_->addWidget(message_);
+    stack_->addWidget(pages_);
+    layout->addWidget(stack_);
+    ShowMessage(QStringLiteral("页面视图需要 LibreOffice 排版，当前没有可用的排版程序。"));
+}
+
+PageView::~PageView()
+{
+    // A layout still running finds this view gone and drops its result.
+    ++generation_;
+}
+
+void PageView::SetPdfMaker(PdfMaker maker)
+{
+    maker_ = std::move(maker);
+    if (maker_ && pdf_->pageCount() == 0)
+        ShowMessage(QStringLiteral("正在排版……"));
+}
+
+QString PageView::Message() const
+{
+    return stack_->currentWidget() == message_ ? message_->text() : QString();
+}
+
+void PageView::ShowMessage(const QString& text)
+{
+    message_->setText(text);
+    stack_->setCurrentWidget(message_);
+}
+
+int PageView::PageCount() const
+{
+    return pdf_->pageCount();
+}
+
+void PageView::ShowPage(int page)
+{
+    if (pdf_->pageCount() == 0)
+        return;
+    pages_->pageNavigator()->jump(std::clamp(page, 1, pdf_->pageCount()) - 1, {});
+}
+
+void PageView::Refresh(model::Document& document, int page)
+{
+    if (!maker_) {
+        ShowMessage(QStringLiteral("页面视图需要 LibreOffice 排版，当前没有可用的排版程序。"));
+        return;
+    }
+    if (running_) {
+        pending_ = [this, &document, page]() { Refresh(document, page); };
+        return;
+    }
+    if (!folder_.isValid()) {
+        ShowMessage(QStringLiteral("页面视图无法建立临时文件夹。"));
+        return;
+    }
+    const int generation = ++generation_;
+    const QString docx = folder_.filePath(QStringLiteral("page-%1.docx").arg(generation));
+    const QString pdf = folder_.filePath(QStringLiteral("page-%1.pdf").arg(generation));
+    try {
+        // The document's state now; the layout of this copy runs beside the typing.
+        document.GetPackage().Save(docx);
+    } catch (const std::exception& error) {
+        ShowMessage(QStringLiteral("页面视图无法保存临时文档：") + QString::fromUtf8(error.what()));
+        return;
+    }
+    running_ = true;
+    QPointer<PageView> self(this);
+    PdfMaker maker = maker_;
+    QThread* worker = QThread::create([self, maker, docx, pdf, generation, page]() {
+        QString error;
+        try {
+            maker(docx, pdf);
+        } catch (const std::exception& failure) {
+            error = QString::fromUtf8(failure.what());
+        }
+        QFile::remove(docx);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [self, pdf, error, generation, page]() {
+                if (!self || self->generation_ != generation) {
+                    QFile::remove(pdf);
+                    return;
+                }
+                self->Finished(pdf, error, page);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+}
+
+void PageView::Finished(const QString& pdf, const QString& error, int page)
+{
+    running_ = false;
+    if (!error.isEmpty()) {
+        ShowMessage(QStringLiteral("页面视图排版失败：") + error);
+    } else if (pdf_->load(pdf) != QPdfDocument::Error::None) {
+        ShowMessage(QStringLiteral("页面视图无法读取排版结果。"));
+    } else {
+        stack_->setCurrentWidget(pages_);
+        ShowPage(page);
+    }
+    // The loaded PDF stays readable after its name goes (the document holds it open).
+    QFile::remove(pdf);
+    emit Refreshed();
+    if (pending_) {
+        auto next = std::move(pending_);
+        pending_ = nullptr;
+        next();
+    }
+}
+
+}  // namespace praxel::wordproc::view

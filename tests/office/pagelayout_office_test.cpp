@@ -1,0 +1,168 @@
+// The engine's page layout through the office: contents page numbers that match the pages
+// a PDF of the document shows, a PDF whose text layer holds the Chinese text as typed with
+// every font embedded, and 2003 XML that the office reads back with the same text.
+
+#include "support/ContentsDocx.h"
+#include "support/OfficeTestSupport.h"
+#include "wordproc/automation/Objects.h"
+#include "wordproc/layout/PageLayout.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace praxel;
+using namespace praxel::test;
+using namespace praxel::wordproc;
+
+namespace {
+
+AutomationValue SaveAs(const AutomationValue& document, const QString& path, int format)
+{
+    return document.Call(QStringLiteral("SaveAs"), {path, format, false, "", false, "", false, false, false, false, false});
+}
+
+// The page each heading stands on (as a line of its own), 1-based; 0 when not found.
+std::vector<int> HeadingPages(const QStringList& pages, const std::vector<ContentsHeading>& headings)
+{
+    std::vector<int> found;
+    for (const ContentsHeading& heading : headings) {
+        const QString wanted = Squeezed(QString::fromStdString(heading.text));
+        int page = 0;
+        for (int i = 0; i < pages.size() && !page; ++i)
+            for (const QString& line : pages[i].split(QLatin1Char('\n')))
+                if (Squeezed(line) == wanted)
+                    page = i + 1;
+        found.push_back(page);
+    }
+    return found;
+}
+
+// The number a page's footer shows: its last line with text.
+QString FooterNumber(const QString& page)
+{
+    const QStringList lines = page.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        if (!line->trimmed().isEmpty())
+            return line->trimmed();
+    return {};
+}
+
+// The page number the contents line naming heading shows; empty when there is none.
+QString ContentsNumber(const QStringList& contentsPages, const ContentsHeading& heading)
+{
+    const QRegularExpression entry(QStringLiteral("^") + QRegularExpression::escape(Squeezed(QString::fromStdString(heading.text))) +
+                                   QStringLiteral("\\.+(\\d+)$"));
+    for (const QString& page : contentsPages)
+        for (const QString& line : page.split(QLatin1Char('\n')))
+            if (const QRegularExpressionMatch match = entry.match(Squeezed(line)); match.hasMatch())
+                return match.captured(1);
+    return {};
+}
+
+class PageLayoutOffice : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        office::LayoutBridge::Instance().SetSettings(InstalledOffice());
+    }
+    QString Path(const char* name) const { return folder_.filePath(QString::fromUtf8(name)); }
+
+    QTemporaryDir folder_;
+};
+
+// Contents that list every heading their field asks for, and contents edited by hand that
+// list fewer: the office's own update of the contents cannot answer for the second.
+class ContentsPages : public PageLayoutOffice, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ContentsPages, ShowThePagesOnWhichThePdfShowsEachHeading)
+{
+    const ContentsDocx fixture = MakeContentsDocx(16, GetParam());
+    const QString source = fixture.docx.Write(folder_.path(), "contents.docx");
+    QFile sourceFile(source);
+    ASSERT_TRUE(sourceFile.open(QIODevice::ReadOnly));
+    const QByteArray sourceBytes = sourceFile.readAll();
+
+    const AutomationValue document = automation::OpenDocument(source);
+    model::Document& model = *automation::ModelOf(document);
+    layout::PageReferenceEntries entries(model);
+    ASSERT_EQ(entries.Bookmarks().size(), fixture.entries.size());
+    layout::UpdatePageNumbers(model, entries);
+    SaveAs(document, Path("contents.pdf"), 17);
+
+    const QStringList pages = PdfPages(Path("contents.pdf"));
+    ASSERT_GE(pages.size(), 25) << "the fixture should fill about 30 pages";
+    ASSERT_LE(pages.size(), 40);
+    EXPECT_EQ(FooterNumber(pages[0]), QStringLiteral("I"));
+    const std::vector<int> headingPages = HeadingPages(pages, fixture.entries);
+    // The contents take the pages before the first chapter; numbering starts again there.
+    const int contentsPages = headingPages.front() - 1;
+    ASSERT_GE(contentsPages, 1);
+    for (size_t i = 0; i < fixture.entries.size(); ++i) {
+        SCOPED_TRACE(fixture.entries[i].text);
+        ASSERT_GT(headingPages[i], contentsPages) << "heading not found in the PDF's text";
+        const QString printed = FooterNumber(pages[headingPages[i] - 1]);
+        EXPECT_EQ(printed, QString::number(headingPages[i] - contentsPages));
+        EXPECT_EQ(ContentsNumber(pages.mid(0, contentsPages), fixture.entries[i]), printed);
+    }
+    QFile after(source);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), sourceBytes) << "the engine's own file was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryHeadingOrChaptersOnly, ContentsPages, ::testing::Bool());
+
+TEST_F(PageLayoutOffice, PdfHoldsTheChineseTextAsTypedInEmbeddedFonts)
+{
+    RichDocx docx;
+    docx.styles = "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"a\"><w:name w:val=\"Normal\"/></w:style>";
+    // Characters that a text layer may show as look-alike radicals (方, 长, 高, 用, 一 ...).
+    const std::string serif = "<w:rFonts w:ascii=\"宋体\" w:eastAsia=\"宋体\" w:hAnsi=\"宋体\"/>";
+    const std::string sans = "<w:rFonts w:ascii=\"黑体\" w:eastAsia=\"黑体\" w:hAnsi=\"黑体\"/>";
+    docx.body = "<w:p><w:r><w:rPr>" + sans + "</w:rPr><w:t>第一章 施工方案</w:t></w:r></w:p>"
+                "<w:p><w:r><w:rPr>" + serif + "</w:rPr><w:t>长方形高空用电一律按规范执行。</w:t></w:r></w:p>";
+    const AutomationValue document = automation::OpenDocument(docx.Write(folder_.path(), "fonts.docx"));
+    SaveAs(document, Path("fonts.pdf"), 17);
+
+    const QStringList pages = PdfPages(Path("fonts.pdf"));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(Squeezed(pages[0]).contains(QStringLiteral("第一章施工方案")));
+    EXPECT_TRUE(Squeezed(pages[0]).contains(QStringLiteral("长方形高空用电一律按规范执行。")));
+
+    QProcess fonts;
+    fonts.start(QStringLiteral("pdffonts"), {Path("fonts.pdf")});
+    ASSERT_TRUE(fonts.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(fonts.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("\\s+yes\\s+yes\\s+yes\\s+"))))
+            << "not embedded: " << line.toStdString();
+    // 宋体 is a serif face and 黑体 a sans one; each keeps its kind.
+    EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("NotoSerifCJK")));
+    EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("NotoSansCJK")));
+}
+
+TEST_F(PageLayoutOffice, Word2003XmlIsReadBackByTheOfficeWithTheSameText)
+{
+    const ContentsDocx fixture = MakeContentsDocx(2);
+    const AutomationValue document = automation::OpenDocument(fixture.docx.Write(folder_.path(), "xml.docx"));
+    SaveAs(document, Path("out.xml"), 11);
+
+    QFile xml(Path("out.xml"));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xml.readAll().contains("w:wordDocument"));
+    office::LayoutBridge::Instance().ConvertToDocx(Path("out.xml"), Path("back.docx"));
+    const auto back = model::Document::Open(Path("back.docx"));
+    model::Story& original = automation::ModelOf(document)->Main();
+    for (const ContentsHeading& heading : fixture.entries)
+        EXPECT_TRUE(back->Main().Text(0, back->Main().Length()).contains(QString::fromStdString(heading.text) + QLatin1Char('\r')))
+            << heading.text;
+    EXPECT_EQ(Squeezed(back->Main().Text(0, back->Main().Length())).remove(QLatin1Char('\r')).right(400),
+              Squeezed(original.Text(0, original.Length())).remove(QLatin1Char('\r')).right(400));
+}
+
+}  // namespace

@@ -1,0 +1,429 @@
+// Subtree packages: export into a zip package and import of zip and record
+// packages between two libraries, and packages from outside that are
+// refused or damaged, each leaving the receiving library as it was.
+
+#include "store/Idbiaoshu.h"
+#include "store/Iddoc.h"
+#include "store/Librarypackage.h"
+#include "store/Librarytreefile.h"
+#include "store/Treenodes.h"
+#include "store/Worddocdbc.h"
+#include "support/Home.h"
+#include "support/Library.h"
+#include "support/Librarycontent.h"
+#include "support/Progress.h"
+#include "support/Shape.h"
+
+#include "foundation/Kxconnection.h"
+#include "foundation/Kxfilecb.h"
+#include "foundation/Kxrecord.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <zip.h>
+
+#include <sys/stat.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace praxel {
+namespace {
+
+using test::RecordedMessages;
+using test::TempHome;
+using test::TempLibrary;
+
+using Entries = std::vector<std::pair<std::string, QByteArray>>;
+
+using test::IdsInUse;
+using test::ReadFile;
+using test::WriteFile;
+
+QStringList FilesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The entries of a zip file in their order, with their contents.
+Entries ReadZip(const QString& path)
+{
+    Entries entries;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, nullptr);
+    if (!zip)
+        return entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(zip, i, 0, &stat);
+        EXPECT_EQ(stat.comp_method, ZIP_CM_DEFLATE) << stat.name;
+        QByteArray bytes(static_cast<qsizetype>(stat.size), '\0');
+        zip_file_t* file = zip_fopen_index(zip, i, 0);
+        zip_fread(file, bytes.data(), stat.size);
+        zip_fclose(file);
+        entries.emplace_back(stat.name, bytes);
+    }
+    zip_discard(zip);
+    return entries;
+}
+
+// A zip file with exactly these entries; linked names are stored as
+// symbolic links.
+void WriteZip(const QString& path, const Entries& entries, const std::set<std::string>& linked = {})
+{
+    QFile::remove(path);
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE, nullptr);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& [name, bytes] : entries) {
+        zip_source_t* source = zip_source_buffer(zip, bytes.constData(), bytes.size(), 0);
+        const zip_int64_t index = zip_file_add(zip, name.c_str(), source, 0);
+        ASSERT_GE(index, 0) << name;
+        if (linked.count(name))
+            zip_file_set_external_attributes(zip, index, 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
+    }
+    ASSERT_EQ(zip_close(zip), 0);
+}
+
+QByteArray Int32(int32_t value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian<qint32>(value, bytes.data());
+    return bytes;
+}
+
+// A record package: name length, name, data length, data for each record.
+QByteArray RecordPackage(const Entries& records)
+{
+    QByteArray bytes;
+    for (const auto& [name, data] : records)
+        bytes += Int32(static_cast<int32_t>(name.size())) + QByteArray::fromStdString(name) +
+                 Int32(static_cast<int32_t>(data.size())) + data;
+    return bytes;
+}
+
+// The access database of the old program: only its header matters here.
+QByteArray AccessDatabase()
+{
+    QByteArray bytes(4, '\0');
+    bytes[1] = 1;
+    return bytes + "Standard Jet DB" + QByteArray(2048, '\0');
+}
+
+// Library A ("book") holds root RA with folder F (rights {(5,1)}) over
+// documents D1 and D2, and bid file S (rights {(7,0)}, replacement items 3)
+// with title T over document D3. Library B ("other") holds root RB with a
+// document of its own. The temporary folder is one of the test's own, so
+// that leftover work folders show.
+class Packages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        a.Attach(library.source, &treeA);
+        b.Attach(library.Make("other"), &treeB);
+        rootA = Add(treeA, nullptr, "RA", 0);
+        folder = Add(treeA, rootA, "F", 10);
+        folder->SetData(std::make_shared<TIdMulu>(std::vector<TPopeDom>{{5, 1}}));
+        Doc(a, folder, "D1");
+        Doc(a, folder, "D2");
+        bid = Add(treeA, rootA, "S", 4);
+        WriteFile(a.DataSource.GetMacroFilePath(3), "[bsMarco]\r\nname=S\r\n");
+        auto items = std::make_shared<TIdBiaoshu>(std::vector<TPopeDom>{{7, 0}});
+        items->MarcoNo = 3;
+        bid->SetData(items);
+        Doc(a, Add(treeA, bid, "T", 13), "D3");
+        rootB = Add(treeB, nullptr, "RB", 0);
+        Doc(b, rootB, "own");
+    }
+
+    void TearDown() override { qunsetenv("TMPDIR"); }
+
+    static TTreeNode* Add(TTreeNodes& tree, TTreeNode* parent, const QString& text, int image)
+    {
+        TTreeNode* node = tree.AddChild(parent, text);
+        node->SetImages(image, image + 1);
+        return node;
+    }
+
+    static void Doc(TWordDocumentDbc& in, TTreeNode* parent, const QString& text)
+    {
+        TTreeNode* node = Add(*parent->Owner(), parent, text, 8);
+        const int32_t id = in.DataSource.AllocateContentId();
+        WriteFile(in.DataSource.MakeDocumentPath(id, ".docx"), text.toUtf8());
+        auto data = std::make_shared<Tiddoc>(&in, id);
+        data->SetProtection(2, "pw");
+        node->SetData(data);
+    }
+
+    QString Package(const QString& name) const { return packages.filePath(name); }
+    QStringList WorkFolders() const { return FilesOf(temp.path()).filter(QRegularExpression("^~")); }
+
+    // What B holds now, for comparing before and after.
+    std::string StateOfB() const
+    {
+        std::string state = test::Shape(treeB) + " |";
+        for (int id : IdsInUse(b.DataSource))
+            state += " " + std::to_string(id);
+        state += " |";
+        for (const QString& file : FilesOf(b.DataSource.GetDocumentFolder()))
+            state += " " + file.toStdString();
+        return state;
+    }
+
+    // A subtree file of tree's first top node and its document count.
+    static QByteArray SubtreeFile(TTreeNodes& tree, int32_t header = 0, int32_t documents = 1)
+    {
+        TRecordWriter out;
+        out.WriteInt32(header);
+        out.WriteInt32(documents);
+        TTreeFileWriter(out, {}).WriteNode(tree.TopItem(0));
+        return QByteArray::fromStdString(out.Bytes());
+    }
+
+    TempHome home;  // the template database of package libraries
+    QTemporaryDir temp;
+    QTemporaryDir packages;
+    TempLibrary library;
+    TTreeNodes treeA;
+    TTreeNodes treeB;
+    TWordDocumentDbc a;
+    TWordDocumentDbc b;
+    test::FakeProgressWindows progress;
+    RecordedMessages messages;
+    TTreeNode *rootA, *folder, *bid, *rootB;
+};
+
+TEST_F(Packages, ASubtreeTravelsWithDocumentsItemFilesAndRights)
+{
+    const std::string shapeA = test::Shape(treeA);
+    const QStringList filesA = FilesOf(a.DataSource.GetDocumentFolder());
+    ASSERT_TRUE(a.ExportToPackageFile(rootA, Package("ra.qnrz")));
+    EXPECT_EQ(messages.texts, QStringList{"数据备份完成！"});
+    EXPECT_EQ(progress.log.maximum, 3);
+    EXPECT_TRUE(progress.log.cancelVisible);
+
+    const Entries entries = ReadZip(Package("ra.qnrz"));
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : entries)
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"book.ls", "book.mdb", "book1.docx", "book2.docx", "book3.docx",
+                                               "bsMarco1.ini"}));
+    EXPECT_EQ(entries[0].second.left(8), Int32(0) + Int32(3));
+    EXPECT_EQ(entries[5].second, ReadFile(a.DataSource.GetMacroFilePath(3)));
+    // The exported library is as it was.
+    EXPECT_EQ(test::Shape(treeA), shapeA);
+    EXPECT_EQ(IdsInUse(a.DataSource), (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(FilesOf(a.DataSource.GetDocumentFolder()), filesA);
+    EXPECT_EQ(bid->DataAs<TIdBiaoshu>()->MarcoNo, 3);
+
+    // Imported twice: two independent copies under new numbers.
+    for (int round = 0; round < 2; ++round)
+        ASSERT_EQ(b.ImportFromPackage(rootB, Package("ra.qnrz")), 1);
+    EXPECT_EQ(test::Shape(treeB), "RB(own,RA(F(D1,D2),S(T(D3))),RA(F(D1,D2),S(T(D3))))");
+    EXPECT_EQ(IdsInUse(b.DataSource), (std::set<int>{1, 2, 3, 4, 5, 6, 7}));
+    for (int round = 0; round < 2; ++round) {
+        TTreeNode* copy = rootB->Item(1 + round);
+        EXPECT_EQ(copy->Item(0)->DataAs<TIdMulu>()->PopeDomList, (std::vector<TPopeDom>{{5, 1}}));
+        const auto* items = copy->Item(1)->DataAs<TIdBiaoshu>();
+        EXPECT_EQ(items->PopeDomList, (std::vector<TPopeDom>{{7, 0}}));
+        EXPECT_EQ(items->MarcoNo, round + 1);
+        EXPECT_EQ(ReadFile(b.DataSource.GetMacroFilePath(items->MarcoNo)), "[bsMarco]\r\nname=S\r\n");
+        const TTreeNode* d3 = copy->Item(1)->Item(0)->Item(0);
+        const auto* doc = d3->DataAs<Tiddoc>();
+        EXPECT_EQ(doc->Dbc, &b);
+        EXPECT_EQ(doc->DocId, 4 + 3 * round);
+        EXPECT_EQ(doc->ProtectType, 2);
+        EXPECT_EQ(doc->ProtectPassword, "pw");
+        EXPECT_EQ(ReadFile(b.DataSource.GetDocumentPath(doc->DocId)), "D3");
+    }
+    EXPECT_EQ(WorkFolders(), QStringList());  // no work folder left
+    EXPECT_EQ(messages.texts, QStringList{"数据备份完成！"});
+}
+
+TEST_F(Packages, AnExportThatDoesNotCompleteKeepsThePackageThatWasThere)
+{
+    WriteFile(Package("f.qnrz"), "earlier package");
+    progress.log.cancelAtPoll = 2;
+    EXPECT_FALSE(a.ExportToPackageFile(folder, Package("f.qnrz")));
+    EXPECT_EQ(messages.texts, QStringList{"数据备份被中止！"});
+    EXPECT_EQ(ReadFile(Package("f.qnrz")), "earlier package");
+    EXPECT_EQ(FilesOf(packages.path()), QStringList{"f.qnrz"});
+    EXPECT_EQ(WorkFolders(), QStringList());
+    EXPECT_EQ(IdsInUse(a.DataSource), (std::set<int>{1, 2, 3}));
+}
+
+TEST_F(Packages, ExportAsksForANameOnlyForBidFilesFoldersAndRoots)
+{
+    std::vector<TSaveFileRequest> asked;
+    std::optional<QString> answer;
+    const TSaveFileDialog previous = SetStoreSaveFileDialog([&](const TSaveFileRequest& request) {
+        asked.push_back(request);
+        return answer;
+    });
+    EXPECT_EQ(a.ExportToPackage(folder->Item(0)), 0);  // a document
+    EXPECT_EQ(a.ExportToPackage(nullptr), 0);
+    EXPECT_TRUE(asked.empty());
+
+    bid->SetText("a/b");
+    EXPECT_EQ(a.ExportToPackage(bid), 0);  // cancelled
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].proposedName, "a_b.qnrz");
+    EXPECT_EQ(asked[0].defaultExtension, "qnrz");
+
+    answer = Package("s.qnrz");
+    EXPECT_EQ(a.ExportToPackage(bid), 1);
+    EXPECT_EQ(ReadZip(Package("s.qnrz")).size(), 4u);  // tree, database, D3, item file
+    SetStoreSaveFileDialog(previous);
+}
+
+// A cancelled import keeps the nodes read whole so far, with their
+// documents, for the caller to save.
+TEST_F(Packages, ACancelledImportKeepsWhatWasReadWhole)
+{
+    ASSERT_TRUE(a.ExportToPackageFile(folder, Package("f.qnrz")));
+    progress.log.cancelAtPoll = progress.log.polls + 1;  // after D1
+    EXPECT_EQ(b.ImportFromPackage(rootB, Package("f.qnrz")), 0);
+    EXPECT_EQ(StateOfB(), "RB(own,F(D1)) | 1 2 | book1.docx book2.docx");
+    EXPECT_EQ(ReadFile(b.DataSource.GetDocumentPath(2)), "D1");
+    EXPECT_EQ(WorkFolders(), QStringList());
+}
+
+// An old record package, made by hand: a document stored as .doc keeps its
+// extension under its new id, and a node whose stored kind says document
+// while its image says folder is taken as the folder it shows.
+TEST_F(Packages, ARecordPackageIsReadLikeAZipPackage)
+{
+    TTreeNodes tree;
+    TTreeNode* top = Add(tree, nullptr, "Old", 10);
+    TTreeNode* doc = Add(tree, top, "Memo", 8);
+    doc->SetData(std::make_shared<Tiddoc>(nullptr, 3));
+    TTreeNode* odd = Add(tree, top, "Odd", 8);
+    odd->SetData(std::make_shared<Tiddoc>(nullptr, 4));
+    QByteArray subtree = SubtreeFile(tree, 0, 2);
+    // "Odd" is written as a document; its image becomes a folder's.
+    const QByteArray oddImage = Int32(8) + Int32(9);
+    const qsizetype at = subtree.lastIndexOf(oddImage);
+    subtree.replace(at, oddImage.size(), Int32(10) + Int32(11));
+
+    TempLibrary source;
+    const TBookDataSource db = source.Make("pkg");
+    db.Connection()->Execute("INSERT INTO book (Id, blContent) VALUES (3, 1), (4, 1)");
+    WriteFile(Package("old.qnrx"), RecordPackage({{"book.ls", subtree},
+                                                  {"book.mdb", ReadFile(db.MdbFile)},
+                                                  {"book3.doc", "old memo"},
+                                                  {"book4.docx", "not a document of a folder"}}));
+    ASSERT_EQ(b.ImportFromPackage(rootB, Package("old.qnrx")), 1);
+    EXPECT_EQ(test::Shape(treeB), "RB(own,Old(Memo,Odd))");
+    EXPECT_EQ(rootB->Item(1)->Item(0)->DataAs<Tiddoc>()->DocId, 2);
+    EXPECT_EQ(ReadFile(b.DataSource.MakeDocumentPath(2, ".doc")), "old memo");
+    EXPECT_EQ(rootB->Item(1)->Item(1)->DataAs<Tiddoc>(), nullptr);
+    EXPECT_EQ(IdsInUse(b.DataSource), (std::set<int>{1, 2}));
+    EXPECT_EQ(WorkFolders(), QStringList());
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('\n').toStdString();
+}
+
+// A package of the old program carries an Access database, which is never
+// opened: its documents come from the files it carries, and those it holds
+// only inside the database are named.
+TEST_F(Packages, AnAccessDatabaseIsLeftAloneAndItsDocumentsComeFromTheirFiles)
+{
+    TTreeNodes tree;
+    TTreeNode* top = Add(tree, nullptr, "Bid", 4);
+    top->SetData(std::make_shared<TIdBiaoshu>());
+    TTreeNode* kept = Add(tree, top, "Kept", 8);
+    kept->SetData(std::make_shared<Tiddoc>(nullptr, 7));
+    TTreeNode* inside = Add(tree, top, "Inside", 8);
+    inside->SetData(std::make_shared<Tiddoc>(nullptr, 8));
+    WriteZip(Package("old.qnrz"), {{"book.ls", SubtreeFile(tree, 0, 2)},
+                                   {"book.mdb", AccessDatabase()},
+                                   {"book7.docx", "kept document"}});
+    EXPECT_EQ(b.ImportFromPackage(rootB, Package("old.qnrz")), 1);
+    EXPECT_EQ(test::Shape(treeB), "RB(own,Bid(Kept,Inside))");
+    const TTreeNode* copy = rootB->Item(1);
+    EXPECT_EQ(copy->Item(0)->DataAs<Tiddoc>()->DocId, 2);
+    EXPECT_EQ(ReadFile(b.DataSource.GetDocumentPath(2)), "kept document");
+    EXPECT_EQ(copy->Item(1)->DataAs<Tiddoc>()->DocId, -1);
+    EXPECT_EQ(IdsInUse(b.DataSource), (std::set<int>{1, 2}));
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].endsWith("\nInside")) << messages.texts[0].toStdString();
+}
+
+// Packages from outside that must not be unpacked, or whose subtree file is
+// damaged part-way (after documents were copied in): refused, the receiving
+// library as it was and no work folder left.
+TEST_F(Packages, ABadPackageLeavesTheReceivingLibraryAsItWas)
+{
+    ASSERT_TRUE(a.ExportToPackageFile(rootA, Package("good.qnrz")));
+    const Entries good = ReadZip(Package("good.qnrz"));
+    const QByteArray tree = good[0].second;
+    const QByteArray database = good[1].second;
+    Entries truncated = good;
+    truncated[0].second.chop(40);  // inside the last document's record
+    Entries header = good;
+    header[0].second.replace(0, 4, Int32(-3));
+
+    struct Case {
+        const char* what;
+        QString file;
+        QByteArray bytes;  // empty: made by WriteZip below
+        Entries entries;
+        std::set<std::string> linked;
+    };
+    const std::vector<Case> cases = {
+        {"entry leaving the folder", "up.qnrz", {}, {{"book.ls", tree}, {"book.mdb", database}, {"../x", "x"}}, {}},
+        {"absolute entry", "abs.qnrz", {}, {{"book.ls", tree}, {"book.mdb", database}, {"/tmp/x", "x"}}, {}},
+        {"drive letter", "drive.qnrz", {}, {{"book.ls", tree}, {"book.mdb", database}, {"C:x", "x"}}, {}},
+        {"names differing by case", "case.qnrz", {},
+         {{"book.ls", tree}, {"book.mdb", database}, {"book1.docx", "a"}, {"BOOK1.docx", "b"}}, {}},
+        {"link", "link.qnrz", {}, {{"book.ls", tree}, {"book.mdb", database}, {"book1.docx", "/etc/passwd"}},
+         {"book1.docx"}},
+        {"truncated subtree file", "cut.qnrz", {}, truncated, {}},
+        {"whole library's tree file", "lib.qnrz", {}, header, {}},
+        {"no tree file", "none.qnrz", {}, {{"book.mdb", database}}, {}},
+        {"not a zip file", "junk.qnrz", "PK junk", {}, {}},
+        {"record leaving the folder", "up.qnrx", RecordPackage({{"book.ls", tree}, {"book.mdb", database},
+                                                                {"..\\x.doc", "x"}}), {}, {}},
+        {"record package cut short", "cut.qnrx", RecordPackage({{"book.ls", tree}, {"book.mdb", database}}).chopped(1),
+         {}, {}},
+    };
+    const std::string before = StateOfB();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bytes.isEmpty())
+            WriteZip(Package(c.file), c.entries, c.linked);
+        else
+            WriteFile(Package(c.file), c.bytes);
+        messages.texts.clear();
+        EXPECT_EQ(b.ImportFromPackage(rootB, Package(c.file)), 0);
+        EXPECT_EQ(StateOfB(), before);
+        EXPECT_EQ(WorkFolders(), QStringList());
+    }
+}
+
+// The sizes an archive declares are judged before anything is unpacked.
+TEST(PackageEntries, SizesCountsAndRatiosAreCheckedFirst)
+{
+    const auto refused = [](std::vector<TPackageEntry> entries, int64_t room = -1) {
+        return CheckPackageEntries(entries, room).has_value();
+    };
+    EXPECT_FALSE(refused({{"book.ls", 100, 50}, {"sub/book1.docx", 1000, 900}}, 2200));
+    EXPECT_TRUE(refused({{"book.ls", 100, 50}, {"book1.docx", 1000, 900}}, 2199));  // no room
+    EXPECT_TRUE(refused({{"book.ls", int64_t{1} << 40, -1}}));                      // beyond the limit
+    EXPECT_TRUE(refused({{"book.ls", 100'000'000, 1000}}));                          // impossible ratio
+    EXPECT_TRUE(refused({{"a/", 0, 0}}));                                           // a folder entry
+    EXPECT_TRUE(refused({{"book.ls", 1, 1}, {"sub/book.ls", 1, 1}}));               // the same bare name
+    std::vector<TPackageEntry> many;
+    for (int i = 0; i <= MaxPackageEntries; ++i)
+        many.push_back({QString::number(i), 0, 0});
+    EXPECT_TRUE(refused(many));
+}
+
+}  // namespace
+}  // namespace praxel

@@ -1,0 +1,52 @@
+#include "support/Office.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace praxel::test {
+
+QString ConvertWithOffice(const QString& file, const QString& folder, const QString& format)
+{
+    const QString office = QStandardPaths::findExecutable("soffice");
+    if (office.isEmpty()) {
+        ADD_FAILURE() << "LibreOffice (soffice) is not installed; scripts/setup installs it";
+        return {};
+    }
+    const QString outFolder = QDir(folder).filePath("converted");
+    QDir().mkpath(outFolder);
+    QProcess process;
+    process.start(office, {"-env:UserInstallation=" + QUrl::fromLocalFile(folder + "/profile").toString(),
+                           "--headless", "--norestore", "--convert-to", format, "--outdir", outFolder, file});
+    if (!process.waitForFinished(180000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "soffice failed: " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    const QString extension = format.section(QChar(':'), 0, 0);
+    const QString converted = QDir(outFolder).filePath(QFileInfo(file).completeBaseName() + "." + extension);
+    if (!QFileInfo::exists(converted)) {
+        ADD_FAILURE() << "soffice wrote no " << extension.toStdString() << " file";
+        return {};
+    }
+    return converted;
+}
+
+QStringList PdfPages(const QString& pdf)
+{
+    QProcess process;
+    process.start("pdftotext", {"-layout", pdf, "-"});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed (poppler-utils): " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QChar('\f'));
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+}  // namespace praxel::test

@@ -1,0 +1,330 @@
+// The editing view over an engine document: what it shows at which engine position, and
+// edits made through it as they reach the saved .docx.
+
+#include "support/DocxFixture.h"
+#include "wordproc/model/Bookmarks.h"
+#include "wordproc/model/Document.h"
+#include "wordproc/model/Formatting.h"
+#include "wordproc/model/ListNumbering.h"
+#include "wordproc/view/DocumentEditor.h"
+#include "wordproc/view/PageView.h"
+
+#include <QApplication>
+#include <QMimeData>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace praxel::wordproc::view {
+namespace {
+
+using test::Para;
+
+const std::string kStyles =
+    "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"a\"><w:name w:val=\"Normal\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"1\"><w:name w:val=\"heading 1\"/><w:basedOn w:val=\"a\"/>"
+    "<w:next w:val=\"a\"/><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr><w:outlineLvl w:val=\"0\"/></w:pPr>"
+    "<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>";
+
+const std::string kNumbering =
+    "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+    "<w:numFmt w:val=\"chineseCounting\"/><w:lvlText w:val=\"第%1章\"/><w:suff w:val=\"space\"/></w:lvl></w:abstractNum>"
+    "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
+
+// Adds a part the main part refers to.
+void AddPart(test::ZipEntries& entries, const std::string& name, const std::string& xml, const std::string& type)
+{
+    for (auto& [entryName, bytes] : entries) {
+        if (entryName == "word/_rels/document.xml.rels") {
+            const std::string relationship = "<Relationship Id=\"rIdView" + std::to_string(entries.size()) +
+                                             "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
+                                             type + "\" Target=\"" + name.substr(5) + "\"/>";
+            bytes.insert(bytes.rfind("</Relationships>"), relationship);
+        }
+    }
+    entries.emplace_back(name, xml);
+}
+
+std::string WordPart(const std::string& root, const std::string& inner)
+{
+    return "<w:" + root + " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">" + inner +
+           "</w:" + root + ">";
+}
+
+std::string Field(const std::string& code, const std::string& result)
+{
+    return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">" + code +
+           "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>" + result +
+           "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+}
+
+class EditorTest : public ::testing::Test {
+protected:
+    // Opens a document of body (with the styles and numbering above) and settings.
+    DocumentEditor& Open(const std::string& body, const std::string& settings = {})
+    {
+        test::ZipEntries entries = test::DocxEntries(body, kStyles);
+        AddPart(entries, "word/numbering.xml", WordPart("numbering", kNumbering), "numbering");
+        if (!settings.empty())
+            AddPart(entries, "word/settings.xml", WordPart("settings", settings), "settings");
+        path_ = test::WriteDocx(folder_.path(), "in.docx", entries);
+        document_ = model::Document::Open(path_);
+        editor_ = std::make_unique<DocumentEditor>(document_);
+        editor_->resize(800, 600);
+        return *editor_;
+    }
+
+    // Saves, opens the saved file and answers its main text.
+    QString SavedText()
+    {
+        const QString out = folder_.filePath("out.docx");
+        document_->SaveAs(out);
+        saved_ = model::Document::Open(out);
+        return saved_->Main().Text(0, saved_->Main().Length());
+    }
+
+    // The view's text as a fresh view of the same document shows it.
+    QString FreshViewText()
+    {
+        DocumentEditor fresh(document_);
+        return fresh.document()->toPlainText();
+    }
+
+    model::Story& Main() { return document_->Main(); }
+
+    QTemporaryDir folder_;
+    QString path_;
+    std::shared_ptr<model::Document> document_;
+    std::shared_ptr<model::Document> saved_;
+    std::unique_ptr<DocumentEditor> editor_;
+};
+
+TEST_F(EditorTest, EveryVisibleEnginePositionShowsItsCharacter)
+{
+    DocumentEditor& editor = Open(Para("第一章", "1") + Para("前文") + "<w:p><w:r><w:t>页</w:t></w:r>" +
+                                  Field("PAGE", "7") + "<w:r><w:t>尾</w:t></w:r></w:p>" +
+                                  test::Table({{"甲", "乙"}, {"丙", "丁"}}) + Para("后文"));
+    model::Story& story = Main();
+    const QString engine = story.Text(0, story.Length());
+    const QString shown = editor.document()->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("第一章 第一章"))) << shown.toStdString();  // label, then the text
+    EXPECT_FALSE(shown.contains(QStringLiteral("PAGE")));                                  // codes are hidden
+    int checked = 0;
+    for (int position = 0; position < story.Length(); ++position) {
+        const QChar character = engine.at(position);
+        if (character == '\r' || character == '\a' || character.unicode() < 32)
+            continue;
+        const QString code = story.Text(0, position);
+        if (code.count(QChar(19)) > code.count(QChar(20)))
+            continue;  // inside a field code
+        editor.Select(position, position);
+        EXPECT_EQ(editor.document()->characterAt(editor.textCursor().position()), character) << position;
+        const QChar before = position > 0 ? engine.at(position - 1) : QChar('\r');
+        if (before.unicode() >= 19 && before.unicode() <= 21)
+            continue;  // the caret there stands before the hidden field characters
+        EXPECT_EQ(editor.Caret(), position);
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+}
+
+TEST_F(EditorTest, TypedTextAndFormattingReachTheSavedFile)
+{
+    DocumentEditor& editor = Open(Para("开头") + Para("结尾"));
+    editor.Select(2, 2);
+    ASSERT_TRUE(editor.TypeText(QStringLiteral("中文abc")));
+    EXPECT_FALSE(document_->Saved());
+    editor.Select(2, 4);
+    ASSERT_TRUE(editor.SetBold(true));
+    editor.Select(0, 0);
+    ASSERT_TRUE(editor.Enter());
+    EXPECT_EQ(SavedText(), QStringLiteral("\r开头中文abc\r结尾\r"));
+    const std::string xml = [&] {
+        std::ostringstream out;
+        saved_->Main().Root().print(out, "", pugi::format_raw);
+        return out.str();
+    }();
+    EXPECT_NE(xml.find("<w:b w:val=\"1\"/><w:bCs w:val=\"1\"/></w:rPr><w:t xml:space=\"preserve\">中文"), std::string::npos)
+        << xml;
+    EXPECT_EQ(editor.document()->toPlainText(), FreshViewText());
+}
+
+TEST_F(EditorTest, BookmarkCommentAndFieldNextToTheEditSurvive)
+{
+    DocumentEditor& editor = Open("<w:p><w:r><w:t>前</w:t></w:r><w:bookmarkStart w:id=\"1\" w:name=\"标记\"/>"
+                                  "<w:r><w:t>书签</w:t></w:r><w:bookmarkEnd w:id=\"1\"/><w:commentRangeStart w:id=\"4\"/>"
+                                  "<w:r><w:t>批注</w:t></w:r><w:commentRangeEnd w:id=\"4\"/>"
+                                  "<w:r><w:commentReference w:id=\"4\"/></w:r>" + Field("PAGE", "3") + "<w:r><w:t>后</w:t></w:r></w:p>");
+    editor.Select(0, 0);
+    ASSERT_TRUE(editor.TypeText(QStringLiteral("加")));
+    // Behind the field's result: the caret stands after the field.
+    const int afterField = Main().Length() - 2;
+    editor.Select(afterField, afterField);
+    ASSERT_TRUE(editor.TypeText(QStringLiteral("字")));
+    SavedText();
+    const auto bookmark = saved_->Main().FindBookmark(QStringLiteral("标记"));
+    ASSERT_TRUE(bookmark);
+    EXPECT_EQ(saved_->Main().Text(bookmark->start, bookmark->end), QStringLiteral("书签"));
+    std::ostringstream out;
+    saved_->Main().Root().print(out, "", pugi::format_raw);
+    for (const char* kept : {"commentRangeStart", "commentRangeEnd", "commentReference", "PAGE"})
+        EXPECT_NE(out.str().find(kept), std::string::npos) << kept;
+    EXPECT_TRUE(saved_->Main().Text(0, saved_->Main().Length()).endsWith(QString(QChar(21)) + QStringLiteral("字后\r")));
+}
+
+TEST_F(EditorTest, ReadOnlyDocumentRefusesEditsOutsideItsEditableRange)
+{
+    DocumentEditor& editor =
+        Open("<w:p><w:r><w:t>固定</w:t></w:r><w:permStart w:id=\"9\" w:edGrp=\"everyone\"/><w:r><w:t>可改</w:t></w:r>"
+             "<w:permEnd w:id=\"9\"/></w:p>" + Para("也固定"),
+             "<w:documentProtection w:edit=\"readOnly\" w:enforcement=\"1\"/>");
+    ASSERT_EQ(editor.EditableSpans().size(), 1u);
+    editor.Select(1, 1);
+    EXPECT_FALSE(editor.TypeText(QStringLiteral("x")));
+    EXPECT_FALSE(editor.LastRefusal().isEmpty());
+    editor.Select(6, 6);
+    EXPECT_FALSE(editor.Backspace());  // the mark before the second paragraph
+    editor.Select(1, 3);
+    EXPECT_FALSE(editor.CutSelection());
+    QMimeData text;
+    text.setText(QStringLiteral("贴"));
+    EXPECT_FALSE(editor.PasteMimeData(text));
+    EXPECT_TRUE(document_->Saved());
+    EXPECT_EQ(Main().Text(0, Main().Length()), QStringLiteral("固定可改\r也固定\r"));
+
+    editor.Select(4, 4);  // the end of the editable range
+    EXPECT_TRUE(editor.TypeText(QStringLiteral("好")));
+    EXPECT_EQ(SavedText(), QStringLiteral("固定可改好\r也固定\r"));
+    EXPECT_EQ(editor.EditableSpans().front().end, 5);
+}
+
+TEST_F(EditorTest, EnterAtTheEndOfAHeadingGivesTheNextStyleAndRenumbers)
+{
+    DocumentEditor& editor = Open(Para("总则", "1") + Para("正文") + Para("附则", "1"));
+    editor.Select(2, 2);
+    ASSERT_TRUE(editor.Enter());
+    EXPECT_EQ(editor.ParagraphAtCaret().styleId, "a");
+    editor.Select(0, 0);
+    ASSERT_TRUE(editor.Enter());  // a new first paragraph, a heading too: the others count on
+    const QString shown = editor.document()->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("第二章 总则"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("第三章 附则"))) << shown.toStdString();
+    EXPECT_EQ(shown, FreshViewText());
+}
+
+TEST_F(EditorTest, BackspaceAndDeleteJoinParagraphsButKeepCellMarks)
+{
+    DocumentEditor& editor = Open(Para("一") + Para("二") + test::Table({{"甲", "乙"}}) + Para("三"));
+    editor.Select(2, 2);
+    ASSERT_TRUE(editor.Backspace());
+    EXPECT_EQ(Main().Text(0, 3), QStringLiteral("一二\r"));
+    editor.Select(5, 5);  // the start of the second cell
+    EXPECT_FALSE(editor.Backspace());
+    editor.Select(2, 2);  // the paragraph before the table
+    EXPECT_FALSE(editor.DeleteForward());
+    editor.Select(3, 6);  // across the first cell's end
+    EXPECT_EQ(editor.Selection(), std::make_pair(3, 6));
+    ASSERT_TRUE(editor.DeleteSelection());
+    EXPECT_EQ(Main().Text(0, Main().Length()), QStringLiteral("一二\r\a\a\a三\r"));
+    EXPECT_EQ(editor.document()->toPlainText(), FreshViewText());
+}
+
+TEST_F(EditorTest, PastingKeepsStylesFromTheEngineAndFormattingFromOtherPrograms)
+{
+    DocumentEditor& editor = Open(Para("标题", "1") + Para("正文"));
+    editor.Select(0, 3);  // the heading with its mark
+    std::unique_ptr<QMimeData> copy(editor.SelectionMimeData());
+    editor.Select(Main().Length() - 1, Main().Length() - 1);
+    ASSERT_TRUE(editor.Enter());
+    ASSERT_TRUE(editor.PasteMimeData(*copy));
+    EXPECT_EQ(Main().Text(0, Main().Length()), QStringLiteral("标题\r正文\r标题\r\r"));
+    EXPECT_EQ(model::ParagraphStyle(Main(), document_->GetStyles(), Main().Unit(2).node), "1");
+
+    QMimeData html;
+    html.setHtml(QStringLiteral("<p>普通<b>加粗</b></p>"));
+    editor.Select(3, 3);
+    ASSERT_TRUE(editor.PasteMimeData(html));
+    EXPECT_EQ(Main().Text(3, 8), QStringLiteral("普通加粗正"));
+    std::ostringstream out;
+    Main().Unit(1).node.print(out, "", pugi::format_raw);
+    EXPECT_NE(out.str().find("<w:b w:val=\"1\"/>"), std::string::npos) << out.str();
+    EXPECT_EQ(editor.document()->toPlainText(), FreshViewText());
+}
+
+TEST_F(EditorTest, UndoAndRedoGoAcrossAParagraphSplit)
+{
+    DocumentEditor& editor = Open(Para("第一段文字") + Para("第二段"));
+    editor.Select(2, 2);
+    ASSERT_TRUE(editor.Enter());
+    ASSERT_TRUE(editor.TypeText(QStringLiteral("新")));
+    EXPECT_EQ(Main().Text(0, Main().Length()), QStringLiteral("第一\r新段文字\r第二段\r"));
+    ASSERT_TRUE(editor.UndoStep());  // the typing
+    ASSERT_TRUE(editor.UndoStep());  // the split
+    EXPECT_EQ(Main().Text(0, Main().Length()), QStringLiteral("第一段文字\r第二段\r"));
+    EXPECT_EQ(editor.document()->toPlainText(), FreshViewText());
+    EXPECT_FALSE(editor.UndoStep());
+    ASSERT_TRUE(editor.RedoStep());
+    EXPECT_EQ(Main().Text(0, Main().Length()), QStringLiteral("第一\r段文字\r第二段\r"));
+    EXPECT_EQ(editor.document()->toPlainText(), FreshViewText());
+    // The view goes on editing the restored text at the engine's positions.
+    editor.Select(3, 3);
+    ASSERT_TRUE(editor.TypeText(QStringLiteral("又")));
+    EXPECT_EQ(SavedText(), QStringLiteral("第一\r又段文字\r第二段\r"));
+}
+
+TEST_F(EditorTest, PageViewShowsTheLayoutItIsGivenOrSaysWhyItIsEmpty)
+{
+    Open(Para("正文"));
+    PageView pages;
+    pages.Refresh(*document_, 1);
+    EXPECT_TRUE(pages.Message().contains(QStringLiteral("LibreOffice")));
+
+    QString laidOut;
+    pages.SetPdfMaker([&laidOut](const QString& docx, const QString& pdf) {
+        laidOut = model::Document::Open(docx)->Main().Text(0, 2);
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        painter.drawText(100, 100, QStringLiteral("1"));
+        writer.newPage();
+        painter.drawText(100, 100, QStringLiteral("2"));
+    });
+    QSignalSpy refreshed(&pages, &PageView::Refreshed);
+    pages.Refresh(*document_, 2);
+    ASSERT_TRUE(refreshed.wait(10000));
+    EXPECT_EQ(pages.PageCount(), 2);
+    EXPECT_EQ(laidOut, QStringLiteral("正文"));
+    EXPECT_TRUE(pages.Message().isEmpty());
+
+    pages.SetPdfMaker([](const QString&, const QString&) { throw std::runtime_error("排版程序没有响应"); });
+    pages.Refresh(*document_, 1);
+    ASSERT_TRUE(refreshed.wait(10000));
+    EXPECT_TRUE(pages.Message().contains(QStringLiteral("排版程序没有响应")));
+    EXPECT_TRUE(document_->Saved());  // laying out changes nothing of the document
+}
+
+TEST(ListNumberingTest, NumbersInTheDocumentsFormats)
+{
+    const std::vector<std::tuple<int, std::string, QString>> cases = {
+        {3, "decimal", "3"},          {4, "lowerRoman", "iv"},     {28, "upperLetter", "BB"},
+        {11, "chineseCounting", "十一"}, {20, "chineseCounting", "二十"}, {105, "chineseCountingThousand", "一百零五"},
+        {3, "ideographTraditional", "丙"}, {2, "decimalEnclosedCircle", "②"}, {12, "decimalFullWidth", "１２"},
+        {7, "decimalZero", "07"}};
+    for (const auto& [number, format, expected] : cases)
+        EXPECT_EQ(model::ListNumbering::FormatNumber(number, format), expected) << format << ' ' << number;
+}
+
+}  // namespace
+}  // namespace praxel::wordproc::view
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,52 @@
+// praxel-view FILE.docx [--zoom PERCENT | --fit] [--save OUT.docx] [--shot OUT.png]: shows a
+// document in the editing view, for trying the view on real documents. With --save, what
+// was typed is saved when the window closes; with --shot, a picture of the window is saved
+// after two seconds and the program ends (this works offscreen too).
+
+#include "wordproc/model/Document.h"
+#include "wordproc/view/DocumentView.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    if (arguments.size() < 2) {
+        std::cerr << "usage: praxel-view FILE.docx [--zoom PERCENT | --fit] [--save OUT.docx]\n";
+        return 2;
+    }
+    std::shared_ptr<praxel::wordproc::model::Document> document;
+    try {
+        document = praxel::wordproc::model::Document::Open(arguments[1]);
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << '\n';
+        return 1;
+    }
+    QMainWindow window;
+    auto* view = new praxel::wordproc::view::DocumentView(document, &window);
+    window.setCentralWidget(view);
+    window.resize(1100, 800);
+    window.show();
+    const int zoom = arguments.indexOf(QStringLiteral("--zoom"));
+    if (zoom > 0 && zoom + 1 < arguments.size())
+        view->Editor().SetZoom(arguments[zoom + 1].toDouble() / 100.0);
+    if (arguments.contains(QStringLiteral("--fit")))
+        view->Editor().SetFitWidth(true);
+    const int shot = arguments.indexOf(QStringLiteral("--shot"));
+    if (shot > 0 && shot + 1 < arguments.size()) {
+        QTimer::singleShot(2000, &window, [&window, path = arguments[shot + 1]]() {
+            window.grab().save(path);
+            QApplication::quit();
+        });
+    }
+    const int result = application.exec();
+    const int save = arguments.indexOf(QStringLiteral("--save"));
+    if (save > 0 && save + 1 < arguments.size() && !document->Saved())
+        document->SaveAs(arguments[save + 1]);
+    return result;
+}
