@@ -2,8 +2,8 @@
 
 #include "wordproc/automation/Objects.h"
 #include "wordproc/model/DocumentPresenter.h"
+#include "wordproc/view/DocumentView.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace praxel {
@@ -106,10 +106,7 @@ std::shared_ptr<wordproc::model::Document> TOleContainer::Document() const
 void TOleContainer::ShowView()
 {
     DropView();
-    auto* placeholder = new QLabel(this);
-    placeholder->setAlignment(Qt::AlignCenter);
-    placeholder->setText(document_.Get(QStringLiteral("Content")).Get(QStringLiteral("Text")).ToText().left(200));
-    view_ = placeholder;
+    view_ = new wordproc::view::DocumentView(Document(), this);
     layout()->addWidget(view_);
 }
 

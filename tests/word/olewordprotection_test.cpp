@@ -9,15 +9,6 @@ namespace {
 
 class OleWordProtectionTest : public test::WordTest {
 protected:
-    // Sections, contents and protection are members the engine gains with its structure
-    // work; until it has them there is nothing here to drive.
-    void SetUp() override
-    {
-        TOleContainer probe;
-        probe.CreateObjectFromFile(Write(test::Para("")), false);
-        if (TKxVariant(probe.OleObject()).Get(QStringLiteral("ProtectionType")).IsEmpty())
-            GTEST_SKIP() << "the engine has no protection, sections or contents yet";
-    }
     void Protect(int32_t type, const QString& password = {})
     {
         Document().CallWith(QStringLiteral("Protect"), type, false, password);
