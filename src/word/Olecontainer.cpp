@@ -1,0 +1,122 @@
+#include "word/Olecontainer.h"
+
+#include "wordproc/automation/Objects.h"
+#include "wordproc/model/DocumentPresenter.h"
+#include "wordproc/view/DocumentView.h"
+
+#include <QVBoxLayout>
+
+namespace praxel {
+
+TOleContainer::TOleContainer(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+TOleContainer::~TOleContainer() = default;
+
+void TOleContainer::CreateObjectFromFile(const QString& path, bool /*iconic: always shown as content*/)
+{
+    AutomationValue loaded;
+    try {
+        loaded = wordproc::automation::OpenDocument(path);
+    } catch (const AutomationError& error) {
+        // The engine names what is wrong with the file itself.
+        throw TOleFileError(error.Message());
+    } catch (const std::exception& error) {
+        throw AutomationError(QString::fromUtf8(error.what()));
+    }
+    DestroyObject();
+    document_ = loaded;
+    state_ = osLoaded;
+    if (presenter_)
+        Document()->SetPresenter(presenter_);
+}
+
+void TOleContainer::SetPresenter(std::shared_ptr<wordproc::model::DocumentPresenter> presenter)
+{
+    presenter_ = std::move(presenter);
+    if (const auto document = Document())
+        document->SetPresenter(presenter_);
+}
+
+void TOleContainer::RequireObject(const char* operation) const
+{
+    if (state_ == osEmpty)
+        throw AutomationError(QStringLiteral("%1: the container holds no document.").arg(QLatin1String(operation)));
+}
+
+void TOleContainer::Run()
+{
+    RequireObject("Run");
+    if (state_ < osRunning)
+        state_ = osRunning;
+}
+
+void TOleContainer::DoVerb(int32_t verb)
+{
+    RequireObject("DoVerb");
+    if (verb != word::kPrimaryVerb)
+        throw AutomationError(QStringLiteral("DoVerb: verb %1 is not supported.").arg(verb));
+    if (state_ == osUIActive)
+        return;
+    state_ = osUIActive;
+    ShowView();
+}
+
+void TOleContainer::Close()
+{
+    if (state_ == osEmpty)
+        return;
+    DropView();
+    state_ = osLoaded;
+}
+
+void TOleContainer::DestroyObject()
+{
+    DropView();
+    document_ = AutomationValue();
+    state_ = osEmpty;
+}
+
+void TOleContainer::UpdateObject()
+{
+    RequireObject("UpdateObject");
+}
+
+void TOleContainer::SetVisible(bool visible)
+{
+    visible_ = visible;
+    if (parentWidget())
+        setVisible(visible);
+}
+
+AutomationValue TOleContainer::OleObject() const
+{
+    RequireObject("OleObject");
+    return document_;
+}
+
+std::shared_ptr<wordproc::model::Document> TOleContainer::Document() const
+{
+    return wordproc::automation::ModelOf(document_);
+}
+
+void TOleContainer::ShowView()
+{
+    DropView();
+    view_ = new wordproc::view::DocumentView(Document(), this);
+    layout()->addWidget(view_);
+}
+
+void TOleContainer::DropView()
+{
+    if (!view_)
+        return;
+    layout()->removeWidget(view_);
+    delete view_;
+    view_ = nullptr;
+}
+
+}  // namespace praxel

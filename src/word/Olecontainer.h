@@ -1,0 +1,80 @@
+#pragma once
+// The document container of the program's windows: holds one engine document, keeps the
+// container states the command layer tests, and shows the document in the editing view
+// while the document is active in place (osUIActive). Hosts nobody sees (the progress
+// window's, the format dialog's) use the same widget hidden.
+
+#include "foundation/Kxautomation.h"
+#include "word/Wordconstants.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace praxel {
+
+namespace wordproc::model {
+class Document;
+class DocumentPresenter;
+}
+
+// A file the engine could not load (missing, damaged, not a word processing document,
+// unreadable). Every other failure of CreateObjectFromFile is the engine's own.
+class TOleFileError : public AutomationError {
+public:
+    using AutomationError::AutomationError;
+};
+
+class TOleContainer : public QWidget {
+    Q_OBJECT
+public:
+    explicit TOleContainer(QWidget* parent = nullptr);
+    ~TOleContainer() override;
+
+    TOleState State() const { return state_; }
+
+    // Loads the file as the container's new document; what it held before is discarded.
+    // Raises TOleFileError when the file cannot be loaded, AutomationError when the
+    // engine fails. The container then keeps what it held.
+    void CreateObjectFromFile(const QString& path, bool iconic);
+    // Puts the document into the running state; raises AutomationError when empty.
+    void Run();
+    // The primary verb activates the document in place and shows it; raises when empty
+    // or for any other verb.
+    void DoVerb(int32_t verb);
+    // Ends the activation: the view goes, the document stays loaded.
+    void Close();
+    // Discards the document: the container becomes empty.
+    void DestroyObject();
+    // Brings the view's pending edits into the document (the view hands every edit to the
+    // engine as it is made, so there is nothing left to bring).
+    void UpdateObject();
+    // The container's own visibility. A host without a parent window stays unseen: it is
+    // a scratch host, and showing it would open a window of its own.
+    void SetVisible(bool visible);
+    bool Visible() const { return visible_; }
+
+    // The document as an automation object; raises AutomationError when empty.
+    AutomationValue OleObject() const;
+    // The engine document, null when empty.
+    std::shared_ptr<wordproc::model::Document> Document() const;
+    // What shows the document's built-in dialogs and follows its window state; installed
+    // on the document held now and on every document loaded later.
+    void SetPresenter(std::shared_ptr<wordproc::model::DocumentPresenter> presenter);
+
+    // The widget showing the document while it is active in place, else null.
+    QWidget* View() const { return view_; }
+
+private:
+    void RequireObject(const char* operation) const;
+    void ShowView();
+    void DropView();
+
+    TOleState state_ = osEmpty;
+    AutomationValue document_;
+    QWidget* view_ = nullptr;
+    bool visible_ = false;
+    std::shared_ptr<wordproc::model::DocumentPresenter> presenter_;
+};
+
+}  // namespace praxel
