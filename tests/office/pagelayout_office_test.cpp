@@ -91,7 +91,8 @@ TEST_P(ContentsPages, ShowThePagesOnWhichThePdfShowsEachHeading)
     model::Document& model = *automation::ModelOf(document);
     layout::PageReferenceEntries entries(model);
     ASSERT_EQ(entries.Bookmarks().size(), fixture.entries.size());
-    layout::UpdatePageNumbers(model, entries);
+    // Through the contents' automation member, as the generation asks for it.
+    document.Get("TablesOfContents").CallWith("Item", 1).Call("UpdatePageNumbers");
     SaveAs(document, Path("contents.pdf"), 17);
 
     const QStringList pages = PdfPages(Path("contents.pdf"));

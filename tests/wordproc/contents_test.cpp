@@ -103,14 +103,6 @@ TEST_F(ContentsTest, PageNumbersFromTheLayoutAreKeptAsFieldResults)
 {
     AutomationValue document = Open(Heading("Alpha", 1) + Heading("Beta", 2));
     AddAtStart(document);
-    const AutomationValue toc = document.Get("TablesOfContents").CallWith("Item", 1);
-    // The engine lays out no pages itself: until the layout service answers, this says so.
-    try {
-        toc.Call("UpdatePageNumbers");
-        ADD_FAILURE() << "UpdatePageNumbers answered without page numbers";
-    } catch (const AutomationError& error) {
-        EXPECT_TRUE(error.Message().contains(QStringLiteral("page layout"))) << error.Message().toStdString();
-    }
 
     auto model = automation::ModelOf(document);
     model::SetTocPageNumbers(*model, model::TablesOfContents(*model).front(), {QStringLiteral("1"), QStringLiteral("12")});

@@ -2,6 +2,7 @@
 
 #include "wordproc/automation/StructureObjects.h"
 #include "wordproc/automation/Support.h"
+#include "wordproc/layout/PageLayout.h"
 #include "wordproc/model/TableOfContents.h"
 
 namespace praxel::wordproc::automation {
@@ -91,12 +92,14 @@ AutomationValue TableOfContentsObject::Invoke(const QString& name, InvokeKind ki
              return AutomationValue();
          },
          nullptr},
-        // Page numbers come from the page layout, which the engine does not do itself.
+        // Page numbers come from the page layout, which the engine does not do itself. One
+        // layout serves every contents field of the main text, so all of them come out current.
         {"UpdatePageNumbers",
          [](Self& self, const Args&) -> AutomationValue {
              RequireToc(self.document_, self.index_);
-             throw AutomationError(QStringLiteral(
-                 "The page numbers of a table of contents need the page layout service, which is not available."));
+             layout::PageReferenceEntries entries(*self.document_);
+             layout::UpdatePageNumbers(*self.document_, entries);
+             return AutomationValue();
          },
          nullptr},
     };
