@@ -19,6 +19,8 @@ namespace praxel {
 class Tcopynode;
 class TNodeCopier;
 class TDocumentHost;
+class TOleContainer;
+class Tiddoc;
 class TStoreProgress;
 class TStoreProgressWindow;
 class TTreeNode;
@@ -97,6 +99,18 @@ public:
     // files. All or nothing: false, nothing changed, when the database
     // refused (reported).
     bool DeleteSubtree(TTreeNode* node);
+
+    // ---- the document shown in the host ----
+    // Loads document's file into the container, which must be active in
+    // place, with the cursor at the start; mode 1 (editing) applies the
+    // document's own protection, any other mode leaves only form fields open.
+    // 1 done, 0 not (no document, or the container is not active).
+    int OpenDocument(TOleContainer& container, const Tiddoc* document, int32_t mode);
+    // Saves the shown document as content id; a failure is reported.
+    bool SaveDocument(TOleContainer& container, int32_t id);
+    // Saves the shown document under a new content id: the id, or -1 when
+    // the save failed (the id is given back and the failure reported).
+    int32_t SaveNewDocument(TOleContainer& container);
 
     // All nodes below node, and the documents among them.
     int CountDescendants(const TTreeNode* node) const;

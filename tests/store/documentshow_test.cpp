@@ -1,0 +1,130 @@
+// A library document shown in the host: loaded under the right protection,
+// saved back, and a failed save that leaves no id behind.
+
+#include "store/Iddoc.h"
+#include "store/Treenodes.h"
+#include "store/Worddocdbc.h"
+#include "support/DocxFixture.h"
+#include "support/Library.h"
+#include "word/Olecontainer.h"
+#include "word/Olewordcommand.h"
+#include "word/Wordconstants.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace praxel {
+namespace {
+
+using test::RecordedMessages;
+using test::TempLibrary;
+
+// The container is a widget: the application exists before any fixture member.
+struct WithApplication {
+    WithApplication()
+    {
+        static int argc = 1;
+        static char name[] = "documentshow_test";
+        static char* argv[] = {name, nullptr};
+        // Never destroyed: torn down among the static objects at exit it crashes.
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+    }
+};
+
+class DocumentShow : public ::testing::Test, private WithApplication {
+protected:
+    DocumentShow()
+    {
+        library.Attach(files.source, &tree);
+        const QString path = test::WriteDocx(QDir::tempPath(), "documentshow.docx",
+                                             test::DocxEntries(test::Para("library text")));
+        id = files.source.AllocateContentId();
+        QDir().mkpath(QFileInfo(files.source.MakeDocumentPath(id, ".docx")).path());
+        EXPECT_TRUE(QFile::copy(path, files.source.MakeDocumentPath(id, ".docx")));
+        QFile::remove(path);
+        document = std::make_unique<Tiddoc>(&library, id);
+        blank = test::WriteDocx(files.Path(""), "blank.docx", test::DocxEntries(test::Para("")));
+    }
+
+    // Shows the blank document, active in place, as the host does when idle.
+    void ShowBlank()
+    {
+        ASSERT_EQ(command.OpenDocument(blank, container), 0);
+        container.DoVerb(word::kPrimaryVerb);
+        ASSERT_EQ(container.State(), osUIActive);
+    }
+
+    QString ShownText() const
+    {
+        return container.OleObject().Get("Content").Get("Text").ToText();
+    }
+    int32_t ShownProtection() const { return container.OleObject().Get("ProtectionType").ToInt(); }
+
+    TempLibrary files;
+    TTreeNodes tree;
+    TWordDocumentDbc library;
+    RecordedMessages messages;
+    TOleContainer container;
+    TOleWordCommand command;
+    int32_t id = -1;
+    std::unique_ptr<Tiddoc> document;
+    QString blank;
+};
+
+TEST_F(DocumentShow, LoadsOnlyIntoAContainerActiveInPlace)
+{
+    EXPECT_EQ(library.OpenDocument(container, nullptr, 0), 0);
+    EXPECT_EQ(library.OpenDocument(container, document.get(), 0), 0);
+    ASSERT_EQ(command.OpenDocument(blank, container), 0);
+    EXPECT_EQ(library.OpenDocument(container, document.get(), 0), 0) << "running, not shown";
+    EXPECT_FALSE(ShownText().contains("library text"));
+}
+
+TEST_F(DocumentShow, ViewingLeavesFormFieldsOpenAndEditingAppliesTheDocumentsProtection)
+{
+    ShowBlank();
+    ASSERT_EQ(library.OpenDocument(container, document.get(), 0), 1);
+    EXPECT_TRUE(ShownText().startsWith("library text"));
+    EXPECT_EQ(ShownProtection(), 2);
+
+    document->SetProtection(3, QStringLiteral("secret"));
+    ASSERT_EQ(library.OpenDocument(container, document.get(), 1), 1);
+    EXPECT_EQ(ShownProtection(), 3);
+    EXPECT_EQ(container.OleObject().Get("Application").Get("Selection").Get("Start").ToInt(), 0);
+}
+
+TEST_F(DocumentShow, SavesTheShownDocumentUnderANewId)
+{
+    ShowBlank();
+    ASSERT_EQ(library.OpenDocument(container, document.get(), 1), 1);
+    const int32_t newId = library.SaveNewDocument(container);
+    ASSERT_GT(newId, id);
+    EXPECT_TRUE(QFile::exists(files.source.GetDocumentPath(newId)));
+    EXPECT_TRUE(library.SaveDocument(container, newId));
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+}
+
+TEST_F(DocumentShow, AFailedSaveIsReportedAndKeepsNoId)
+{
+    ShowBlank();
+    // A folder where the next document file would go makes its save fail.
+    const int32_t next = files.source.AllocateContentId();
+    files.source.FreeContent(next);
+    ASSERT_TRUE(QDir().mkpath(files.source.MakeDocumentPath(next, ".docx")));
+
+    EXPECT_EQ(library.SaveNewDocument(container), -1);
+    EXPECT_EQ(files.source.AllocateContentId(), next) << "the failed save's id was given back";
+    ASSERT_FALSE(messages.texts.isEmpty());
+    EXPECT_EQ(messages.texts.last(), QStringLiteral("文档保存失败！"));
+
+    EXPECT_FALSE(library.SaveDocument(container, next));
+    EXPECT_FALSE(container.OleObject().Get("Saved").ToBool()) << "the edits are still only in the host";
+}
+
+}  // namespace
+}  // namespace praxel
