@@ -132,7 +132,7 @@ TEST_F(LayoutBridgeOffice, NoOfficeIsLeftWhenTheProgramEndsOrCrashes)
 
 TEST_F(LayoutBridgeOffice, DocFileIsReadWithItsTextAndTablesAndLeftAsItWas)
 {
-    const QString doc = ConvertWithSoffice(docx_, QStringLiteral("doc"), folder_.path());
+    const QString doc = ConvertWithOffice(docx_, folder_.path(), QStringLiteral("doc"));
     ASSERT_FALSE(doc.isEmpty()) << "LibreOffice made no .doc";
     QFile before(doc);
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));

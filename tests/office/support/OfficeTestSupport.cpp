@@ -2,10 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QUrl>
 
 #include <unistd.h>
 
@@ -43,21 +39,6 @@ QList<pid_t> OfficeProcessesOf(pid_t owner)
             found.append(pid);
     }
     return found;
-}
-
-QString ConvertWithSoffice(const QString& document, const QString& format, const QString& folder)
-{
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
-        return {};
-    QProcess process;
-    process.start(soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(folder + QStringLiteral("/profile")).toString(),
-                            QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"), format,
-                            QStringLiteral("--outdir"), folder, document});
-    if (!process.waitForFinished(180000) || process.exitCode() != 0)
-        return {};
-    const QString converted = folder + QLatin1Char('/') + QFileInfo(document).completeBaseName() + QLatin1Char('.') + format;
-    return QFileInfo::exists(converted) ? converted : QString();
 }
 
 }  // namespace praxel::test

@@ -1,6 +1,6 @@
 #pragma once
-// What the office tests share: the office under test, the pages of a PDF as text, the
-// offices this program runs, and LibreOffice's own converter for making fixtures.
+// What the office tests share: the office under test, text without its blanks, and the
+// offices this program runs (PDF pages and LibreOffice's converter: support/Office.h).
 
 #include "office/LayoutBridge.h"
 #include "support/Office.h"
@@ -19,8 +19,5 @@ QString Squeezed(const QString& text);
 // The processes whose command line names an office pipe of the program with process id
 // owner (this program by default).
 QList<pid_t> OfficeProcessesOf(pid_t owner = 0);
-// Converts a document with LibreOffice's command line (a profile of its own in folder)
-// to format (an extension such as "doc"); the converted file's path, empty on failure.
-QString ConvertWithSoffice(const QString& document, const QString& format, const QString& folder);
 
 }  // namespace praxel::test
