@@ -317,6 +317,7 @@ std::vector<EditableRange> EditableRanges(Story& story)
 
 std::string AddEditableRange(Document& document, Story& story, int start, int end)
 {
+    const UndoGroup step(document.Undo());
     const PermissionMarkers markers = CollectPermissions(story);
     long highest = -1;
     for (const auto* side : {&markers.starts, &markers.ends})
@@ -332,8 +333,6 @@ std::string AddEditableRange(Document& document, Story& story, int start, int en
     names.SetValue(startNode, "id", id);
     names.SetValue(startNode, "edGrp", kEveryone);
     names.SetValue(InsertMarkerAt(story, end, "permEnd"), "id", id);
-    story.Reindex();
-    ChangedOutsideUndo(document);
     return id;
 }
 
@@ -343,17 +342,21 @@ bool DeleteEditableRange(Document& document, Story& story, const std::string& id
     const auto start = markers.starts.find(id);
     if (start == markers.starts.end())
         return false;
+    const auto end = markers.ends.find(id);
+    const int endPosition = end == markers.ends.end() ? start->second.second : end->second.second;
+    // Markers may stand between a table's rows: whole blocks hold them.
+    const StoryEdit edit(story, std::min(start->second.second, endPosition), std::max(start->second.second, endPosition),
+                         StoryEdit::Blocks::TopLevel);
     start->second.first.parent().remove_child(start->second.first);
-    if (const auto end = markers.ends.find(id); end != markers.ends.end())
+    if (end != markers.ends.end())
         end->second.first.parent().remove_child(end->second.first);
-    story.Reindex();
-    ChangedOutsideUndo(document);
     return true;
 }
 
 int DeleteAllEditableRanges(Document& document)
 {
     Story& main = document.Main();
+    const UndoGroup step(document.Undo());
     int deleted = 0;
     for (const EditableRange& range : EditableRanges(main))
         deleted += DeleteEditableRange(document, main, range.id) ? 1 : 0;
