@@ -304,10 +304,17 @@ std::optional<std::vector<QString>> PageNumbersByContents(const LoadedDocument& 
 PageNumbers PageNumbersOf(const Desktop& desktop, const QString& docx, const std::vector<QString>& bookmarks,
                           const std::vector<QString>& headings)
 {
+    {
+        const LoadedDocument document(desktop, docx);
+        SetHeadingOutlineLevels(document);
+        if (auto numbers = PageNumbersByContents(document, headings))
+            return {std::move(*numbers), true};
+    }
+    // The office's own update rebuilt every contents from the headings it found, which may
+    // list more (or fewer) lines than the document shows and so move the pages: the fields
+    // are read on the document as it stands.
     const LoadedDocument document(desktop, docx);
     SetHeadingOutlineLevels(document);
-    if (auto numbers = PageNumbersByContents(document, headings))
-        return {std::move(*numbers), true};
     return {PageNumbersByFields(document, bookmarks), false};
 }
 
