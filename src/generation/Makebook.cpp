@@ -303,13 +303,20 @@ void TMakeBook::Close(TOleContainer& container)
     TOleWordCommand().HideDocumentMap(container);
 }
 
-void TMakeBook::RunStep(const QString& what, const std::function<void()>& step)
+void TMakeBook::RunStep(const char* phase, const QString& what, const std::function<void()>& step)
 {
     try {
         step();
     } catch (const std::exception& error) {
         report_.problems << QStringLiteral("%1没有完成：%2").arg(what, ErrorText(error));
     }
+    PhaseDone(phase);
+}
+
+void TMakeBook::PhaseDone(const char* phase) const
+{
+    if (OnPhaseDone)
+        OnPhaseDone(phase);
 }
 
 void TMakeBook::AddNode(TWordDocumentDbc& library, TOleContainer& container, TTreeNode* node,
@@ -343,6 +350,7 @@ const TMakeBookReport& TMakeBook::MakeBook(TWordDocumentDbc& library, TOleContai
     progress->Show();
     if (!Begin(style.StyleFile, container))
         return report_;
+    PhaseDone("begin");
     const TIdBiaoshu* bid = bidFile->DataAs<TIdBiaoshu>();
     WalkBelow(bidFile, [&](TTreeNode* node) {
         if (progress->ProcessMessagesAndCancelled())
@@ -359,11 +367,13 @@ const TMakeBookReport& TMakeBook::MakeBook(TWordDocumentDbc& library, TOleContai
         return true;
     });
     progress->SetCancelVisible(false);
-    RunStep(QStringLiteral("页眉页脚"), [&] { SetHeadersFooters(&style, container); });
-    RunStep(QStringLiteral("目录"), [&] { AddTableOfContents(&style, container); });
-    RunStep(QStringLiteral("页码"), [&] { SetSectionNumbering(&style, container); });
-    RunStep(QStringLiteral("目录页码"), [&] { UpdateContentsPageNumbers(container); });
+    PhaseDone("walk");
+    RunStep("headers", QStringLiteral("页眉页脚"), [&] { SetHeadersFooters(&style, container); });
+    RunStep("contents", QStringLiteral("目录"), [&] { AddTableOfContents(&style, container); });
+    RunStep("numbering", QStringLiteral("页码"), [&] { SetSectionNumbering(&style, container); });
+    RunStep("page numbers", QStringLiteral("目录页码"), [&] { UpdateContentsPageNumbers(container); });
     Finish(container);
+    PhaseDone("finish");
     return report_;
 }
 

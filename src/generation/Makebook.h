@@ -87,11 +87,15 @@ public:
 
     bool Stopped = false;
     int32_t State = -1;  // -1 idle, 0 generating, 1 finished or stopped
+    // Told as each phase of MakeBook ends ("begin", "walk", "headers", "contents",
+    // "numbering", "page numbers", "finish"), for measuring a run.
+    std::function<void(const char* phase)> OnPhaseDone;
 
 private:
     void AddNode(TWordDocumentDbc& library, TOleContainer& container, TTreeNode* node, const TIdBiaoshu* bidFile,
                  const TBookStyle& style);
-    void RunStep(const QString& what, const std::function<void()>& step);
+    void RunStep(const char* phase, const QString& what, const std::function<void()>& step);
+    void PhaseDone(const char* phase) const;
     bool BreakAfterOwnContents(TOleContainer& container);
 
     TMakeBookReport report_;

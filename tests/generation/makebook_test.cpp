@@ -283,8 +283,9 @@ TEST_P(PageNumberPlace, FollowsColumnAndRow)
     const std::vector<SavedSection> sections = Sections();
     ASSERT_EQ(sections.size(), 1u);
     EXPECT_EQ(sections[0].footerHasPageNumber, GetParam().inFooter);
-    if (GetParam().inFooter)
+    if (GetParam().inFooter) {
         EXPECT_EQ(sections[0].footerAlignment, QLatin1String(GetParam().alignment));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, PageNumberPlace,
