@@ -251,6 +251,11 @@ std::vector<QString> PageNumbersByFields(const LoadedDocument& document, const s
     return numbers;
 }
 
+sal_Int32 ContentsCount(const LoadedDocument& document)
+{
+    return document.As<css::text::XDocumentIndexesSupplier>()->getDocumentIndexes()->getCount();
+}
+
 // The lines of the document's contents after the office updated them itself, as
 // (entry text, page number); nothing when the document has no contents.
 std::optional<std::vector<std::pair<QString, QString>>> UpdatedContentsLines(const LoadedDocument& document)
@@ -307,10 +312,14 @@ PageNumbers PageNumbersOf(const Desktop& desktop, const QString& docx, const std
     {
         const LoadedDocument document(desktop, docx);
         SetHeadingOutlineLevels(document);
+        // Several contents (a document inserted with contents of its own) never match the
+        // office's own update one for one: the fields are read at once.
+        if (ContentsCount(document) != 1)
+            return {PageNumbersByFields(document, bookmarks), false};
         if (auto numbers = PageNumbersByContents(document, headings))
             return {std::move(*numbers), true};
     }
-    // The office's own update rebuilt every contents from the headings it found, which may
+    // The office's own update rebuilt the contents from the headings it found, which may
     // list more (or fewer) lines than the document shows and so move the pages: the fields
     // are read on the document as it stands.
     const LoadedDocument document(desktop, docx);
