@@ -28,6 +28,8 @@ int main(int argc, char** argv)
         std::cerr << error.what() << '\n';
         return 1;
     }
+    // Browsing a document here shows its headings beside it.
+    document->Window().documentMap = true;
     QMainWindow window;
     auto* view = new praxel::wordproc::view::DocumentView(document, &window);
     window.setCentralWidget(view);

@@ -91,6 +91,10 @@ public:
     void SetFitWidth(bool fit);
     bool FitWidth() const { return fitWidth_; }
 
+    // Whether the document's protection lets the user change start..end; when not, says why
+    // as a refused edit does.
+    bool MayEdit(int start, int end) { return Allowed(start, end); }
+
     QString LastRefusal() const { return lastRefusal_; }
     model::ProtectionKind Protection() const { return protection_; }
     std::vector<model::Span> EditableSpans() const { return editable_; }
