@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -41,8 +43,14 @@ public:
         model_ = model::Document::Open(
             test::WriteDocx(folder_.path(), "in" + std::to_string(++opened_) + ".docx", test::DocxEntries(kBody, kStyles)));
         document_ = automation::DocumentObjectOf(model_);
-        view_ = std::make_unique<view::DocumentView>(model_);
+        MakeView();
         view_->resize(900, 600);
+    }
+    // The whole-page zoom shows the page view; these tests need no office to lay it out.
+    void MakeView()
+    {
+        view_ = std::make_unique<view::DocumentView>(model_);
+        view_->Pages().SetPdfMaker([](const QString&, const QString&) { throw std::runtime_error("no layout here"); });
     }
     void Select(int start, int end) { document_.CallWith(QStringLiteral("Range"), start, end).Call(QStringLiteral("Select")); }
     int Show(int dialogId)
@@ -242,7 +250,7 @@ TEST_F(DialogsTest, ProtectionKeepsTheFormattingDialogsAway)
 {
     view_.reset();
     document_.CallWith(QStringLiteral("Protect"), 3);
-    view_ = std::make_unique<view::DocumentView>(model_);  // the view reads the protection when it opens
+    MakeView();  // the view reads the protection when it opens
     Select(0, 4);
     for (int dialogId : {model::dialog::kFont, model::dialog::kParagraph, model::dialog::kPageSetup}) {
         DialogDriver user([](QDialog& dialog) { dialog.accept(); });

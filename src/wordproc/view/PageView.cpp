@@ -16,16 +16,27 @@ namespace praxel::wordproc::view {
 
 namespace {
 
+QThread* layoutThread = nullptr;
+
+// A layout still running when the program ends must finish before the objects it uses
+// (the bridge, the application) are torn down around it.
+void StopLayoutThread()
+{
+    layoutThread->quit();
+    layoutThread->wait();
+}
+
 // Where layouts run: one thread for the program's whole life. The office the bridge starts
 // is bound to the thread that started it and would end with a thread that ends.
 QObject* LayoutThread()
 {
     static QObject* const context = [] {
-        auto* thread = new QThread;
-        thread->setObjectName(QStringLiteral("page layout"));
-        thread->start(QThread::LowPriority);
+        layoutThread = new QThread;
+        layoutThread->setObjectName(QStringLiteral("page layout"));
+        layoutThread->start(QThread::LowPriority);
+        qAddPostRoutine(StopLayoutThread);
         auto* object = new QObject;
-        object->moveToThread(thread);
+        object->moveToThread(layoutThread);
         return object;
     }();
     return context;
