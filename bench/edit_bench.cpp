@@ -4,10 +4,16 @@
 // document. Edits go through the model's editing functions, undo recording included. For
 // comparison it also times a full rebuild of the position index.
 //
+// Each edit is timed by the wall clock and by the thread's processor time: on a busy
+// machine a wall-clock outlier of a few milliseconds is mostly time the thread spent
+// waiting for a processor, which the processor time leaves out.
+//
 //   edit_bench
 
 #include "wordproc/model/Document.h"
 #include "wordproc/model/Editing.h"
+
+#include <ctime>
 
 #include <algorithm>
 #include <chrono>
@@ -76,18 +82,41 @@ std::shared_ptr<model::Document> Generate(int pages)
     return model::Document::FromPackage(std::move(package));
 }
 
-double Microseconds(const std::function<void()>& work)
+struct Timing {
+    double wall = 0;  // microseconds
+    double processor = 0;
+};
+
+double ThreadProcessorMicroseconds()
 {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
-void Report(const char* what, int pages, std::vector<double> times)
+Timing Measure(const std::function<void()>& work)
 {
-    std::sort(times.begin(), times.end());
-    std::printf("%-22s %4d pages  median %8.1f us  99%% %8.1f us  worst %8.1f us\n", what, pages,
-                times[times.size() / 2], times[times.size() * 99 / 100], times.back());
+    const double processorStart = ThreadProcessorMicroseconds();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    Timing timing;
+    timing.wall = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    timing.processor = ThreadProcessorMicroseconds() - processorStart;
+    return timing;
+}
+
+void Report(const char* what, int pages, const std::vector<Timing>& timings)
+{
+    std::vector<double> wall, processor;
+    for (const Timing& timing : timings) {
+        wall.push_back(timing.wall);
+        processor.push_back(timing.processor);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(processor.begin(), processor.end());
+    std::printf("%-22s %4d pages  median %8.1f us  99%% %8.1f us  worst %8.1f us  (processor: median %6.1f  worst %8.1f us)\n",
+                what, pages, wall[wall.size() / 2], wall[wall.size() * 99 / 100], wall.back(),
+                processor[processor.size() / 2], processor.back());
 }
 
 void Run(int pages)
@@ -96,12 +125,12 @@ void Run(int pages)
     model::Story& story = document->Main();
     (void)story.Length();  // the index is built once, on first use
     std::mt19937 random(pages);
-    std::vector<double> times;
+    std::vector<Timing> times;
     const auto spread = [&] { return static_cast<int>(random() % static_cast<unsigned>(story.Length())); };
 
     for (int i = 0; i < kEdits; ++i) {
         const int position = spread();
-        times.push_back(Microseconds([&] {
+        times.push_back(Measure([&] {
             model::InsertText(story, position, QStringLiteral("字"));
             (void)story.Locate(position).unit;
         }));
@@ -111,7 +140,7 @@ void Run(int pages)
     times.clear();
     for (int i = 0; i < kEdits; ++i) {
         const int position = spread();
-        times.push_back(Microseconds([&] {
+        times.push_back(Measure([&] {
             model::InsertParagraphMark(story, position);
             (void)story.Locate(position).unit;
         }));
@@ -120,7 +149,7 @@ void Run(int pages)
 
     times.clear();
     for (int i = 0; i < 30; ++i)
-        times.push_back(Microseconds([&] {
+        times.push_back(Measure([&] {
             story.Reindex();
             (void)story.Length();
         }));

@@ -8,6 +8,7 @@
 #include "wordproc/model/UniqueIds.h"
 #include "wordproc/package/Relationships.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -261,18 +262,28 @@ pugi::xml_node PageNumberType(Document& document, size_t section)
     return Names(document).EnsureOrderedChild(SectionProperties(document, section), "pgNumType", kSectionPropertyOrder);
 }
 
-// The properties of the section the paragraph (of the body, outside tables) lies in.
-pugi::xml_node SectionOfParagraph(Document& document, size_t unit)
+// The unit from `unit` on whose paragraph mark ends a section (a paragraph of the body,
+// outside tables, holding section properties); none when the body's own properties end it.
+std::optional<size_t> SectionEndUnit(Document& document, size_t unit)
 {
     Story& main = document.Main();
     const xml::WordXml& names = main.Names();
     for (size_t i = unit; i < main.UnitCount(); ++i) {
         const StoryUnit& candidate = main.Unit(i);
-        if (candidate.kind != StoryUnit::Kind::Paragraph || candidate.table)
-            continue;
-        if (pugi::xml_node properties = names.Child(names.Child(candidate.node, "pPr"), "sectPr"))
-            return properties;
+        if (candidate.kind == StoryUnit::Kind::Paragraph && !candidate.table &&
+            names.Child(names.Child(candidate.node, "pPr"), "sectPr"))
+            return i;
     }
+    return std::nullopt;
+}
+
+// The properties of the section the paragraph (of the body, outside tables) lies in.
+pugi::xml_node SectionOfParagraph(Document& document, size_t unit)
+{
+    Story& main = document.Main();
+    const xml::WordXml& names = main.Names();
+    if (const std::optional<size_t> end = SectionEndUnit(document, unit))
+        return names.Child(names.Child(main.Unit(*end).node, "pPr"), "sectPr");
     return SectionProperties(document, SectionCount(document) - 1);
 }
 
@@ -280,16 +291,11 @@ pugi::xml_node SectionOfParagraph(Document& document, size_t unit)
 // paragraph's for the body's own).
 int SectionMarkPosition(Document& document, size_t section)
 {
+    std::optional<size_t> end = SectionEndUnit(document, 0);
+    for (size_t i = 0; i < section && end; ++i)
+        end = SectionEndUnit(document, *end + 1);
     Story& main = document.Main();
-    const xml::WordXml& names = main.Names();
-    size_t found = 0;
-    for (size_t i = 0; i < main.UnitCount(); ++i) {
-        const StoryUnit& unit = main.Unit(i);
-        if (unit.kind == StoryUnit::Kind::Paragraph && !unit.table &&
-            names.Child(names.Child(unit.node, "pPr"), "sectPr") && found++ == section)
-            return main.UnitStart(i);
-    }
-    return main.UnitStart(main.UnitCount() - 1);
+    return main.UnitStart(end.value_or(main.UnitCount() - 1));
 }
 
 // Puts a PAGE field in the header or footer story, aligned (see AddPageNumber).
@@ -319,14 +325,7 @@ void PlacePageNumber(Document& document, Story& story, HeaderFooterKind kind, Pa
 int SectionMarkAfter(Document& document, size_t unit)
 {
     Story& main = document.Main();
-    const xml::WordXml& names = main.Names();
-    for (size_t i = unit; i < main.UnitCount(); ++i) {
-        const StoryUnit& candidate = main.Unit(i);
-        if (candidate.kind == StoryUnit::Kind::Paragraph && !candidate.table &&
-            names.Child(names.Child(candidate.node, "pPr"), "sectPr"))
-            return main.UnitStart(i);
-    }
-    return main.UnitStart(main.UnitCount() - 1);
+    return main.UnitStart(SectionEndUnit(document, unit).value_or(main.UnitCount() - 1));
 }
 
 // A change of one section's properties, and of the parts they refer to, as one undo step.
