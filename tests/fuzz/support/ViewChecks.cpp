@@ -6,6 +6,13 @@
 
 #include <algorithm>
 
+// Under the leak checker: the font configuration the widget application reads once is
+// kept by the font library until the process ends, as it is meant to be.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
 namespace praxel::fuzz {
 
 void EnsureWidgetApplication()
