@@ -68,6 +68,12 @@ inline constexpr int32_t kGoToLine = 3;
 inline constexpr int32_t kGoToFirst = 1;
 inline constexpr int32_t kHeaderFooterPrimary = 1;
 inline constexpr int32_t kSectionBreakNextPage = 2;
+// Range.Information: whether the range lies inside a table.
+inline constexpr int32_t kWithinTable = 12;
+// PageNumbers.Add: where the numbers stand in their header or footer.
+inline constexpr int32_t kAlignPageNumberLeft = 0;
+inline constexpr int32_t kAlignPageNumberCenter = 1;
+inline constexpr int32_t kAlignPageNumberRight = 2;
 
 // Between a replacement item's name and its positions in a replacement bookmark's name.
 inline const QString kMacroBookmarkMarker = QStringLiteral("___KxBiaoShu_BookMark____");

@@ -75,6 +75,7 @@ DocumentView::DocumentView(std::shared_ptr<model::Document> document, QWidget* p
     map_->setMinimumWidth(120);
     editor_ = new DocumentEditor(std::move(document), splitter);
     pages_ = new PageView(splitter);
+    pages_->SetPdfMaker(OfficePdfMaker());
     pages_->hide();
     splitter->addWidget(map_);
     splitter->addWidget(editor_);
