@@ -41,7 +41,8 @@ protected:
     DocumentShow()
     {
         library.Attach(files.source, &tree);
-        const QString path = test::WriteDocx(QDir::tempPath(), "documentshow.docx",
+        // Written in the test's own folder: tests of this program run side by side.
+        const QString path = test::WriteDocx(files.Path(""), "documentshow.docx",
                                              test::DocxEntries(test::Para("library text")));
         id = files.source.AllocateContentId();
         QDir().mkpath(QFileInfo(files.source.MakeDocumentPath(id, ".docx")).path());

@@ -189,8 +189,8 @@ TEST_F(DialogsTest, EachDialogChangesTheSelectionOnOkAndNothingOnCancel)
     }
 }
 
-// Across two paragraphs of different sizes the size shows blank; left blank, each keeps its
-// own while what the user did change lands on both.
+// Across two paragraphs of different sizes and weights the size shows blank and bold half
+// ticked; left so, each keeps its own while what the user did change lands on both.
 TEST_F(DialogsTest, AMixedValueShowsBlankAndIsNotWritten)
 {
     const double headingSize = Of(0, 4, "Font").Get(QStringLiteral("Size")).ToDouble();
@@ -198,8 +198,10 @@ TEST_F(DialogsTest, AMixedValueShowsBlankAndIsNotWritten)
     ASSERT_NE(headingSize, bodySize);
     Select(0, 9);
     QString shownSize = QStringLiteral("?");
+    Qt::CheckState shownBold = Qt::Checked;
     DialogDriver user([&](QDialog& dialog) {
         shownSize = test::Shown(dialog, "Size");
+        shownBold = dialog.findChild<QCheckBox*>(QStringLiteral("Bold"))->checkState();
         Tick(dialog, "Italic", true);
         dialog.accept();
     });
@@ -208,6 +210,10 @@ TEST_F(DialogsTest, AMixedValueShowsBlankAndIsNotWritten)
     EXPECT_DOUBLE_EQ(Of(0, 4, "Font").Get(QStringLiteral("Size")).ToDouble(), headingSize);
     EXPECT_DOUBLE_EQ(Of(5, 9, "Font").Get(QStringLiteral("Size")).ToDouble(), bodySize);
     EXPECT_EQ(Of(0, 9, "Font").Get(QStringLiteral("Italic")).ToInt(), -1);
+    // Bold differs too (the heading's style has it): shown half ticked, each keeps its own.
+    EXPECT_EQ(shownBold, Qt::PartiallyChecked);
+    EXPECT_EQ(Of(0, 4, "Font").Get(QStringLiteral("Bold")).ToInt(), -1);
+    EXPECT_EQ(Of(5, 9, "Font").Get(QStringLiteral("Bold")).ToInt(), 0);
 }
 
 // Input that is no value of its field keeps the dialog open with the reason and writes
@@ -288,6 +294,8 @@ TEST_F(DialogsTest, TheViewFollowsTheWindowState)
     EXPECT_EQ(view_->ZoomBox().currentText(), QStringLiteral("75%"));
     zoom.Put(QStringLiteral("PageFit"), model::WindowState::kPageFitBestFit);
     EXPECT_TRUE(view_->Editor().FitWidth());
+    // The whole page is the page view (laid out here by a stand-in that gives up at once).
+    view_->Pages().SetPdfMaker([](const QString&, const QString&) { throw std::runtime_error("no layout here"); });
     zoom.Put(QStringLiteral("PageFit"), model::WindowState::kPageFitFullPage);
     EXPECT_FALSE(view_->Pages().isHidden());
     zoom.Put(QStringLiteral("Percentage"), 100);
