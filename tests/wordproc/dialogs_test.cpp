@@ -294,8 +294,6 @@ TEST_F(DialogsTest, TheViewFollowsTheWindowState)
     EXPECT_EQ(view_->ZoomBox().currentText(), QStringLiteral("75%"));
     zoom.Put(QStringLiteral("PageFit"), model::WindowState::kPageFitBestFit);
     EXPECT_TRUE(view_->Editor().FitWidth());
-    // The whole page is the page view (laid out here by a stand-in that gives up at once).
-    view_->Pages().SetPdfMaker([](const QString&, const QString&) { throw std::runtime_error("no layout here"); });
     zoom.Put(QStringLiteral("PageFit"), model::WindowState::kPageFitFullPage);
     EXPECT_FALSE(view_->Pages().isHidden());
     zoom.Put(QStringLiteral("Percentage"), 100);
