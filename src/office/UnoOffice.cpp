@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -22,6 +23,8 @@
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextField.hpp>
+#include <com/sun/star/text/XTextViewCursor.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XRefreshable.hpp>
 #include <com/sun/star/view/XPrintable.hpp>
@@ -80,6 +83,8 @@ Reference<css::uno::XComponentContext> LocalContext()
     return context;
 }
 
+}  // namespace
+
 // A document loaded without a window, closed when this goes. Macros never run and links
 // are never refreshed: the files come from anywhere.
 class LoadedDocument {
@@ -122,6 +127,8 @@ public:
 private:
     Reference<css::lang::XComponent> component_;
 };
+
+namespace {
 
 // Heading styles carry their outline level into the layout (the contents, the PDF's
 // outline); a document may have lost it on the way, and then headings count as body text.
@@ -235,42 +242,69 @@ std::vector<QString> PageNumbersByFields(const LoadedDocument& document, const s
         }
     }
     LayOut(document);
-    // Each field keeps the page number of its last layout: formats are set and numbers read
-    // without laying out again.
-    const ControllersLocked locked(document);
+    // A field's number is set when its paragraph is formatted, which the office may leave
+    // for later; taking the view's cursor there formats it now.
+    Reference<css::text::XTextViewCursorSupplier> view(document.As<css::frame::XModel>()->getCurrentController(), UNO_QUERY);
+    Reference<css::text::XTextViewCursor> cursor = view.is() ? view->getViewCursor() : nullptr;
     std::vector<QString> numbers;
     for (const Reference<css::text::XTextField>& field : fields) {
         if (!field.is()) {
             numbers.emplace_back();
             continue;
         }
+        if (cursor.is())
+            cursor->gotoRange(field->getAnchor(), false);
         Reference<css::beans::XPropertySet>(field, UNO_QUERY_THROW)
             ->setPropertyValue("NumberingType", Any(PageNumberFormatAt(document, field)));
         numbers.push_back(ToQString(field->getPresentation(false)));
     }
+    // The document goes back to what it was read as, ready for an export.
+    const ControllersLocked locked(document);
+    for (const Reference<css::text::XTextField>& field : fields)
+        if (field.is())
+            field->getAnchor()->getText()->removeTextContent(Reference<css::text::XTextContent>(field, UNO_QUERY_THROW));
     return numbers;
 }
 
-// The lines of the document's contents after the office updated them itself, as
-// (entry text, page number); nothing when the document has no contents.
-std::optional<std::vector<std::pair<QString, QString>>> UpdatedContentsLines(const LoadedDocument& document)
+bool HasContents(const LoadedDocument& document)
+{
+    return document.As<css::text::XDocumentIndexesSupplier>()->getDocumentIndexes()->getCount() > 0;
+}
+
+// The paragraphs of the document's contents, one line each.
+std::vector<QString> ContentsLines(const LoadedDocument& document)
 {
     Reference<css::container::XIndexAccess> indexes = document.As<css::text::XDocumentIndexesSupplier>()->getDocumentIndexes();
-    if (indexes->getCount() == 0)
-        return std::nullopt;
-    QString text;
+    std::vector<QString> lines;
     for (sal_Int32 i = 0; i < indexes->getCount(); ++i) {
         Reference<css::text::XDocumentIndex> index(indexes->getByIndex(i), UNO_QUERY_THROW);
-        index->update();
-        text += ToQString(index->getAnchor()->getString()) + QLatin1Char('\n');
-    }
-    std::vector<std::pair<QString, QString>> lines;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const qsizetype tab = line.lastIndexOf(QLatin1Char('\t'));
-        if (tab >= 0)
-            lines.emplace_back(line.left(tab), line.mid(tab + 1).trimmed());
+        for (const QString& line : ToQString(index->getAnchor()->getString()).split(QLatin1Char('\n')))
+            lines.push_back(line);
     }
     return lines;
+}
+
+// The office's own update of every contents of the document.
+void UpdateContents(const LoadedDocument& document)
+{
+    Reference<css::container::XIndexAccess> indexes = document.As<css::text::XDocumentIndexesSupplier>()->getDocumentIndexes();
+    for (sal_Int32 i = 0; i < indexes->getCount(); ++i)
+        Reference<css::text::XDocumentIndex>(indexes->getByIndex(i), UNO_QUERY_THROW)->update();
+}
+
+// A contents line without the page number after its last tab.
+QString WithoutPageNumber(const QString& line)
+{
+    const qsizetype tab = line.lastIndexOf(QLatin1Char('\t'));
+    return tab < 0 ? line : line.left(tab + 1);
+}
+
+// Whether the contents after the update hold the same paragraphs as before, each with the
+// same text but for its page number.
+bool OnlyPageNumbersChanged(const std::vector<QString>& before, const std::vector<QString>& after)
+{
+    return std::equal(before.begin(), before.end(), after.begin(), after.end(),
+                      [](const QString& was, const QString& is) { return WithoutPageNumber(was) == WithoutPageNumber(is); });
 }
 
 QString Squeezed(const QString& text)
@@ -281,22 +315,34 @@ QString Squeezed(const QString& text)
 }
 
 // The office's own update of the contents numbers its entries after a layout that
-// accounts for the contents' new length. When its entries are the document's, one for
-// one and in order (an entry's text may lead with its list number), its numbers are the
-// answer, at a few calls for the whole document.
-std::optional<std::vector<QString>> PageNumbersByContents(const LoadedDocument& document, const std::vector<QString>& headings)
+// accounts for the contents' new length. When its entries (the lines with a page number
+// after a tab) are the document's, one for one and in order (an entry's text may lead
+// with its list number), its numbers are the answer, at a few calls for the whole document.
+std::optional<std::vector<QString>> PageNumbersByContents(const std::vector<QString>& lines, const std::vector<QString>& headings)
 {
-    const auto lines = UpdatedContentsLines(document);
-    if (!lines || lines->size() != headings.size())
+    std::vector<std::pair<QString, QString>> entries;
+    for (const QString& line : lines) {
+        const qsizetype tab = line.lastIndexOf(QLatin1Char('\t'));
+        if (tab >= 0)
+            entries.emplace_back(line.left(tab), line.mid(tab + 1).trimmed());
+    }
+    if (entries.size() != headings.size())
         return std::nullopt;
     std::vector<QString> numbers;
     for (size_t i = 0; i < headings.size(); ++i) {
         const QString heading = Squeezed(headings[i]);
-        if (heading.isEmpty() || !Squeezed((*lines)[i].first).endsWith(heading))
+        if (heading.isEmpty() || !Squeezed(entries[i].first).endsWith(heading))
             return std::nullopt;
-        numbers.push_back((*lines)[i].second);
+        numbers.push_back(entries[i].second);
     }
     return numbers;
+}
+
+LaidOutDocument LoadForLayout(const Desktop& desktop, const QString& docx)
+{
+    auto document = std::make_shared<LoadedDocument>(desktop, docx);
+    SetHeadingOutlineLevels(*document);
+    return document;
 }
 
 }  // namespace
@@ -304,17 +350,30 @@ std::optional<std::vector<QString>> PageNumbersByContents(const LoadedDocument& 
 PageNumbers PageNumbersOf(const Desktop& desktop, const QString& docx, const std::vector<QString>& bookmarks,
                           const std::vector<QString>& headings)
 {
-    const LoadedDocument document(desktop, docx);
-    SetHeadingOutlineLevels(document);
-    if (auto numbers = PageNumbersByContents(document, headings))
-        return {std::move(*numbers), true};
-    return {PageNumbersByFields(document, bookmarks), false};
+    LaidOutDocument document = LoadForLayout(desktop, docx);
+    if (HasContents(*document)) {
+        const std::vector<QString> before = ContentsLines(*document);
+        UpdateContents(*document);
+        const std::vector<QString> after = ContentsLines(*document);
+        if (auto numbers = PageNumbersByContents(after, headings))
+            return {std::move(*numbers), true, std::move(document), OnlyPageNumbersChanged(before, after)};
+        // The office's update rewrote the contents with entries of its own, which may take
+        // more or fewer pages than the document's: the fields read the pages of the
+        // document as it came.
+        document.reset();
+        document = LoadForLayout(desktop, docx);
+    }
+    std::vector<QString> numbers = PageNumbersByFields(*document, bookmarks);
+    return {std::move(numbers), false, std::move(document), true};
 }
 
 void StorePdf(const Desktop& desktop, const QString& docx, const QString& pdf)
 {
-    const LoadedDocument document(desktop, docx);
-    SetHeadingOutlineLevels(document);
+    StorePdf(*LoadForLayout(desktop, docx), pdf);
+}
+
+void StorePdf(const LoadedDocument& document, const QString& pdf)
+{
     const Properties filterData = PropertiesOf({
         Property("EmbedStandardFonts", Any(true)),
         Property("ExportBookmarks", Any(true)),
