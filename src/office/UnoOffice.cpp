@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -196,22 +197,36 @@ Reference<css::text::XTextField> PageNumberFieldAt(const LoadedDocument& documen
     return field;
 }
 
-// The number format of the page that holds the field. Page-number fields that follow their
+// The number format of the page that holds a range. Page-number fields that follow their
 // page style's format all take the format of the page laid out last, so each field is
-// given its own page's format before it is read.
-sal_Int16 PageNumberFormatAt(const LoadedDocument& document, const Reference<css::text::XTextField>& field)
-{
-    Reference<css::beans::XPropertySet> anchor(field->getAnchor(), UNO_QUERY_THROW);
-    OUString pageStyle;
-    anchor->getPropertyValue("PageStyleName") >>= pageStyle;
-    Reference<css::container::XNameAccess> pageStyles(
-        document.As<css::style::XStyleFamiliesSupplier>()->getStyleFamilies()->getByName("PageStyles"),
-        UNO_QUERY_THROW);
-    if (pageStyle.isEmpty() || !pageStyles->hasByName(pageStyle))
-        return css::style::NumberingType::ARABIC;
-    Reference<css::beans::XPropertySet> style(pageStyles->getByName(pageStyle), UNO_QUERY_THROW);
-    return style->getPropertyValue("NumberingType").get<sal_Int16>();
-}
+// given its own page's format before it is read. A document has a few page styles and
+// many headings: each style's format is asked for once.
+class PageNumberFormats {
+public:
+    explicit PageNumberFormats(const LoadedDocument& document)
+        : pageStyles_(document.As<css::style::XStyleFamiliesSupplier>()->getStyleFamilies()->getByName("PageStyles"),
+                      UNO_QUERY_THROW)
+    {
+    }
+
+    sal_Int16 At(const Reference<css::text::XTextRange>& range)
+    {
+        OUString pageStyle;
+        Reference<css::beans::XPropertySet>(range, UNO_QUERY_THROW)->getPropertyValue("PageStyleName") >>= pageStyle;
+        const auto known = formats_.find(pageStyle);
+        if (known != formats_.end())
+            return known->second;
+        sal_Int16 format = css::style::NumberingType::ARABIC;
+        if (!pageStyle.isEmpty() && pageStyles_->hasByName(pageStyle))
+            Reference<css::beans::XPropertySet>(pageStyles_->getByName(pageStyle), UNO_QUERY_THROW)->getPropertyValue("NumberingType") >>= format;
+        formats_.emplace(pageStyle, format);
+        return format;
+    }
+
+private:
+    Reference<css::container::XNameAccess> pageStyles_;
+    std::map<OUString, sal_Int16> formats_;
+};
 
 }  // namespace
 
@@ -246,16 +261,17 @@ std::vector<QString> PageNumbersByFields(const LoadedDocument& document, const s
     // for later; taking the view's cursor there formats it now.
     Reference<css::text::XTextViewCursorSupplier> view(document.As<css::frame::XModel>()->getCurrentController(), UNO_QUERY);
     Reference<css::text::XTextViewCursor> cursor = view.is() ? view->getViewCursor() : nullptr;
+    PageNumberFormats formats(document);
     std::vector<QString> numbers;
     for (const Reference<css::text::XTextField>& field : fields) {
         if (!field.is()) {
             numbers.emplace_back();
             continue;
         }
+        const Reference<css::text::XTextRange> anchor = field->getAnchor();
         if (cursor.is())
-            cursor->gotoRange(field->getAnchor(), false);
-        Reference<css::beans::XPropertySet>(field, UNO_QUERY_THROW)
-            ->setPropertyValue("NumberingType", Any(PageNumberFormatAt(document, field)));
+            cursor->gotoRange(anchor, false);
+        Reference<css::beans::XPropertySet>(field, UNO_QUERY_THROW)->setPropertyValue("NumberingType", Any(formats.At(anchor)));
         numbers.push_back(ToQString(field->getPresentation(false)));
     }
     // The document goes back to what it was read as, ready for an export.
