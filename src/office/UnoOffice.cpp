@@ -282,9 +282,9 @@ std::vector<QString> PageNumbersByFields(const LoadedDocument& document, const s
     return numbers;
 }
 
-bool HasContents(const LoadedDocument& document)
+sal_Int32 ContentsCount(const LoadedDocument& document)
 {
-    return document.As<css::text::XDocumentIndexesSupplier>()->getDocumentIndexes()->getCount() > 0;
+    return document.As<css::text::XDocumentIndexesSupplier>()->getDocumentIndexes()->getCount();
 }
 
 // The paragraphs of the document's contents, one line each.
@@ -367,15 +367,17 @@ PageNumbers PageNumbersOf(const Desktop& desktop, const QString& docx, const std
                           const std::vector<QString>& headings)
 {
     LaidOutDocument document = LoadForLayout(desktop, docx);
-    if (HasContents(*document)) {
+    // Several contents (a document inserted with contents of its own) never match the
+    // office's own update one for one: the fields are read at once.
+    if (ContentsCount(*document) == 1) {
         const std::vector<QString> before = ContentsLines(*document);
         UpdateContents(*document);
         const std::vector<QString> after = ContentsLines(*document);
         if (auto numbers = PageNumbersByContents(after, headings))
             return {std::move(*numbers), true, std::move(document), OnlyPageNumbersChanged(before, after)};
-        // The office's update rewrote the contents with entries of its own, which may take
-        // more or fewer pages than the document's: the fields read the pages of the
-        // document as it came.
+        // The office's own update rebuilt the contents from the headings it found, which may
+        // list more (or fewer) lines than the document shows and so move the pages: the
+        // fields are read on the document as it stands.
         document.reset();
         document = LoadForLayout(desktop, docx);
     }
