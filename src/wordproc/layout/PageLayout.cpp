@@ -3,8 +3,11 @@
 #include "office/LayoutBridge.h"
 #include "wordproc/model/Inline.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace praxel::wordproc::layout {
 
@@ -46,6 +49,34 @@ std::vector<QString> HeadingTexts(model::Document& document, const std::vector<Q
     return headings;
 }
 
+// A key for the document's content as it would be saved now: equal keys, equal documents.
+QByteArray ContentKey(model::Document& document)
+{
+    Package& package = document.GetPackage();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const std::string& name : package.Names()) {
+        const std::string bytes = package.Bytes(name);
+        for (const std::string* field : {&name, &bytes}) {
+            const quint64 size = field->size();
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(&size), sizeof size));
+            hash.addData(QByteArrayView(field->data(), static_cast<qsizetype>(field->size())));
+        }
+    }
+    return hash.result();
+}
+
+// Whether the document the office laid out for pages shows what the engine's document
+// now holds: the document as handed over, whose contents now show the numbers the layout
+// found (all of them, when the office's own update of the contents gave them).
+bool LaidOutShowsDocument(const office::HeadingPages& pages, bool changed)
+{
+    if (!pages.asHandedOver)
+        return false;
+    if (!pages.settled)
+        return !changed;
+    return std::none_of(pages.numbers.begin(), pages.numbers.end(), [](const QString& number) { return number.isEmpty(); });
+}
+
 }  // namespace
 
 void UpdatePageNumbers(model::Document& document, ContentsPageNumbers& entries)
@@ -64,15 +95,22 @@ void UpdatePageNumbers(model::Document& document, ContentsPageNumbers& entries)
             if (!pages.numbers[i].isEmpty() && entries.SetPageNumber(i, pages.numbers[i]))
                 changed = true;
         }
-        if (!changed || pages.settled)
+        if (!changed || pages.settled) {
+            // A PDF of this very content that follows needs no second layout.
+            if (LaidOutShowsDocument(pages, changed))
+                office::LayoutBridge::Instance().KeepLaidOut(ContentKey(document));
             return;
+        }
     }
 }
 
 void SavePdf(model::Document& document, const QString& path)
 {
+    office::LayoutBridge& bridge = office::LayoutBridge::Instance();
+    if (bridge.SaveLaidOutPdf(ContentKey(document), path))
+        return;
     const LayoutCopy copy(document);
-    office::LayoutBridge::Instance().SavePdf(copy.Path(), path);
+    bridge.SavePdf(copy.Path(), path);
 }
 
 void SaveWord2003Xml(model::Document& document, const QString& path)

@@ -157,4 +157,17 @@ QString InlineText(const xml::WordXml& names, pugi::xml_node paragraph)
     return text;
 }
 
+QString VisibleText(const xml::WordXml& names, pugi::xml_node paragraph)
+{
+    QString text;
+    ForEachInline(names, paragraph, [&](const InlineItem& item) {
+        if (item.kind == Kind::Text && names.Is(item.node, "t"))
+            text += ItemText(item.node);
+        else if (item.kind == Kind::Character && item.character == QChar('\t'))
+            text += QChar('\t');
+        return true;
+    });
+    return text;
+}
+
 }  // namespace praxel::wordproc::model

@@ -35,20 +35,6 @@ struct Heading {
     QString bookmark;
 };
 
-// The paragraph's text as shown: field codes left out, tabs kept.
-QString VisibleText(const xml::WordXml& names, pugi::xml_node paragraph)
-{
-    QString text;
-    ForEachInline(names, paragraph, [&](const InlineItem& item) {
-        if (item.kind == InlineItem::Kind::Text && names.Is(item.node, "t"))
-            text += ItemText(item.node);
-        else if (item.kind == InlineItem::Kind::Character && item.character == QChar('\t'))
-            text += QChar('\t');
-        return true;
-    });
-    return text;
-}
-
 pugi::xml_node ParagraphOf(const xml::WordXml& names, pugi::xml_node node)
 {
     while (node && !names.Is(node, "p"))
