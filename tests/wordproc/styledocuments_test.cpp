@@ -72,6 +72,7 @@ TEST(StyleDocuments, EveryBuiltinStyleIsThereAsShipped)
                       model::Styles::BuiltinName(builtin.number));
         EXPECT_EQ(styles.DefaultParagraphStyle(), std::optional<std::string>("Normal"));
         EXPECT_TRUE(styles.HasId("TableGrid"));
+        EXPECT_TRUE(styles.HasId("BidTable"));
         EXPECT_TRUE(document.Get("Saved").ToBool()) << "reading the styles changed nothing";
     }
 }
