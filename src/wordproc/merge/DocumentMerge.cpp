@@ -199,6 +199,8 @@ void DocumentMerge::Prepare()
     ids_.comments = comments_->IdMap();
     ids_.uniqueIds = &target_.Ids();
     ids_.highestLiveMarker = HighestBookmarkId(target_.Main());
+    properties_.emplace(source_.GetPackage(), target_.GetPackage());
+    ids_.properties = properties_->Renames();
 
     const xml::WordXml names(sourceRoot_);
     pugi::xml_node body = names.Child(sourceRoot_, "body");
@@ -402,6 +404,7 @@ void DocumentMerge::Commit(int position)
     for (int kind = 0; kind < kKinds; ++kind)
         if (!merges_[kind]->CopiesNothing() && !shared_[kind].targetRoot)
             CreateShared(shared_[kind], merges_[kind]->FirstChildren());
+    properties_->Commit(copier_, ids_.shownProperties);
     copier_.Commit();
 
     // Copied content keeps its prefixes: the receiving roots declare them (or the content
