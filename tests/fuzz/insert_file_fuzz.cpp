@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int position = static_cast<int>(size % 3) * document->Main().Length() / 2;
     try {
         wordproc::merge::InsertDocument(*document, position, path);
-    } catch (const wordproc::model::DocumentError&) {
+    } catch (const wordproc::EngineError&) {
         fuzz::Require(fuzz::MainText(*document) == before, "a refused insertion changes nothing");
         return 0;
     }

@@ -10,8 +10,6 @@ namespace praxel::wordproc::model {
 
 namespace {
 
-constexpr const char* kSettingsType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings";
-
 bool IsTrue(const std::string& value)
 {
     return value == "1" || value == "true" || value == "on";
@@ -92,7 +90,7 @@ private:
 ProtectionKind EnforcedProtection(Package& package, const std::string& mainPart)
 {
     try {
-        const auto part = Relationships(package, mainPart).TargetPartOfType(kSettingsType);
+        const auto part = Relationships(package, mainPart).TargetPartOfType(reltype::kSettings);
         if (!part || !package.Has(*part))
             return ProtectionKind::None;
         pugi::xml_node root = package.Xml(*part).document_element();

@@ -3,6 +3,7 @@
 // password hash, and the ranges everyone may edit in a protected document (w:permStart and
 // w:permEnd pairs with w:edGrp="everyone").
 
+#include "wordproc/EngineError.h"
 #include "wordproc/model/Story.h"
 
 #include <QByteArray>
@@ -28,9 +29,9 @@ inline constexpr int kReadOnly = 3;
 }  // namespace protection
 
 // A protection change the document refuses: already protected, not the password ...
-class ProtectionError : public std::runtime_error {
+class ProtectionError : public EngineError {
 public:
-    using std::runtime_error::runtime_error;
+    using EngineError::EngineError;
 };
 
 int ProtectionType(Document& document);
