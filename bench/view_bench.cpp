@@ -242,6 +242,14 @@ int main(int argc, char** argv)
     editor.PasteMimeData(pasted);
     editor.viewport()->repaint();
     std::printf("paste of 100 paragraphs: %.0f ms\n", timer.nsecsElapsed() / 1e6);
+    timer.restart();
+    editor.UndoStep();
+    editor.viewport()->repaint();
+    std::printf("undo of that paste: %.0f ms\n", timer.nsecsElapsed() / 1e6);
+    timer.restart();
+    editor.RedoStep();
+    editor.viewport()->repaint();
+    std::printf("redo of it: %.0f ms\n", timer.nsecsElapsed() / 1e6);
     std::printf("peak memory: %.0f MB\n", PeakMegabytes());
     return 0;
 }

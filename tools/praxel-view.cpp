@@ -1,7 +1,8 @@
-// praxel-view FILE.docx [--zoom PERCENT | --fit] [--save OUT.docx] [--shot OUT.png]: shows a
-// document in the editing view, for trying the view on real documents. With --save, what
-// was typed is saved when the window closes; with --shot, a picture of the window is saved
-// after two seconds and the program ends (this works offscreen too).
+// praxel-view FILE.docx [--zoom PERCENT | --fit] [--pages] [--save OUT.docx] [--shot OUT.png]:
+// shows a document in the editing view, for trying the view on real documents. With
+// --pages the page view is shown beside it; with --save, what was typed is saved when the
+// window closes; with --shot, a picture of the window is saved once the page view is laid
+// out (else after two seconds) and the program ends (this works offscreen too).
 
 #include "wordproc/model/Document.h"
 #include "wordproc/view/DocumentView.h"
@@ -17,7 +18,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() < 2) {
-        std::cerr << "usage: praxel-view FILE.docx [--zoom PERCENT | --fit] [--save OUT.docx]\n";
+        std::cerr << "usage: praxel-view FILE.docx [--zoom PERCENT | --fit] [--pages] [--save OUT.docx] [--shot OUT.png]\n";
         return 2;
     }
     std::shared_ptr<praxel::wordproc::model::Document> document;
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
         std::cerr << error.what() << '\n';
         return 1;
     }
+    // Browsing a document here shows its headings beside it.
+    document->Window().documentMap = true;
     QMainWindow window;
     auto* view = new praxel::wordproc::view::DocumentView(document, &window);
     window.setCentralWidget(view);
@@ -37,12 +40,20 @@ int main(int argc, char** argv)
         view->Editor().SetZoom(arguments[zoom + 1].toDouble() / 100.0);
     if (arguments.contains(QStringLiteral("--fit")))
         view->Editor().SetFitWidth(true);
+    const bool pages = arguments.contains(QStringLiteral("--pages"));
+    if (pages)
+        view->ShowPages(true);
     const int shot = arguments.indexOf(QStringLiteral("--shot"));
     if (shot > 0 && shot + 1 < arguments.size()) {
-        QTimer::singleShot(2000, &window, [&window, path = arguments[shot + 1]]() {
+        const auto take = [&window, path = arguments[shot + 1]]() {
             window.grab().save(path);
             QApplication::quit();
-        });
+        };
+        if (pages)
+            QObject::connect(&view->Pages(), &praxel::wordproc::view::PageView::Refreshed, &window,
+                             [take]() { QTimer::singleShot(500, take); });
+        else
+            QTimer::singleShot(2000, &window, take);
     }
     const int result = application.exec();
     const int save = arguments.indexOf(QStringLiteral("--save"));

@@ -251,6 +251,11 @@ std::vector<QString> PageNumbersByFields(const LoadedDocument& document, const s
     return numbers;
 }
 
+sal_Int32 ContentsCount(const LoadedDocument& document)
+{
+    return document.As<css::text::XDocumentIndexesSupplier>()->getDocumentIndexes()->getCount();
+}
+
 // The lines of the document's contents after the office updated them itself, as
 // (entry text, page number); nothing when the document has no contents.
 std::optional<std::vector<std::pair<QString, QString>>> UpdatedContentsLines(const LoadedDocument& document)
@@ -304,10 +309,21 @@ std::optional<std::vector<QString>> PageNumbersByContents(const LoadedDocument& 
 PageNumbers PageNumbersOf(const Desktop& desktop, const QString& docx, const std::vector<QString>& bookmarks,
                           const std::vector<QString>& headings)
 {
+    {
+        const LoadedDocument document(desktop, docx);
+        SetHeadingOutlineLevels(document);
+        // Several contents (a document inserted with contents of its own) never match the
+        // office's own update one for one: the fields are read at once.
+        if (ContentsCount(document) != 1)
+            return {PageNumbersByFields(document, bookmarks), false};
+        if (auto numbers = PageNumbersByContents(document, headings))
+            return {std::move(*numbers), true};
+    }
+    // The office's own update rebuilt the contents from the headings it found, which may
+    // list more (or fewer) lines than the document shows and so move the pages: the fields
+    // are read on the document as it stands.
     const LoadedDocument document(desktop, docx);
     SetHeadingOutlineLevels(document);
-    if (auto numbers = PageNumbersByContents(document, headings))
-        return {std::move(*numbers), true};
     return {PageNumbersByFields(document, bookmarks), false};
 }
 

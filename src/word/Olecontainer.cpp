@@ -1,7 +1,6 @@
 #include "word/Olecontainer.h"
 
 #include "wordproc/automation/Objects.h"
-#include "wordproc/model/DocumentPresenter.h"
 #include "wordproc/view/DocumentView.h"
 
 #include <QVBoxLayout>
@@ -30,15 +29,6 @@ void TOleContainer::CreateObjectFromFile(const QString& path, bool /*iconic: alw
     DestroyObject();
     document_ = loaded;
     state_ = osLoaded;
-    if (presenter_)
-        Document()->SetPresenter(presenter_);
-}
-
-void TOleContainer::SetPresenter(std::shared_ptr<wordproc::model::DocumentPresenter> presenter)
-{
-    presenter_ = std::move(presenter);
-    if (const auto document = Document())
-        document->SetPresenter(presenter_);
 }
 
 void TOleContainer::RequireObject(const char* operation) const

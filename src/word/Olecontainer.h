@@ -2,7 +2,8 @@
 // The document container of the program's windows: holds one engine document, keeps the
 // container states the command layer tests, and shows the document in the editing view
 // while the document is active in place (osUIActive). Hosts nobody sees (the progress
-// window's, the format dialog's) use the same widget hidden.
+// window's, the format dialog's) use the same widget hidden. The view shows the document's
+// built-in dialogs and follows its window state (command bars, zoom, document map).
 
 #include "foundation/Kxautomation.h"
 #include "word/Wordconstants.h"
@@ -15,7 +16,6 @@ namespace praxel {
 
 namespace wordproc::model {
 class Document;
-class DocumentPresenter;
 }
 
 // A file the engine could not load (missing, damaged, not a word processing document,
@@ -58,9 +58,6 @@ public:
     AutomationValue OleObject() const;
     // The engine document, null when empty.
     std::shared_ptr<wordproc::model::Document> Document() const;
-    // What shows the document's built-in dialogs and follows its window state; installed
-    // on the document held now and on every document loaded later.
-    void SetPresenter(std::shared_ptr<wordproc::model::DocumentPresenter> presenter);
 
     // The widget showing the document while it is active in place, else null.
     QWidget* View() const { return view_; }
@@ -74,7 +71,6 @@ private:
     AutomationValue document_;
     QWidget* view_ = nullptr;
     bool visible_ = false;
-    std::shared_ptr<wordproc::model::DocumentPresenter> presenter_;
 };
 
 }  // namespace praxel

@@ -159,7 +159,7 @@ int32_t TOleWordCommand::GetProtectionType(TOleContainer& container)
 
 bool TOleWordCommand::IsFormProtected(TOleContainer& container)
 {
-    return GetProtectionType(container) == protection::kFormFieldsOnly;
+    return GetProtectionType(container) == protection::kForms;
 }
 
 void TOleWordCommand::ProtectDocument(TOleContainer& container, int32_t type, const QString& password)
@@ -180,7 +180,7 @@ void TOleWordCommand::ProtectDocument(TOleContainer& container, int32_t type, co
 
 void TOleWordCommand::ProtectForForms(TOleContainer& container)
 {
-    ProtectDocument(container, protection::kFormFieldsOnly, QString());
+    ProtectDocument(container, protection::kForms, QString());
 }
 
 void TOleWordCommand::UnprotectDocument(TOleContainer& container, int32_t type, const QString& password)

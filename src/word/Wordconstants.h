@@ -2,6 +2,10 @@
 // The numbers the command layer and its callers share with the word processor: container
 // states, protection types, built-in style ids, dialogs and the replacement bookmark marker.
 
+#include "wordproc/model/DocumentPresenter.h"
+#include "wordproc/model/Protection.h"
+#include "wordproc/model/WindowState.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -24,14 +28,14 @@ namespace word {
 // The container's primary verb: activates the document in place.
 inline constexpr int32_t kPrimaryVerb = -65536;
 
-// Document protection types as the word processor reads and sets them.
+// Document protection types: the engine's, and the system's own kAny for any protection
+// that is on (only as the type to lift).
 namespace protection {
-inline constexpr int32_t kNone = -1;
-inline constexpr int32_t kRevisionsOnly = 0;
-inline constexpr int32_t kCommentsOnly = 1;
-inline constexpr int32_t kFormFieldsOnly = 2;
-inline constexpr int32_t kReadOnly = 3;
-// The system's own: any protection that is on (only as the type to lift).
+using wordproc::model::protection::kComments;
+using wordproc::model::protection::kForms;
+using wordproc::model::protection::kNone;
+using wordproc::model::protection::kReadOnly;
+using wordproc::model::protection::kRevisions;
 inline constexpr int32_t kAny = -10;
 }  // namespace protection
 
@@ -53,23 +57,23 @@ constexpr int32_t Heading(int level) { return kHeading1 - (level - 1); }
 constexpr int32_t Toc(int level) { return kToc1 - (level - 1); }
 }  // namespace style
 
-// The word processor's built-in dialogs shown by number; Show answers kDialogOk on OK.
-namespace dialog {
-inline constexpr int32_t kFont = 174;
-inline constexpr int32_t kParagraph = 175;
-inline constexpr int32_t kPageSetup = 178;
-inline constexpr int32_t kZoom = 577;
-inline constexpr int32_t kOk = -1;
-}  // namespace dialog
+// The built-in dialogs shown by number, and Show's answer on OK (dialog::kOk).
+namespace dialog = wordproc::model::dialog;
 
 // Other word processor numbers the operations pass.
-inline constexpr int32_t kPageFitBestFit = 2;
+inline constexpr int32_t kPageFitBestFit = wordproc::model::WindowState::kPageFitBestFit;
 inline constexpr int32_t kCollapseEnd = 0;
 inline constexpr int32_t kEditorEveryone = -1;
 inline constexpr int32_t kGoToLine = 3;
 inline constexpr int32_t kGoToFirst = 1;
 inline constexpr int32_t kHeaderFooterPrimary = 1;
 inline constexpr int32_t kSectionBreakNextPage = 2;
+// Range.Information: whether the range lies inside a table.
+inline constexpr int32_t kWithinTable = 12;
+// PageNumbers.Add: where the numbers stand in their header or footer.
+inline constexpr int32_t kAlignPageNumberLeft = 0;
+inline constexpr int32_t kAlignPageNumberCenter = 1;
+inline constexpr int32_t kAlignPageNumberRight = 2;
 
 // Between a replacement item's name and its positions in a replacement bookmark's name.
 inline const QString kMacroBookmarkMarker = QStringLiteral("___KxBiaoShu_BookMark____");

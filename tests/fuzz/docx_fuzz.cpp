@@ -1,5 +1,5 @@
 // .docx files opened and saved: the input is the file (see DocxInput.h). A
-// file either opens or is refused with a DocumentError; one that opens saves,
+// file either opens or is refused with an EngineError; one that opens saves,
 // and the saved file reads back the same.
 
 #include "support/DocumentChecks.h"

@@ -1,7 +1,7 @@
 // InsertFile of a .docx into a document: the input is the inserted file (see
 // DocxInput.h), put at the start, in the middle or at the end of a small
 // document with styles, a list, a note and a bookmark. The insertion either is
-// refused with a DocumentError and changes nothing, or leaves a document that
+// refused with an EngineError and changes nothing, or leaves a document that
 // saves and reads back the same.
 
 #include "support/DocumentChecks.h"

@@ -24,14 +24,14 @@ TEST_F(OleWordProtectionTest, UnprotectLiftsTheTypeAskedForOrAny)
 {
     Show(test::Para("正文"));
     Protect(protection::kReadOnly);
-    command_.UnprotectDocument(*container_, protection::kFormFieldsOnly, QString());
+    command_.UnprotectDocument(*container_, protection::kForms, QString());
     EXPECT_EQ(command_.GetProtectionType(*container_), protection::kReadOnly);
     EXPECT_FALSE(command_.IsFormProtected(*container_));
     command_.UnprotectDocument(*container_, protection::kAny, QString());
     EXPECT_EQ(command_.GetProtectionType(*container_), protection::kNone);
 
     // Running but not shown: the protection reads as none.
-    Protect(protection::kFormFieldsOnly);
+    Protect(protection::kForms);
     container_->Close();
     EXPECT_EQ(command_.GetProtectionType(*container_), protection::kNone);
 }
@@ -42,11 +42,11 @@ TEST_F(OleWordProtectionTest, ReprotectingWithTheKnownPassword)
 {
     Show(test::Para("正文"));
     command_.ProtectDocument(*container_, protection::kReadOnly, QStringLiteral("口令"));
-    command_.ProtectDocument(*container_, protection::kFormFieldsOnly, QStringLiteral("口令"));
+    command_.ProtectDocument(*container_, protection::kForms, QStringLiteral("口令"));
     EXPECT_TRUE(command_.IsFormProtected(*container_));
 
     EXPECT_THROW(command_.ProtectDocument(*container_, protection::kReadOnly, QStringLiteral("别的")), AutomationError);
-    EXPECT_EQ(Type(), protection::kFormFieldsOnly);
+    EXPECT_EQ(Type(), protection::kForms);
 }
 
 TEST_F(OleWordProtectionTest, ClearDocumentEndsProtectedForFormsOnlyWhenItWasProtected)
@@ -60,7 +60,7 @@ TEST_F(OleWordProtectionTest, ClearDocumentEndsProtectedForFormsOnlyWhenItWasPro
     Protect(protection::kReadOnly);
     command_.ClearDocument(*container_);
     EXPECT_EQ(Text(), QStringLiteral("\r"));
-    EXPECT_EQ(Type(), protection::kFormFieldsOnly);
+    EXPECT_EQ(Type(), protection::kForms);
 }
 
 TEST_F(OleWordProtectionTest, InsertDocumentFileLiftsTheProtectionFirst)

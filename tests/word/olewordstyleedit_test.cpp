@@ -1,8 +1,8 @@
 // Style documents edited through the built-in dialogs: the test stands in for the user at
-// the dialog, changing what the dialog would change and answering OK or cancel.
+// the real dialog, filling its fields and answering OK or cancel.
 
+#include "support/DialogDriver.h"
 #include "support/Wordtest.h"
-#include "wordproc/model/DocumentPresenter.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,16 +15,7 @@ using namespace praxel;
 
 namespace {
 
-using DialogAction = std::function<int(int dialogId)>;
-
-class DialogPresenter : public wordproc::model::DocumentPresenter {
-public:
-    explicit DialogPresenter(DialogAction action) : action_(std::move(action)) {}
-    int Show(int dialogId) override { return action_(dialogId); }
-
-private:
-    DialogAction action_;
-};
+using test::Enter;
 
 class OleWordStyleEditTest : public test::WordTest {
 protected:
@@ -42,16 +33,16 @@ protected:
     }
     ~OleWordStyleEditTest() override { qputenv("TMPDIR", previousTemp_); }
 
-    // The user at the dialog: records which dialog showed, acts on the selection, answers.
-    void AtTheDialog(std::function<void(const AutomationValue& selection)> change, int answer)
+    // The user at the next dialog: fills it and confirms (ok) or cancels.
+    void AtTheDialog(std::function<void(QDialog&)> fill, bool ok)
     {
-        container_->SetPresenter(std::make_shared<DialogPresenter>([this, change, answer](int dialogId) {
-            shownDialog_ = dialogId;
-            if (change)
-                change(container_->OleObject().Get(QStringLiteral("Application")).Get(QStringLiteral("Selection")));
-            return answer;
-        }));
+        user_ = std::make_unique<test::DialogDriver>([fill, ok](QDialog& dialog) {
+            if (fill)
+                fill(dialog);
+            ok ? dialog.accept() : dialog.reject();
+        });
     }
+    QString ShownDialog() const { return user_ ? user_->Title() : QString(); }
     QByteArray StyleBytes() const
     {
         QFile file(styleDocument_);
@@ -73,23 +64,22 @@ protected:
     QByteArray previousTemp_;
     QString styleFolder_;
     QString styleDocument_;
-    int shownDialog_ = 0;
+    std::unique_ptr<test::DialogDriver> user_;
 };
 
-void SetHeadingFont(const AutomationValue& selection)
+void SetHeadingFont(QDialog& dialog)
 {
-    const AutomationValue font = selection.Get(QStringLiteral("Font"));
-    font.Put(QStringLiteral("NameFarEast"), QStringLiteral("黑体"));
-    font.Put(QStringLiteral("Size"), 22.0);
+    Enter(dialog, "NameFarEast", QStringLiteral("黑体"));
+    Enter(dialog, "Size", QStringLiteral("22"));
 }
 
 TEST_F(OleWordStyleEditTest, TheFontDialogChangesHeading1InTheStyleDocument)
 {
     const double heading2Size = StyleOf(word::style::Heading(2)).Get(QStringLiteral("Font")).Get(QStringLiteral("Size")).ToDouble();
-    AtTheDialog(SetHeadingFont, word::dialog::kOk);
+    AtTheDialog(SetHeadingFont, true);
 
     EXPECT_TRUE(command_.EditStyleFont(*container_, styleDocument_, word::style::Heading(1)));
-    EXPECT_EQ(shownDialog_, word::dialog::kFont);
+    EXPECT_EQ(ShownDialog(), QStringLiteral("字体"));
     const AutomationValue font = StyleOf(word::style::Heading(1)).Get(QStringLiteral("Font"));
     EXPECT_EQ(font.Get(QStringLiteral("NameFarEast")).ToText(), QStringLiteral("黑体"));
     EXPECT_DOUBLE_EQ(font.Get(QStringLiteral("Size")).ToDouble(), 22.0);
@@ -103,15 +93,22 @@ TEST_F(OleWordStyleEditTest, TheFontDialogChangesHeading1InTheStyleDocument)
 TEST_F(OleWordStyleEditTest, CancelOrAFailedSaveLeavesTheStyleDocument)
 {
     const QByteArray before = StyleBytes();
-    const std::vector<std::pair<const char*, std::function<bool()>>> edits = {
-        {"page setup", [&] { return command_.EditPageSetup(*container_, styleDocument_); }},
-        {"paragraph", [&] { return command_.EditStyleParagraph(*container_, styleDocument_, word::style::Heading(2)); }},
-        {"font", [&] { return command_.EditStyleFont(*container_, styleDocument_, word::style::Heading(1)); }},
+    const struct {
+        const char* name;
+        std::function<void(QDialog&)> fill;
+        std::function<bool()> edit;
+    } edits[] = {
+        {"page setup", [](QDialog& dialog) { Enter(dialog, "TopMargin", QStringLiteral("3")); },
+         [&] { return command_.EditPageSetup(*container_, styleDocument_); }},
+        {"paragraph", [](QDialog& dialog) { Enter(dialog, "SpaceBefore", QStringLiteral("18")); },
+         [&] { return command_.EditStyleParagraph(*container_, styleDocument_, word::style::Heading(2)); }},
+        {"font", SetHeadingFont, [&] { return command_.EditStyleFont(*container_, styleDocument_, word::style::Heading(1)); }},
     };
-    AtTheDialog(SetHeadingFont, word::dialog::kOk - 1);
-    for (const auto& [name, edit] : edits) {
-        EXPECT_FALSE(edit()) << name;
-        EXPECT_EQ(StyleBytes(), before) << name;
+    for (const auto& item : edits) {
+        AtTheDialog(item.fill, false);
+        EXPECT_FALSE(item.edit()) << item.name;
+        EXPECT_EQ(user_->Shown(), 1) << item.name;
+        EXPECT_EQ(StyleBytes(), before) << item.name;
         ExpectCycleCleanedUp();
     }
     EXPECT_TRUE(messages_.empty());
@@ -120,13 +117,13 @@ TEST_F(OleWordStyleEditTest, CancelOrAFailedSaveLeavesTheStyleDocument)
     // told.
     const QString away = styleFolder_ + QStringLiteral(".away");
     AtTheDialog(
-        [&](const AutomationValue& selection) {
-            SetHeadingFont(selection);
+        [&](QDialog& dialog) {
+            SetHeadingFont(dialog);
             QDir().rename(styleFolder_, away);
             QFile blocker(styleFolder_);
             blocker.open(QIODevice::WriteOnly);
         },
-        word::dialog::kOk);
+        true);
     const bool saved = command_.EditStyleFont(*container_, styleDocument_, word::style::Heading(1));
     QFile::remove(styleFolder_);
     QDir().rename(away, styleFolder_);
@@ -138,9 +135,9 @@ TEST_F(OleWordStyleEditTest, CancelOrAFailedSaveLeavesTheStyleDocument)
 
 TEST_F(OleWordStyleEditTest, AFailureInTheCycleStillEmptiesTheContainerAndRemovesTheCopy)
 {
-    container_->SetPresenter(std::make_shared<DialogPresenter>([](int) -> int { throw std::runtime_error("dialog failed"); }));
     const QByteArray before = StyleBytes();
-    EXPECT_THROW(command_.EditStyleParagraph(*container_, styleDocument_, word::style::Heading(2)), AutomationError);
+    const int32_t noSuchStyle = -999;
+    EXPECT_THROW(command_.EditStyleParagraph(*container_, styleDocument_, noSuchStyle), AutomationError);
     EXPECT_EQ(StyleBytes(), before);
     ExpectCycleCleanedUp();
 }
@@ -148,18 +145,17 @@ TEST_F(OleWordStyleEditTest, AFailureInTheCycleStillEmptiesTheContainerAndRemove
 TEST_F(OleWordStyleEditTest, ParagraphDialogCarriesSpacingIntoTheStyle)
 {
     AtTheDialog(
-        [](const AutomationValue& selection) {
-            const AutomationValue format = selection.Get(QStringLiteral("ParagraphFormat"));
-            format.Put(QStringLiteral("SpaceBefore"), 18.0);
-            format.Put(QStringLiteral("SpaceAfter"), 12.0);
-            format.Put(QStringLiteral("Alignment"), 1);
+        [](QDialog& dialog) {
+            Enter(dialog, "SpaceBefore", QStringLiteral("18"));
+            Enter(dialog, "SpaceAfter", QStringLiteral("12"));
+            Enter(dialog, "Alignment", QStringLiteral("居中"));
         },
-        word::dialog::kOk);
+        true);
     const double heading1Before =
         StyleOf(word::style::Heading(1)).Get(QStringLiteral("ParagraphFormat")).Get(QStringLiteral("SpaceBefore")).ToDouble();
 
     EXPECT_TRUE(command_.EditStyleParagraph(*container_, styleDocument_, word::style::Heading(2)));
-    EXPECT_EQ(shownDialog_, word::dialog::kParagraph);
+    EXPECT_EQ(ShownDialog(), QStringLiteral("段落"));
     const AutomationValue format = StyleOf(word::style::Heading(2)).Get(QStringLiteral("ParagraphFormat"));
     EXPECT_DOUBLE_EQ(format.Get(QStringLiteral("SpaceBefore")).ToDouble(), 18.0);
     EXPECT_DOUBLE_EQ(format.Get(QStringLiteral("SpaceAfter")).ToDouble(), 12.0);
@@ -172,7 +168,7 @@ TEST_F(OleWordStyleEditTest, ParagraphDialogCarriesSpacingIntoTheStyle)
 
 TEST_F(OleWordStyleEditTest, PageSetupOkWithoutAChangeStillSaves)
 {
-    AtTheDialog(nullptr, word::dialog::kOk);
+    AtTheDialog(nullptr, true);
     const QDateTime before = QFileInfo(styleDocument_).lastModified();
     {
         QFile file(styleDocument_);
@@ -180,7 +176,7 @@ TEST_F(OleWordStyleEditTest, PageSetupOkWithoutAChangeStillSaves)
         ASSERT_TRUE(file.setFileTime(before.addSecs(-60), QFileDevice::FileModificationTime));
     }
     EXPECT_TRUE(command_.EditPageSetup(*container_, styleDocument_));
-    EXPECT_EQ(shownDialog_, word::dialog::kPageSetup);
+    EXPECT_EQ(ShownDialog(), QStringLiteral("页面设置"));
     EXPECT_GT(QFileInfo(styleDocument_).lastModified(), before.addSecs(-30));
     ExpectCycleCleanedUp();
 }

@@ -2,6 +2,7 @@
 // with PAGEREF fields whose results carry the page numbers, found again on load.
 
 #include "support/DocxFixture.h"
+#include "support/RichDocx.h"
 #include "wordproc/automation/Constants.h"
 #include "wordproc/automation/StructureObjects.h"
 #include "wordproc/model/ControlCharacters.h"
@@ -203,4 +204,44 @@ TEST_F(ContentsTest, AtTheStartOfATableTheContentsGoBeforeIt)
     const int tableStart = document.Get("Tables").CallWith("Item", 1).Get("Range").Get("Start").ToInt();
     EXPECT_EQ(document.Get("TablesOfContents").CallWith("Item", 1).Get("Range").Get("End").ToInt(), tableStart);
     EXPECT_EQ(Entries(document).size(), 1u);
+}
+
+// Entries of numbered headings carry the number the heading shows, then a tab, then its
+// text, as the word processor writes them: numbered through the heading styles or the
+// paragraph itself, in Chinese counting or legal form; a heading taken out of its list
+// shows none.
+TEST_F(ContentsTest, EntriesOfNumberedHeadingsLeadWithTheirNumbers)
+{
+    test::RichDocx docx;
+    docx.styles = "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"a\"><w:name w:val=\"Normal\"/></w:style>"
+                  "<w:style w:type=\"paragraph\" w:styleId=\"1\"><w:name w:val=\"heading 1\"/><w:basedOn w:val=\"a\"/>"
+                  "<w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr><w:outlineLvl w:val=\"0\"/></w:pPr></w:style>"
+                  "<w:style w:type=\"paragraph\" w:styleId=\"2\"><w:name w:val=\"heading 2\"/><w:basedOn w:val=\"a\"/>"
+                  "<w:pPr><w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"1\"/></w:numPr><w:outlineLvl w:val=\"1\"/></w:pPr></w:style>";
+    docx.numbering = "<w:abstractNum w:abstractNumId=\"0\">"
+                     "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"chineseCounting\"/><w:lvlText w:val=\"第%1章\"/></w:lvl>"
+                     "<w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:isLgl/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.%2\"/></w:lvl>"
+                     "<w:lvl w:ilvl=\"2\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"(%3)\"/></w:lvl>"
+                     "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
+    const auto numbered = [](const std::string& text, int level) {
+        return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(level - 1) +
+               "\"/><w:numId w:val=\"1\"/></w:numPr><w:outlineLvl w:val=\"" + std::to_string(level - 1) +
+               "\"/></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+    };
+    docx.body = test::Para("总则", "1") + test::Para("范围", "2") + numbered("细则", 3) + test::Para("定义", "2") +
+                test::Para("技术", "1") + test::Para("要求", "2") +
+                "<w:p><w:pPr><w:pStyle w:val=\"1\"/><w:numPr><w:numId w:val=\"0\"/></w:numPr></w:pPr>"
+                "<w:r><w:t>附录</w:t></w:r></w:p>";
+    AutomationValue document = automation::OpenDocument(docx.Write(folder_.path(), "numbered.docx"));
+    AddAtStart(document);
+
+    document = SaveAndReopen(document);
+    std::vector<QString> texts;
+    for (const model::TocEntry& entry : Entries(document))
+        texts.push_back(entry.text);
+    EXPECT_EQ(texts, (std::vector<QString>{"第一章\t总则", "1.1\t范围", "(1)\t细则", "1.2\t定义", "第二章\t技术",
+                                           "2.1\t要求", "附录"}));
+    // The number is text of the entry's link, before a tab of its own.
+    const std::string xml = Xml(document);
+    EXPECT_NE(xml.find("<w:t xml:space=\"preserve\">第一章</w:t></w:r><w:r><w:tab/></w:r>"), std::string::npos);
 }

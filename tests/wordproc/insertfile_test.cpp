@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using namespace praxel;
@@ -945,6 +946,80 @@ TEST_F(InsertFileTest, SettingsThemeWebSettingsAndGlossaryStayBehind)
         "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml");
     ASSERT_TRUE(data);
     EXPECT_EQ(package.Bytes(Relationships::ResolveTarget(kMain, data->target)), "<data xmlns=\"urn:data\"/>");
+}
+
+// The custom properties an inserted document's DOCPROPERTY fields show.
+std::map<std::string, std::string> CustomProperties(model::Document& document)
+{
+    std::map<std::string, std::string> properties;
+    Package& package = document.GetPackage();
+    const auto part = Relationships(package, "").TargetPartOfType(
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties");
+    if (!part)
+        return properties;
+    std::set<std::string> ids;
+    for (pugi::xml_node property : package.Xml(*part).document_element().children("property")) {
+        EXPECT_TRUE(ids.insert(property.attribute("pid").value()).second) << "property ids stay unique";
+        properties[property.attribute("name").value()] = property.child("vt:lpwstr").child_value();
+    }
+    EXPECT_EQ(ContentTypes(package).Of(*part), "application/vnd.openxmlformats-officedocument.custom-properties+xml");
+    return properties;
+}
+
+std::string FieldCode(pugi::xml_node body)
+{
+    std::string code;
+    for (const pugi::xpath_node& piece : body.select_nodes("//w:instrText"))
+        code += piece.node().text().get();
+    return code;
+}
+
+// An inserted document brings the properties its fields show. Where the receiving document
+// holds a property of the same name with another value, that value stays and the inserted
+// fields show a renamed copy of their own, so the text they show stays; unshown clashing
+// properties stay behind, and equal ones (names compared without regard to case) are shared.
+TEST_F(InsertFileTest, DocumentPropertyFieldsKeepShowingTheirValues)
+{
+    RichDocx source;
+    // A field code split over runs, as editing a code leaves it, and a simple field.
+    source.body = "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> DOCPROPERTY "
+                  "\"项目</w:instrText></w:r><w:r><w:instrText xml:space=\"preserve\">名称\" \\* MERGEFORMAT </w:instrText></w:r>"
+                  "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>大桥工程</w:t></w:r>"
+                  "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"
+                  "<w:p><w:fldSimple w:instr=\" DOCPROPERTY Owner \"><w:r><w:t>Li</w:t></w:r></w:fldSimple></w:p>";
+    source.customProperties = {{"项目名称", "大桥工程"}, {"Owner", "Li"}, {"Build", "7"}, {"Shared", "1"}};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> receiving;
+        std::map<std::string, std::string> expected;
+        std::string code;
+    };
+    const Case cases[] = {
+        {"receiving document without properties",
+         {},
+         {{"项目名称", "大桥工程"}, {"Owner", "Li"}, {"Build", "7"}, {"Shared", "1"}},
+         " DOCPROPERTY \"项目名称\" \\* MERGEFORMAT "},
+        {"clashing names",
+         {{"项目名称", "其他工程"}, {"项目名称_2", "x"}, {"build", "8"}, {"shared", "1"}},
+         {{"项目名称", "其他工程"}, {"项目名称_2", "x"}, {"项目名称_3", "大桥工程"}, {"build", "8"}, {"shared", "1"}, {"Owner", "Li"}},
+         " DOCPROPERTY \"项目名称_3\" \\* MERGEFORMAT "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichDocx target;
+        target.body = test::Para("Base");
+        target.customProperties = c.receiving;
+        auto document = Open(target);
+        Append(*document, source);
+        EXPECT_EQ(CustomProperties(*document), c.expected);
+        pugi::xml_node body = Root(*document, kMain).child("w:body");
+        EXPECT_EQ(FieldCode(body), c.code);
+        EXPECT_EQ(Values(body, "//w:fldSimple", "w:instr"), std::vector<std::string>{" DOCPROPERTY Owner "});
+
+        document->SaveAs(dir_.filePath("saved.docx"));
+        auto reopened = model::Document::Open(dir_.filePath("saved.docx"));
+        EXPECT_EQ(CustomProperties(*reopened), c.expected);
+    }
 }
 
 }  // namespace

@@ -231,18 +231,24 @@ TEST_F(SectionsTest, FirstPageHeadersAndSectionPropertiesOutliveBreaksAndLinks)
     EXPECT_EQ(Count(body, "w:fmt=\"upperRoman\""), 2);
 }
 
-TEST_F(SectionsTest, StructureChangesStartTheUndoListAfreshAndProtectionIsUndone)
+TEST_F(SectionsTest, SectionBreaksAndProtectionAreUndoneLikeEdits)
 {
     const AutomationValue document = Open(test::Para("one") + test::Para("two"));
     model::UndoList& undo = automation::ModelOf(document)->Undo();
     document.CallWith("Range", 0, 0).CallWith("TypeText", QStringLiteral("x"));
-    ASSERT_GT(undo.UndoCount(), 0u);
-    // The undo list cannot describe a section break made in the section properties: rather
-    // than undo the typing into a document it no longer fits, it starts afresh.
+    ASSERT_EQ(undo.UndoCount(), 1u);
+    // A section break is one step after the typing, which still undoes after it.
     BreakAfter(document, "two");
-    EXPECT_EQ(undo.UndoCount(), 0u);
-    EXPECT_FALSE(undo.Undo());
-    EXPECT_EQ(document.Get("Content").Get("Text").ToText(), QStringLiteral("xone\rtwo\r\r"));
+    EXPECT_EQ(undo.UndoCount(), 2u);
+    EXPECT_EQ(document.Get("Sections").Get("Count").ToInt(), 2);
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_EQ(document.Get("Sections").Get("Count").ToInt(), 1);
+    EXPECT_EQ(document.Get("Content").Get("Text").ToText(), QStringLiteral("xone\rtwo\r"));
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_EQ(document.Get("Content").Get("Text").ToText(), QStringLiteral("one\rtwo\r"));
+    ASSERT_TRUE(undo.Redo());
+    ASSERT_TRUE(undo.Redo());
+    EXPECT_EQ(document.Get("Sections").Get("Count").ToInt(), 2);
 
     // Protection lives in the settings part, whose changes the list records.
     document.CallWith("Protect", 3, false, QStringLiteral("pw"));

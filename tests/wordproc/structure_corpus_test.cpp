@@ -135,3 +135,21 @@ TEST(StructureCorpus, GenerationStepsKeepEveryDocumentsSectionsAndParts)
             EXPECT_TRUE(again->GetPackage().Has("word/" + match.captured(1).toStdString())) << match.captured(1).toStdString();
     }
 }
+
+// Contents of a real document whose headings are numbered through their styles: each entry
+// leads with its heading's number, then a tab, as the word processor writes its own.
+TEST(StructureCorpus, ContentsEntriesLeadWithTheHeadingsNumbers)
+{
+    const QString path = kCorpus + "/c22_srs_word2016.docx";
+    if (!QFile::exists(path))
+        GTEST_SKIP() << "no corpus";
+    const auto document = model::Document::Open(path);
+    model::AddTableOfContents(*document, 0, 0, 1, 3);
+    const std::vector<model::TocEntry> entries = model::TocEntries(*document, model::TablesOfContents(*document).at(0));
+    ASSERT_GE(entries.size(), 6u);
+    std::vector<QString> first;
+    for (size_t i = 0; i < 6; ++i)
+        first.push_back(entries[i].text);
+    EXPECT_EQ(first, (std::vector<QString>{"1.\t引言", "1.1\t目的", "1.2\t定义", "1.3\t参考资料", "2.\t软件总体概述",
+                                           "2.1\t软件标识"}));
+}

@@ -12,13 +12,17 @@
 #include "wordproc/model/Document.h"
 #include "wordproc/model/Editing.h"
 #include "wordproc/model/Formatting.h"
+#include "wordproc/model/Protection.h"
+#include "wordproc/model/Sections.h"
 #include "wordproc/model/Styles.h"
+#include "wordproc/model/TableOfContents.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -276,4 +280,123 @@ TEST(UndoTest, OneAutomationCallIsOneStepAndUndoClearEmptiesTheList)
     documentObject.Call("UndoClear");
     EXPECT_FALSE(documentObject.Call("Undo").ToBool());
     EXPECT_EQ(document->Main().Text(0, document->Main().Length()), QStringLiteral("goodbye\rcruel world\r"));
+}
+
+namespace {
+
+// Every part of the package as it would be saved (XML parts as the engine writes them).
+std::map<std::string, std::string> AllParts(model::Document& document)
+{
+    Package& package = document.GetPackage();
+    std::map<std::string, std::string> parts;
+    for (const std::string& name : package.Names()) {
+        if (name.ends_with(".xml") || name.ends_with(".rels"))
+            package.Xml(name);
+        parts[name] = package.Bytes(name);
+    }
+    return parts;
+}
+
+// Two sections, each with a header of its own; a heading and an editable range.
+std::shared_ptr<model::Document> TwoSections()
+{
+    static int counter = 0;
+    test::RichDocx docx;
+    const char* header = "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml";
+    docx.body = test::Para("Chapter", "1") + test::Para("first") +
+                "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH1\"/>"
+                "<w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:pPr><w:r><w:t>end of one</w:t></w:r></w:p>" +
+                test::Para("Chapter two", "1") + test::Para("second") +
+                "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH2\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+                "</w:sectPr>";
+    docx.styles = test::ChineseStyles();
+    docx.relationships = {{"rIdH1", "header", "header1.xml"}, {"rIdH2", "header", "header2.xml"}};
+    docx.parts = {{"word/header1.xml", test::HeaderXml(test::Para("Head one")), header},
+                  {"word/header2.xml", test::HeaderXml(test::Para("Head two")), header}};
+    return model::Document::Open(docx.Write(Folder().path(), "sections" + std::to_string(++counter) + ".docx"));
+}
+
+}  // namespace
+
+// Changes to sections, header and footer references, contents and editable ranges are undo
+// steps like any edit: one step each, its undo gives every part back byte for byte (the
+// body's final section properties and parts made or dropped included), its redo repeats
+// it, and the steps before it still undo.
+TEST(UndoTest, SectionContentsAndEditableRangeChangesAreStepsLikeEdits)
+{
+    using Change = std::function<void(model::Document&)>;
+    using model::HeaderFooterKind;
+    const auto contents = [](model::Document& document) { model::AddTableOfContents(document, 0, 0, 1, 3); };
+    const struct {
+        const char* what;
+        Change prepare;  // steps of their own before the step tried
+        Change change;
+    } cases[] = {
+        {"header linked to the previous one", {},
+         [](auto& document) { model::SetLinkToPrevious(document, 1, HeaderFooterKind::Header, true); }},
+        {"header of its own again", [](auto& document) { model::SetLinkToPrevious(document, 1, HeaderFooterKind::Header, true); },
+         [](auto& document) { model::SetLinkToPrevious(document, 1, HeaderFooterKind::Header, false); }},
+        {"footer made and typed in", {},
+         [](auto& document) {
+             const model::UndoGroup step(document.Undo());
+             model::InsertText(model::HeaderFooterStory(document, 1, HeaderFooterKind::Footer), 0, QStringLiteral("foot"));
+         }},
+        {"page numbers", {},
+         [](auto& document) {
+             model::AddPageNumber(document, 1, HeaderFooterKind::Footer, model::PageNumberAlignment::Right, false);
+         }},
+        {"numbering restarts in the last section", {}, [](auto& document) { model::SetRestartNumbering(document, 1, true); }},
+        {"starting number of the first section", {}, [](auto& document) { model::SetStartingNumber(document, 0, 5); }},
+        {"section break", {},
+         [](auto& document) { model::InsertSectionBreak(document, 3, model::SectionStart::Continuous); }},
+        {"section break at the end", {},
+         [](auto& document) { model::InsertSectionBreak(document, document.Main().Length() - 1, model::SectionStart::OddPage); }},
+        {"contents", {}, contents},
+        {"contents updated",
+         [&](auto& document) {
+             contents(document);
+             model::InsertText(document.Main(), document.Main().FindBookmark("_Toc100000002")->start, QStringLiteral("New "));
+         },
+         [](auto& document) { model::UpdateTableOfContents(document, model::TablesOfContents(document).at(0)); }},
+        {"contents page numbers", contents,
+         [](auto& document) {
+             model::SetTocPageNumbers(document, model::TablesOfContents(document).at(0), {"1", "12"});
+         }},
+        {"editable range", {}, [](auto& document) { model::AddEditableRange(document, document.Main(), 2, 12); }},
+        {"editable ranges deleted", [](auto& document) { model::AddEditableRange(document, document.Main(), 2, 12); },
+         [](auto& document) { EXPECT_EQ(model::DeleteAllEditableRanges(document), 1); }},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        auto document = TwoSections();
+        model::Story& main = document->Main();
+        const std::map<std::string, std::string> original = AllParts(*document);
+        // A step before: typing in the second section's own header.
+        model::InsertText(model::HeaderFooterStory(*document, 1, HeaderFooterKind::Header), 0, QStringLiteral("typed "));
+        if (item.prepare)
+            item.prepare(*document);
+        const size_t stepsBefore = document->Undo().UndoCount();
+        const std::map<std::string, std::string> before = AllParts(*document);
+        const std::string indexBefore = Describe(main);
+
+        item.change(*document);
+        const std::map<std::string, std::string> after = AllParts(*document);
+        const std::string indexAfter = Describe(main);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(indexAfter, DescribeAfresh(main));
+        ASSERT_EQ(document->Undo().UndoCount(), stepsBefore + 1);
+
+        ASSERT_TRUE(document->Undo().Undo());
+        EXPECT_EQ(AllParts(*document), before);
+        EXPECT_EQ(Describe(main), indexBefore);
+        ASSERT_TRUE(document->Undo().Redo());
+        EXPECT_EQ(AllParts(*document), after);
+        EXPECT_EQ(Describe(main), indexAfter);
+
+        while (document->Undo().Undo()) {
+        }
+        EXPECT_EQ(AllParts(*document), original);
+        EXPECT_EQ(Describe(main), DescribeAfresh(main));
+        EXPECT_EQ(model::HeaderFooterStory(*document, 1, HeaderFooterKind::Header).Text(0, 8), QStringLiteral("Head two"));
+    }
 }

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 namespace praxel::wordproc::view {
@@ -95,6 +96,28 @@ protected:
     {
         DocumentEditor fresh(document_);
         return fresh.document()->toPlainText();
+    }
+
+    // The view's whole text document (text, formats, tables) as a fresh view shows it.
+    QString FreshViewHtml()
+    {
+        DocumentEditor fresh(document_);
+        return fresh.document()->toHtml();
+    }
+
+    // The saved main text's run (w:r) whose text is text, as XML; empty when none is.
+    std::string SavedRun(const QString& text)
+    {
+        SavedText();
+        const std::string wanted = text.toStdString();
+        for (pugi::xpath_node found : saved_->Main().Root().select_nodes("//*[local-name()='r']")) {
+            if (found.node().child("w:t").text().as_string() != wanted)
+                continue;
+            std::ostringstream out;
+            found.node().print(out, "", pugi::format_raw);
+            return out.str();
+        }
+        return {};
     }
 
     model::Story& Main() { return document_->Main(); }
@@ -277,6 +300,91 @@ TEST_F(EditorTest, UndoAndRedoGoAcrossAParagraphSplit)
     editor.Select(3, 3);
     ASSERT_TRUE(editor.TypeText(QStringLiteral("又")));
     EXPECT_EQ(SavedText(), QStringLiteral("第一\r又段文字\r第二段\r"));
+}
+
+TEST_F(EditorTest, FormattingWithNothingSelectedGoesToTheTextTypedNext)
+{
+    DocumentEditor& editor = Open(Para("开头结尾"));
+    editor.Select(2, 2);
+    ASSERT_TRUE(editor.SetBold(true));
+    ASSERT_TRUE(editor.SetFontSize(16));
+    EXPECT_TRUE(document_->Saved());  // nothing is typed yet
+    ASSERT_TRUE(editor.TypeText(QStringLiteral("中")));
+    ASSERT_TRUE(editor.TypeText(QStringLiteral("间")));  // typing on continues the run
+    // Held formatting goes when the caret moves away before anything is typed.
+    editor.Select(1, 1);
+    ASSERT_TRUE(editor.SetItalic(true));
+    editor.Select(0, 0);
+    ASSERT_TRUE(editor.TypeText(QStringLiteral("起")));
+
+    EXPECT_EQ(SavedText(), QStringLiteral("起开头中间结尾\r"));
+    for (const QString& typed : {QStringLiteral("中"), QStringLiteral("间")}) {
+        const std::string run = SavedRun(typed);
+        EXPECT_NE(run.find("<w:b w:val=\"1\"/>"), std::string::npos) << run;
+        EXPECT_NE(run.find("<w:sz w:val=\"32\"/>"), std::string::npos) << run;
+    }
+    for (const QString& plain : {QStringLiteral("起"), QStringLiteral("开头"), QStringLiteral("结尾")}) {
+        const std::string run = SavedRun(plain);
+        EXPECT_FALSE(run.empty()) << plain.toStdString();
+        EXPECT_EQ(run.find("<w:rPr>"), std::string::npos) << run;
+    }
+    EXPECT_EQ(editor.document()->toHtml(), FreshViewHtml());
+    // Typing with the held formatting is one step to undo.
+    ASSERT_TRUE(editor.UndoStep());
+    ASSERT_TRUE(editor.UndoStep());
+    ASSERT_TRUE(editor.UndoStep());
+    EXPECT_EQ(Main().Text(0, Main().Length()), QStringLiteral("开头结尾\r"));
+}
+
+TEST_F(EditorTest, UndoAndRedoShowOnlyWhatTheyChangedAsAFreshViewWould)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DocumentEditor&)> edit;
+        bool inPlace;  // the view's text document is kept, only the changed paragraphs rebuilt
+    };
+    const std::vector<Case> cases = {
+        {"typing", [](DocumentEditor& editor) { editor.Select(4, 4); editor.TypeText(QStringLiteral("插入")); }, true},
+        {"a paragraph split", [](DocumentEditor& editor) { editor.Select(5, 5); editor.Enter(); }, true},
+        {"a join across paragraphs",
+         [](DocumentEditor& editor) { editor.Select(4, 9); editor.DeleteSelection(); }, true},
+        {"bold", [](DocumentEditor& editor) { editor.Select(3, 8); editor.SetBold(true); }, true},
+        {"a heading's style, which renumbers the others",
+         [](DocumentEditor& editor) { editor.Select(4, 4); editor.SetParagraphStyle("1"); }, true},
+        {"a paste of paragraphs",
+         [](DocumentEditor& editor) {
+             QMimeData text;
+             text.setText(QStringLiteral("一\n二\n三"));
+             editor.Select(8, 8);
+             editor.PasteMimeData(text);
+         },
+         true},
+        {"a cell's text",
+         [](DocumentEditor& editor) {
+             const int cell = editor.EngineDocument().Main().UnitStart(5);
+             editor.Select(cell, cell);
+             editor.TypeText(QStringLiteral("格"));
+         },
+         true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        DocumentEditor& editor = Open(Para("第一章", "1") + Para("甲段文字") + Para("乙段文字") + Para("附则", "1") +
+                                      test::Table({{"甲", "乙"}}) + Para("尾"));
+        const QString before = editor.document()->toHtml();
+        test.edit(editor);
+        ASSERT_FALSE(document_->Saved());
+        const QString after = editor.document()->toHtml();
+        const QTextDocument* shown = editor.document();
+        ASSERT_TRUE(editor.UndoStep());
+        EXPECT_EQ(editor.document()->toHtml(), before);
+        EXPECT_EQ(editor.document()->toHtml(), FreshViewHtml());
+        ASSERT_TRUE(editor.RedoStep());
+        EXPECT_EQ(editor.document()->toHtml(), after);
+        EXPECT_EQ(editor.document()->toHtml(), FreshViewHtml());
+        if (test.inPlace)
+            EXPECT_EQ(editor.document(), shown);
+    }
 }
 
 TEST_F(EditorTest, PageViewShowsTheLayoutItIsGivenOrSaysWhyItIsEmpty)

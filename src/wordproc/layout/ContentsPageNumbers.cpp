@@ -10,6 +10,7 @@ struct OpenField {
     QString code;
     bool inResult = false;
     pugi::xml_node separatorRun;
+    size_t separatorUnit = 0;
     std::vector<pugi::xml_node> results;
 };
 
@@ -45,12 +46,13 @@ PageReferenceEntries::PageReferenceEntries(model::Document& document) : document
                 } else if (type == "separate" && !open.empty()) {
                     open.back().inResult = true;
                     open.back().separatorRun = item.node.parent();
+                    open.back().separatorUnit = index;
                 } else if (type == "end" && !open.empty()) {
                     const OpenField& field = open.back();
                     const QString code = field.code.trimmed();
                     if (Keyword(code) == QLatin1String("PAGEREF") && field.separatorRun && InsideContents(open))
                         entries_.push_back({code.section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty),
-                                            field.separatorRun, field.results});
+                                            field.separatorRun, field.results, field.separatorUnit, index});
                     open.pop_back();
                 }
             } else if (names.Is(item.node, "instrText") && !open.empty() && !open.back().inResult) {
@@ -79,7 +81,9 @@ bool PageReferenceEntries::SetPageNumber(size_t index, const QString& text)
         shown += model::ItemText(result);
     if (shown == text)
         return false;
-    const xml::WordXml& names = document_.Main().Names();
+    model::Story& story = document_.Main();
+    const xml::WordXml& names = story.Names();
+    const model::StoryEdit edit(story, story.UnitStart(entry.firstUnit), story.UnitStart(entry.lastUnit));
     if (entry.results.empty()) {
         // A result run after the separator, formatted as the separator's run.
         pugi::xml_node run = entry.separatorRun.parent().insert_copy_after(entry.separatorRun, entry.separatorRun);
@@ -95,8 +99,6 @@ bool PageReferenceEntries::SetPageNumber(size_t index, const QString& text)
     for (size_t i = 1; i < entry.results.size(); ++i)
         entry.results[i].parent().remove_child(entry.results[i]);
     entry.results.resize(1);
-    document_.Main().Reindex();
-    document_.Changed();
     return true;
 }
 

@@ -32,6 +32,8 @@ private:
         QString bookmark;
         pugi::xml_node separatorRun;          // the run of the field's separator
         std::vector<pugi::xml_node> results;  // the w:t elements of the field's result
+        size_t firstUnit = 0;                 // the units from the separator to the field's end
+        size_t lastUnit = 0;
     };
 
     model::Document& document_;

@@ -50,6 +50,7 @@ void UpdatePageNumbers(model::Document& document, ContentsPageNumbers& entries)
     if (bookmarks.empty())
         return;
     const std::vector<QString> headings = HeadingTexts(document, bookmarks);
+    const model::UndoGroup step(document.Undo());
     for (int round = 0; round < kMaxLayoutRounds; ++round) {
         const LayoutCopy copy(document);
         const office::HeadingPages pages = office::LayoutBridge::Instance().PageNumbers(copy.Path(), bookmarks, headings);

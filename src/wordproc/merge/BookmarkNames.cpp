@@ -58,10 +58,34 @@ int BookmarkToken(const std::vector<Token>& tokens)
     return -1;
 }
 
+// The index of the token naming the property a DOCPROPERTY field shows, or -1.
+int PropertyToken(const std::vector<Token>& tokens)
+{
+    return tokens.size() > 1 && tokens[0].text.compare("DOCPROPERTY", Qt::CaseInsensitive) == 0 ? 1 : -1;
+}
+
+// The instruction with the name its token at index (found by tokenIndex) holds renamed.
+std::optional<std::string> RenameToken(const std::string& instruction, const BookmarkRenames& renames,
+                                       int (*tokenIndex)(const std::vector<Token>&))
+{
+    if (renames.empty())
+        return std::nullopt;
+    QString text = QString::fromUtf8(instruction.c_str());
+    const std::vector<Token> tokens = Tokens(text);
+    const int index = tokenIndex(tokens);
+    if (index < 0)
+        return std::nullopt;
+    const std::optional<QString> renamed = RenamedBookmark(renames, tokens[index].text);
+    if (!renamed)
+        return std::nullopt;
+    text.replace(tokens[index].start, tokens[index].length, *renamed);
+    return text.toStdString();
+}
+
 }  // namespace
 
 BookmarkRenames RenameClashingBookmarks(const std::set<QString>& sourceNames,
-                                        const std::function<bool(const QString&)>& taken)
+                                        const std::function<bool(const QString&)>& taken, int maxLength)
 {
     std::set<QString> used;  // case-folded
     for (const QString& name : sourceNames)
@@ -72,7 +96,7 @@ BookmarkRenames RenameClashingBookmarks(const std::set<QString>& sourceNames,
             continue;
         for (int number = 2;; ++number) {
             const QString suffix = "_" + QString::number(number);
-            const QString candidate = name.left(kMaxBookmarkName - suffix.size()) + suffix;
+            const QString candidate = name.left(maxLength - suffix.size()) + suffix;
             if (!used.contains(candidate.toCaseFolded()) && !taken(candidate)) {
                 used.insert(candidate.toCaseFolded());
                 renames.emplace(name.toCaseFolded(), candidate);
@@ -95,18 +119,21 @@ std::optional<QString> RenamedBookmark(const BookmarkRenames& renames, const QSt
 
 std::optional<std::string> RenameFieldBookmark(const std::string& instruction, const BookmarkRenames& renames)
 {
-    if (renames.empty())
-        return std::nullopt;
-    QString text = QString::fromUtf8(instruction.c_str());
-    const std::vector<Token> tokens = Tokens(text);
-    const int index = BookmarkToken(tokens);
+    return RenameToken(instruction, renames, BookmarkToken);
+}
+
+std::optional<std::string> RenameFieldProperty(const std::string& instruction, const BookmarkRenames& renames)
+{
+    return RenameToken(instruction, renames, PropertyToken);
+}
+
+std::optional<QString> FieldPropertyName(const std::string& instruction)
+{
+    const std::vector<Token> tokens = Tokens(QString::fromUtf8(instruction.c_str()));
+    const int index = PropertyToken(tokens);
     if (index < 0)
         return std::nullopt;
-    const std::optional<QString> renamed = RenamedBookmark(renames, tokens[index].text);
-    if (!renamed)
-        return std::nullopt;
-    text.replace(tokens[index].start, tokens[index].length, *renamed);
-    return text.toStdString();
+    return tokens[index].text;
 }
 
 }  // namespace praxel::wordproc::merge

@@ -145,17 +145,30 @@ void ContentRewriter::RewriteWordElement(pugi::xml_node node, std::string_view l
             if (const auto renamed = RenamedBookmark(maps_.bookmarks, QString::fromUtf8(anchor.value())))
                 anchor.set_value(renamed->toUtf8().constData());
     } else if (local == "fldChar") {
-        if (!maps_.bookmarks.empty() && std::string_view(node.attribute(fldCharType_.c_str()).value()) == "begin")
+        if (std::string_view(node.attribute(fldCharType_.c_str()).value()) == "begin")
             RenameInFieldCode(node);
     } else if (local == "fldSimple") {
         if (pugi::xml_attribute instruction = node.attribute(instr_.c_str()))
-            if (const auto renamed = RenameFieldBookmark(instruction.value(), maps_.bookmarks))
+            if (const auto renamed = RenameInInstruction(instruction.value()))
                 instruction.set_value(renamed->c_str());
     }
 }
 
+std::optional<std::string> ContentRewriter::RenameInInstruction(const std::string& instruction)
+{
+    if (auto renamed = RenameFieldBookmark(instruction, maps_.bookmarks))
+        return renamed;
+    const std::optional<QString> property = FieldPropertyName(instruction);
+    if (!property || !RenamedBookmark(maps_.properties, *property))
+        return std::nullopt;
+    maps_.shownProperties.insert(property->toCaseFolded());
+    return RenameFieldProperty(instruction, maps_.properties);
+}
+
 void ContentRewriter::RenameInFieldCode(pugi::xml_node begin)
 {
+    if (maps_.bookmarks.empty() && maps_.properties.empty())
+        return;
     // The pieces of this field's code, up to its separator or end (nested fields have their own).
     std::vector<pugi::xml_node> pieces;
     int nested = 0;
@@ -178,8 +191,8 @@ void ContentRewriter::RenameInFieldCode(pugi::xml_node begin)
     std::string code;
     for (pugi::xml_node piece : pieces)
         code += piece.text().get();
-    const std::optional<std::string> renamed = RenameFieldBookmark(code, maps_.bookmarks);
-    if (!renamed)
+    const std::optional<std::string> renamed = RenameInInstruction(code);
+    if (!renamed || pieces.empty())
         return;
     // The whole code goes into the first piece, its spaces kept.
     pugi::xml_node first = pieces.front();

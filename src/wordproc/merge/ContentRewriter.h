@@ -10,7 +10,9 @@
 #include <pugixml.hpp>
 
 #include <functional>
+#include <optional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,10 @@ struct IdMaps {
     std::map<std::string, std::string> endnotes;
     std::map<std::string, std::string> comments;
     BookmarkRenames bookmarks;
+    // Custom document properties renamed for DOCPROPERTY fields, and the ones (case-folded
+    // source names) a rewritten field was found to show.
+    BookmarkRenames properties;
+    std::set<QString> shownProperties;
     std::map<std::string, std::string> paragraphIds;  // w14:paraId -> its new value
     std::map<std::string, std::string> durableIds;    // of comments
     model::UniqueIds* uniqueIds = nullptr;
@@ -55,9 +61,11 @@ private:
     void RewriteRelationships(pugi::xml_node node, std::vector<pugi::xml_node>& dropped);
     void MapValue(pugi::xml_node node, const std::map<std::string, std::string>& map, const std::string& attribute);
     void NewMarkerId(pugi::xml_node node);
-    // Renames the bookmark the code of the field begun at begin names, the code being read
-    // over all the runs it is split into.
+    // Renames the bookmark or property the code of the field begun at begin names, the code
+    // being read over all the runs it is split into.
     void RenameInFieldCode(pugi::xml_node begin);
+    // The instruction with what it names renamed; none when nothing changes.
+    std::optional<std::string> RenameInInstruction(const std::string& instruction);
 
     IdMaps& maps_;
     PartCopier& copier_;

@@ -182,6 +182,8 @@ void DocumentMerge::Prepare()
     ids_.comments = comments_->IdMap();
     ids_.uniqueIds = &target_.Ids();
     ids_.highestLiveMarker = HighestBookmarkId(target_.Main());
+    properties_.emplace(source_.GetPackage(), target_.GetPackage());
+    ids_.properties = properties_->Renames();
 
     const xml::WordXml names(sourceRoot_);
     pugi::xml_node body = names.Child(sourceRoot_, "body");
@@ -353,13 +355,7 @@ void DocumentMerge::CreateShared(Shared& part, const std::vector<pugi::xml_node>
     NameNewShared(part);
     // The new part starts as the source's root (its namespace declarations) without content.
     pugi::xml_document document;
-    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
-    declaration.append_attribute("version") = "1.0";
-    declaration.append_attribute("encoding") = "UTF-8";
-    declaration.append_attribute("standalone") = "yes";
-    pugi::xml_node root = document.append_child(part.sourceRoot.name());
-    for (pugi::xml_attribute attribute : part.sourceRoot.attributes())
-        root.append_copy(attribute);
+    pugi::xml_node root = xml::StartPartLike(document, part.sourceRoot);
     for (pugi::xml_node child : firstChildren)
         root.append_copy(child);
     part.targetRoot = target_.GetPackage().CreateXml(part.targetPart, WritePartXml(document)).document_element();
@@ -382,6 +378,7 @@ void DocumentMerge::Commit(int position)
     for (int kind = 0; kind < kKinds; ++kind)
         if (!merges_[kind]->CopiesNothing() && !shared_[kind].targetRoot)
             CreateShared(shared_[kind], merges_[kind]->FirstChildren());
+    properties_->Commit(copier_, ids_.shownProperties);
     copier_.Commit();
 
     // Copied content keeps its prefixes: the receiving roots declare them (or the content

@@ -3,8 +3,8 @@
 // its body with its section breaks, its styles, lists, footnotes, endnotes, comments (with
 // their threads, marks and people) and fonts,
 // and the parts its content refers to (pictures, embedded and linked objects, charts,
-// diagrams, hyperlinks, headers and footers of its sections, custom XML), with every id
-// that must be unique made unique.
+// diagrams, hyperlinks, headers and footers of its sections, custom XML) and the custom
+// document properties its fields show, with every id that must be unique made unique.
 //
 // Sections: the inserted document's section breaks are kept with their headers and footers.
 // Its final section properties live on its final paragraph mark, and follow that mark: when
@@ -19,6 +19,7 @@
 
 #include "wordproc/merge/CommentExtrasMerge.h"
 #include "wordproc/merge/ContentRewriter.h"
+#include "wordproc/merge/CustomPropertyMerge.h"
 #include "wordproc/merge/FontMerge.h"
 #include "wordproc/merge/NoteMerge.h"
 #include "wordproc/merge/NumberingMerge.h"
@@ -97,6 +98,7 @@ private:
     std::optional<NumberingMerge> numbering_;
     std::optional<NoteMerge> footnotes_, endnotes_, comments_;
     std::optional<FontMerge> fonts_;
+    std::optional<CustomPropertyMerge> properties_;
     std::vector<CommentExtrasMerge> commentExtras_;
     std::array<PartMerge*, kKinds> merges_{};
 };

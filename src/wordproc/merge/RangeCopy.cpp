@@ -38,6 +38,7 @@ void TrimAfter(model::Story& story, int end)
         model::DeleteRange(story, end, story.Length());
         return;
     }
+    const model::StoryEdit edit(story, end, story.Length(), model::StoryEdit::Blocks::TopLevel);
     for (pugi::xml_node block = first; block;) {
         pugi::xml_node next = block.next_sibling();
         if (!names.Is(block, "sectPr"))
@@ -50,7 +51,6 @@ void TrimAfter(model::Story& story, int end)
         last = last.previous_sibling();
     if (!names.Is(last, "p"))
         names.InsertBefore(root, names.Child(root, "sectPr"), "p");
-    story.Reindex();
 }
 
 void TrimBefore(model::Story& story, int start)
@@ -61,9 +61,9 @@ void TrimBefore(model::Story& story, int start)
         model::DeleteRange(story, 0, start);
         return;
     }
+    const model::StoryEdit edit(story, 0, start, model::StoryEdit::Blocks::TopLevel);
     while (root.first_child() != first)
         root.remove_child(root.first_child());
-    story.Reindex();
 }
 
 }  // namespace

@@ -76,8 +76,13 @@ std::shared_ptr<Document> Document::FromPackage(Package package)
 Story& Document::PartStory(const std::string& partName)
 {
     auto found = partStories_.find(partName);
-    if (found != partStories_.end())
+    if (found != partStories_.end() && (found->second->Root() || !package_.Has(partName)))
         return *found->second;
+    if (found != partStories_.end()) {
+        // Its part was taken away by an undo and is back under the same name.
+        found->second->Rebind(package_.Xml(partName).document_element());
+        return *found->second;
+    }
     auto story = std::make_unique<Story>(package_.Xml(partName).document_element());
     story->SetListener(this);
     Story& result = *story;
@@ -92,7 +97,7 @@ void Document::RetirePartStory(const std::string& partName)
         return;
     // Bound to no XML, the story reads as empty and every edit of it raises.
     found->second->Rebind(pugi::xml_node());
-    retiredStories_.push_back(std::move(found->second));
+    retiredStories_.emplace_back(partName, std::move(found->second));
     partStories_.erase(found);
 }
 
@@ -119,6 +124,11 @@ void Document::SaveAs(const QString& path)
 void Document::StoryEdited(Story& story, const StoryRegion& region, std::unique_ptr<pugi::xml_document> before)
 {
     saved_ = false;
+    // A part whose stories were made while its changes are recorded as a whole (a header
+    // made by the same step) is given back whole by undo.
+    for (const auto& [name, partStory] : partStories_)
+        if (partStory.get() == &story && package_.Journals(name))
+            return;
     if (before)
         undo_.AddStoryChange(story, region, std::move(before));
     else
@@ -137,9 +147,19 @@ void Document::PartsRestored(const std::vector<std::string>& partNames)
 {
     styles_.reset();
     for (const std::string& name : partNames) {
-        const auto story = partStories_.find(name);
-        if (story != partStories_.end() && package_.Has(name))
-            story->second->Rebind(package_.Xml(name).document_element());
+        auto story = partStories_.find(name);
+        if (story == partStories_.end() && package_.Has(name)) {
+            // A part given back by undo gets back the story last retired with it, which
+            // the steps recorded before refer to.
+            const auto retired = std::find_if(retiredStories_.rbegin(), retiredStories_.rend(),
+                                              [&](const auto& entry) { return entry.first == name; });
+            if (retired == retiredStories_.rend())
+                continue;
+            story = partStories_.emplace(name, std::move(retired->second)).first;
+            retiredStories_.erase(std::next(retired).base());
+        }
+        if (story != partStories_.end())
+            story->second->Rebind(package_.Has(name) ? package_.Xml(name).document_element() : pugi::xml_node());
     }
 }
 

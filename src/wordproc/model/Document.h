@@ -88,7 +88,7 @@ private:
     std::string mainPart_;
     std::unique_ptr<Story> main_;
     std::map<std::string, std::unique_ptr<Story>> partStories_;
-    std::vector<std::unique_ptr<Story>> retiredStories_;
+    std::vector<std::pair<std::string, std::unique_ptr<Story>>> retiredStories_;  // part name, story
     std::unique_ptr<Styles> styles_;
     std::unique_ptr<UniqueIds> ids_;
     UndoList undo_{*this};

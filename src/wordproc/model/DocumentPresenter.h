@@ -11,13 +11,15 @@ inline constexpr int kFont = 174;
 inline constexpr int kParagraph = 175;
 inline constexpr int kPageSetup = 178;
 inline constexpr int kZoom = 577;
+// Show's answers: OK, and cancel (or the dialog closed otherwise).
+inline constexpr int kOk = -1;
+inline constexpr int kCancel = 0;
 }  // namespace dialog
 
 class DocumentPresenter {
 public:
-    // Dialog answers: OK, and cancel (or the dialog closed otherwise).
-    static constexpr int kOk = -1;
-    static constexpr int kCancel = 0;
+    static constexpr int kOk = dialog::kOk;
+    static constexpr int kCancel = dialog::kCancel;
 
     virtual ~DocumentPresenter() = default;
     // Shows a built-in dialog modally over the document (its font, paragraph and page setup

@@ -8,6 +8,7 @@
 #include "wordproc/model/UndoList.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace praxel::wordproc::model {
 
@@ -244,6 +245,68 @@ void WriteFormat(FormatTarget& target, const FormatMember& member, const FormatV
     if (value.IsUndefined())
         return;
     target.Edit([&](PropertyWriter& writer) { member.write(writer, value); });
+}
+
+namespace {
+
+void EditRuns(Document& document, Story& story, int start, int end, const std::function<void(PropertyWriter&)>& write)
+{
+    SpanTarget(document, story, start, end, FormatScope::Run)->Edit(write);
+}
+
+}  // namespace
+
+void SetRunToggle(Document& document, Story& story, int start, int end, std::string_view local, bool on)
+{
+    const bool hasTwin = local == "b" || local == "i";
+    const std::string twin = std::string(local) + "Cs";
+    const std::string value = on ? "1" : "0";
+    EditRuns(document, story, start, end, [&](PropertyWriter& writer) {
+        writer.SetAttribute(local, "val", value);
+        if (hasTwin)
+            writer.SetAttribute(twin, "val", value);
+    });
+}
+
+void SetRunSize(Document& document, Story& story, int start, int end, double points)
+{
+    const std::string halfPoints = std::to_string(std::lround(points * 2));
+    EditRuns(document, story, start, end, [&](PropertyWriter& writer) {
+        writer.SetAttribute("sz", "val", halfPoints);
+        writer.SetAttribute("szCs", "val", halfPoints);
+    });
+}
+
+void SetRunFont(Document& document, Story& story, int start, int end, const QString& family)
+{
+    const std::string name = family.toStdString();
+    EditRuns(document, story, start, end, [&](PropertyWriter& writer) {
+        for (const char* theme : {"asciiTheme", "hAnsiTheme", "eastAsiaTheme"})
+            writer.RemoveAttribute("rFonts", theme);
+        for (const char* script : {"ascii", "hAnsi", "eastAsia"})
+            writer.SetAttribute("rFonts", script, name);
+    });
+}
+
+void SetRunColor(Document& document, Story& story, int start, int end, const QString& colour)
+{
+    const std::string value = colour.toUpper().toStdString();
+    EditRuns(document, story, start, end, [&](PropertyWriter& writer) {
+        writer.RemoveAttribute("color", "themeColor");
+        writer.SetAttribute("color", "val", value);
+    });
+}
+
+void SetRunUnderline(Document& document, Story& story, int start, int end, const std::string& value)
+{
+    EditRuns(document, story, start, end, [&](PropertyWriter& writer) { writer.SetAttribute("u", "val", value); });
+}
+
+void SetParagraphAlignment(Document& document, Story& story, int start, int end, const std::string& alignment)
+{
+    SpanTarget(document, story, start, end, FormatScope::Paragraph)->Edit([&](PropertyWriter& writer) {
+        writer.SetAttribute("jc", "val", alignment);
+    });
 }
 
 }  // namespace praxel::wordproc::model

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace praxel::wordproc::model {
@@ -40,6 +41,22 @@ std::unique_ptr<FormatTarget> SectionsTarget(Document& document, std::optional<s
 // The sections of the main text in order: each one's w:sectPr (the body's own last; null
 // when the body has none).
 std::vector<pugi::xml_node> SectionProperties(Document& document);
+
+// Direct formatting of the runs of a span (SpanTarget, Run), as the editing view's toolbar
+// sets it; a paragraph mark within the span takes it too.
+// Switches an on/off property ("b", "i", "strike") on or off, writing its value out; the
+// complex-script twin (w:bCs, w:iCs) follows.
+void SetRunToggle(Document& document, Story& story, int start, int end, std::string_view local, bool on);
+// Font size in points.
+void SetRunSize(Document& document, Story& story, int start, int end, double points);
+// One family for Latin and Chinese text alike (theme fonts give way to it).
+void SetRunFont(Document& document, Story& story, int start, int end, const QString& family);
+// "RRGGBB", or "auto".
+void SetRunColor(Document& document, Story& story, int start, int end, const QString& colour);
+// A w:u value: "single", "double" ... or "none".
+void SetRunUnderline(Document& document, Story& story, int start, int end, const std::string& value);
+// left, center, right, both: of the paragraphs the span touches.
+void SetParagraphAlignment(Document& document, Story& story, int start, int end, const std::string& alignment);
 
 FormatValue ReadFormat(FormatTarget& target, const FormatMember& member);
 // Writing an undefined value (a mixed reading passed on) changes nothing.

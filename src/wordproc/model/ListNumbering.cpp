@@ -227,4 +227,19 @@ QString ListNumbering::Next(int numId, int level)
     return label;
 }
 
+std::vector<QString> StoryListLabels(Story& story, FormatResolver& formats, ListNumbering& numbering)
+{
+    std::vector<QString> labels(story.UnitCount());
+    numbering.Restart();
+    for (size_t i = 0; i < story.UnitCount(); ++i) {
+        const StoryUnit& unit = story.Unit(i);
+        if (unit.kind != StoryUnit::Kind::Paragraph)
+            continue;
+        const ParagraphLook look = formats.Paragraph(story.Names(), unit.node);
+        if (look.numId != 0)
+            labels[i] = numbering.Next(look.numId, look.level);
+    }
+    return labels;
+}
+
 }  // namespace praxel::wordproc::model

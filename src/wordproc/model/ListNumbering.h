@@ -3,6 +3,7 @@
 // numbering part's lists, their levels' formats and texts, counted in reading order.
 
 #include "wordproc/model/EffectiveFormat.h"
+#include "wordproc/model/Story.h"
 
 #include <array>
 #include <map>
@@ -54,5 +55,9 @@ private:
     std::map<std::string, Counters> counters_;  // per abstract list: lists sharing one count on
     std::set<int> listsSeen_;
 };
+
+// The label of each unit of a story as the document numbers it, counted from its start
+// (empty for rows and for paragraphs outside lists).
+std::vector<QString> StoryListLabels(Story& story, FormatResolver& formats, ListNumbering& numbering);
 
 }  // namespace praxel::wordproc::model

@@ -89,7 +89,7 @@ pugi::xml_node EnsureSettingsRoot(Document& document)
 }
 
 // The element, when its enforcement is on.
-pugi::xml_node EnforcedProtection(Document& document)
+pugi::xml_node EnforcedElement(Document& document)
 {
     pugi::xml_node root = SettingsRoot(document);
     const xml::WordXml names(root);
@@ -243,7 +243,7 @@ QByteArray ProtectionHash(const QString& password, const QByteArray& salt, int s
 
 int ProtectionType(Document& document)
 {
-    pugi::xml_node element = EnforcedProtection(document);
+    pugi::xml_node element = EnforcedElement(document);
     if (!element)
         return protection::kNone;
     const std::string edit = Names(document).Value(element, "edit").value_or("");
@@ -286,7 +286,7 @@ void Protect(Document& document, int type, const QString& password)
 
 void Unprotect(Document& document, const std::optional<QString>& password)
 {
-    pugi::xml_node element = EnforcedProtection(document);
+    pugi::xml_node element = EnforcedElement(document);
     if (!element)
         return;
     if (!PasswordMatches(xml::WordXml(SettingsRoot(document)), element, password.value_or(QString())))
@@ -312,6 +312,7 @@ std::vector<EditableRange> EditableRanges(Story& story)
 
 std::string AddEditableRange(Document& document, Story& story, int start, int end)
 {
+    const UndoGroup step(document.Undo());
     const PermissionMarkers markers = CollectPermissions(story);
     long highest = -1;
     for (const auto* side : {&markers.starts, &markers.ends})
@@ -327,8 +328,6 @@ std::string AddEditableRange(Document& document, Story& story, int start, int en
     names.SetValue(startNode, "id", id);
     names.SetValue(startNode, "edGrp", kEveryone);
     names.SetValue(InsertMarkerAt(story, end, "permEnd"), "id", id);
-    story.Reindex();
-    ChangedOutsideUndo(document);
     return id;
 }
 
@@ -338,21 +337,102 @@ bool DeleteEditableRange(Document& document, Story& story, const std::string& id
     const auto start = markers.starts.find(id);
     if (start == markers.starts.end())
         return false;
+    const auto end = markers.ends.find(id);
+    const int endPosition = end == markers.ends.end() ? start->second.second : end->second.second;
+    // Markers may stand between a table's rows: whole blocks hold them.
+    const StoryEdit edit(story, std::min(start->second.second, endPosition), std::max(start->second.second, endPosition),
+                         StoryEdit::Blocks::TopLevel);
     start->second.first.parent().remove_child(start->second.first);
-    if (const auto end = markers.ends.find(id); end != markers.ends.end())
+    if (end != markers.ends.end())
         end->second.first.parent().remove_child(end->second.first);
-    story.Reindex();
-    ChangedOutsideUndo(document);
     return true;
 }
 
 int DeleteAllEditableRanges(Document& document)
 {
     Story& main = document.Main();
+    const UndoGroup step(document.Undo());
     int deleted = 0;
     for (const EditableRange& range : EditableRanges(main))
         deleted += DeleteEditableRange(document, main, range.id) ? 1 : 0;
     return deleted;
+}
+
+ProtectionKind EnforcedProtection(Document& document)
+{
+    try {
+        switch (ProtectionType(document)) {
+        case protection::kRevisions:
+            return ProtectionKind::TrackedChanges;
+        case protection::kComments:
+            return ProtectionKind::Comments;
+        case protection::kForms:
+            return ProtectionKind::Forms;
+        case protection::kReadOnly:
+            return ProtectionKind::ReadOnly;
+        default:
+            return ProtectionKind::None;
+        }
+    } catch (const PackageError&) {
+        // Settings that cannot be read cannot unlock anything: the safe reading is read only.
+        return ProtectionKind::ReadOnly;
+    }
+}
+
+std::vector<Span> EveryoneEditableSpans(Story& story)
+{
+    const xml::WordXml& names = story.Names();
+    const PermissionMarkers markers = CollectPermissions(story);
+    std::vector<Span> spans;
+    for (const auto& [id, start] : markers.starts) {
+        const auto end = markers.ends.find(id);
+        // A range that never ends opens nothing.
+        if (names.Value(start.first, "edGrp").value_or("") == kEveryone && end != markers.ends.end())
+            spans.push_back({start.second, std::max(start.second, end->second.second)});
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    return spans;
+}
+
+std::vector<Span> FormFieldSpans(Story& story)
+{
+    const xml::WordXml& names = story.Names();
+    struct OpenField {
+        bool formText = false;
+        int resultStart = -1;
+    };
+    std::vector<OpenField> open;
+    std::vector<Span> spans;
+    const auto units = [&story](size_t unit) -> const StoryUnit& { return story.Unit(unit); };
+    for (size_t i = 0; i < story.UnitCount(); ++i) {
+        if (units(i).kind != StoryUnit::Kind::Paragraph)
+            continue;
+        int position = story.UnitStart(i);
+        ForEachInline(names, units(i).node, [&](const InlineItem& item) {
+            if (item.kind == InlineItem::Kind::Character && names.Is(item.node, "fldChar")) {
+                const std::string type = names.Value(item.node, "fldCharType").value_or("");
+                if (type == "begin") {
+                    pugi::xml_node data = names.Child(item.node, "ffData");
+                    open.push_back({static_cast<bool>(names.Child(data, "textInput")), -1});
+                } else if (type == "separate" && !open.empty()) {
+                    open.back().resultStart = position + 1;
+                } else if (type == "end" && !open.empty()) {
+                    if (open.back().formText && open.back().resultStart >= 0)
+                        spans.push_back({open.back().resultStart, position});
+                    open.pop_back();
+                }
+            }
+            position += item.length;
+            return true;
+        });
+    }
+    return spans;
+}
+
+bool WithinOneSpan(const std::vector<Span>& spans, int start, int end)
+{
+    return std::any_of(spans.begin(), spans.end(),
+                       [&](const Span& span) { return span.start <= start && end <= span.end; });
 }
 
 }  // namespace praxel::wordproc::model

@@ -1,7 +1,7 @@
 #pragma once
 // Document protection (w:documentProtection in the settings part) with the word processor's
-// password hash, and the ranges everyone may edit in a protected document (w:permStart and
-// w:permEnd pairs with w:edGrp="everyone").
+// password hash, the ranges everyone may edit in a protected document (w:permStart and
+// w:permEnd pairs with w:edGrp="everyone"), and what an editor may change under it.
 
 #include "wordproc/EngineError.h"
 #include "wordproc/model/Story.h"
@@ -27,6 +27,14 @@ inline constexpr int kComments = 1;
 inline constexpr int kForms = 2;
 inline constexpr int kReadOnly = 3;
 }  // namespace protection
+
+// What the protection a document enforces leaves its users to change.
+enum class ProtectionKind { None, ReadOnly, Comments, TrackedChanges, Forms };
+
+struct Span {
+    int start = 0;
+    int end = 0;
+};
 
 // A protection change the document refuses: already protected, not the password ...
 class ProtectionError : public EngineError {
@@ -67,5 +75,14 @@ std::string AddEditableRange(Document& document, Story& story, int start, int en
 bool DeleteEditableRange(Document& document, Story& story, const std::string& id);
 // Removes every range everyone may edit from the main text; answers how many went.
 int DeleteAllEditableRanges(Document& document);
+
+// The protection the document enforces; None when it sets none or does not enforce it.
+ProtectionKind EnforcedProtection(Document& document);
+// The spans of ranges everyone may edit that have an end, in the order of their starts.
+std::vector<Span> EveryoneEditableSpans(Story& story);
+// The results of form text fields (between the separator and the end of a FORMTEXT field).
+std::vector<Span> FormFieldSpans(Story& story);
+// Whether changing start..end (an insertion when equal) keeps within one of spans.
+bool WithinOneSpan(const std::vector<Span>& spans, int start, int end);
 
 }  // namespace praxel::wordproc::model

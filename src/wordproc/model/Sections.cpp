@@ -253,13 +253,77 @@ pugi::xml_node SectionOfParagraph(Document& document, size_t unit)
     return SectionProperties(document, SectionCount(document) - 1);
 }
 
-}  // namespace
-
-void ChangedOutsideUndo(Document& document)
+// The position of the paragraph mark that holds the section's properties (the last
+// paragraph's for the body's own).
+int SectionMarkPosition(Document& document, size_t section)
 {
-    document.Changed();
-    document.Undo().Clear();
+    Story& main = document.Main();
+    const xml::WordXml& names = main.Names();
+    size_t found = 0;
+    for (size_t i = 0; i < main.UnitCount(); ++i) {
+        const StoryUnit& unit = main.Unit(i);
+        if (unit.kind == StoryUnit::Kind::Paragraph && !unit.table &&
+            names.Child(names.Child(unit.node, "pPr"), "sectPr") && found++ == section)
+            return main.UnitStart(i);
+    }
+    return main.UnitStart(main.UnitCount() - 1);
 }
+
+// Puts a PAGE field in the header or footer story, aligned (see AddPageNumber).
+void PlacePageNumber(Document& document, Story& story, HeaderFooterKind kind, PageNumberAlignment alignment)
+{
+    const xml::WordXml& names = story.Names();
+    const StoryEdit edit(story, 0, story.Length(), StoryEdit::Blocks::TopLevel);
+    pugi::xml_node paragraph = PageNumberParagraph(story);
+    if (!paragraph) {
+        const bool onlyEmpty = story.UnitCount() == 1 && story.Unit(0).length == 1 && !story.Unit(0).table;
+        if (onlyEmpty) {
+            paragraph = story.Unit(0).node;
+        } else {
+            paragraph = names.Append(story.Root(), "p");
+            const int style = kind == HeaderFooterKind::Header ? builtin_style::kHeader : builtin_style::kFooter;
+            names.SetChildVal(names.EnsureChild(paragraph, "pPr"), "pStyle", document.GetStyles().EnsureBuiltin(style));
+        }
+        AppendPageField(names, paragraph);
+    }
+    pugi::xml_node properties = names.EnsureChild(paragraph, "pPr", true);
+    names.SetValue(names.EnsureOrderedChild(properties, "jc", xml::kParagraphPropertyOrder), "val",
+                   AlignmentValue(alignment));
+}
+
+// The position of the paragraph mark holding the properties of the section the unit (of
+// the body, outside tables) lies in.
+int SectionMarkAfter(Document& document, size_t unit)
+{
+    Story& main = document.Main();
+    const xml::WordXml& names = main.Names();
+    for (size_t i = unit; i < main.UnitCount(); ++i) {
+        const StoryUnit& candidate = main.Unit(i);
+        if (candidate.kind == StoryUnit::Kind::Paragraph && !candidate.table &&
+            names.Child(names.Child(candidate.node, "pPr"), "sectPr"))
+            return main.UnitStart(i);
+    }
+    return main.UnitStart(main.UnitCount() - 1);
+}
+
+// A change of one section's properties, and of the parts they refer to, as one undo step.
+class SectionEdit {
+public:
+    SectionEdit(Document& document, size_t section)
+        : step_(document.Undo()),
+          parts_(document),
+          properties_(document.Main(), SectionMarkPosition(document, section), SectionMarkPosition(document, section),
+                      StoryEdit::Blocks::TopLevel)
+    {
+    }
+
+private:
+    UndoGroup step_;
+    PartsEdit parts_;
+    StoryEdit properties_;
+};
+
+}  // namespace
 
 size_t SectionCount(Document& document)
 {
@@ -289,9 +353,11 @@ bool IsLinkedToPrevious(Document& document, size_t section, HeaderFooterKind kin
 
 void SetLinkToPrevious(Document& document, size_t section, HeaderFooterKind kind, bool link)
 {
-    pugi::xml_node properties = SectionProperties(document, section);
+    SectionProperties(document, section);  // raises for a section the document lacks
     if (section == 0 || link == IsLinkedToPrevious(document, section, kind))
         return;
+    const SectionEdit edit(document, section);
+    pugi::xml_node properties = SectionProperties(document, section);
     if (link) {
         pugi::xml_node reference = PrimaryReference(document, properties, kind);
         const std::optional<std::string> part = PartOfReference(document, reference);
@@ -302,7 +368,6 @@ void SetLinkToPrevious(Document& document, size_t section, HeaderFooterKind kind
         const std::optional<std::string> shown = ShownPart(document, section - 1, kind);
         AddReference(document, properties, kind, CreatePart(document, kind, shown).id);
     }
-    ChangedOutsideUndo(document);
 }
 
 Story& HeaderFooterStory(Document& document, size_t section, HeaderFooterKind kind)
@@ -310,36 +375,25 @@ Story& HeaderFooterStory(Document& document, size_t section, HeaderFooterKind ki
     SectionProperties(document, section);  // raises for a section the document lacks
     if (const std::optional<std::string> shown = ShownPart(document, section, kind))
         return document.PartStory(*shown);
-    const NewPart part = CreatePart(document, kind, std::nullopt);
-    AddReference(document, SectionProperties(document, 0), kind, part.id);
-    ChangedOutsideUndo(document);
+    NewPart part;
+    {
+        const SectionEdit edit(document, 0);
+        part = CreatePart(document, kind, std::nullopt);
+        AddReference(document, SectionProperties(document, 0), kind, part.id);
+    }
     return document.PartStory(part.name);
 }
 
 void AddPageNumber(Document& document, size_t section, HeaderFooterKind kind, PageNumberAlignment alignment,
                    bool firstPage)
 {
-    Story& story = HeaderFooterStory(document, section, kind);
-    const xml::WordXml& names = story.Names();
-    pugi::xml_node paragraph = PageNumberParagraph(story);
-    if (!paragraph) {
-        const bool onlyEmpty = story.UnitCount() == 1 && story.Unit(0).length == 1 && !story.Unit(0).table;
-        if (onlyEmpty) {
-            paragraph = story.Unit(0).node;
-        } else {
-            paragraph = names.Append(story.Root(), "p");
-            const int style = kind == HeaderFooterKind::Header ? builtin_style::kHeader : builtin_style::kFooter;
-            names.SetChildVal(names.EnsureChild(paragraph, "pPr"), "pStyle", document.GetStyles().EnsureBuiltin(style));
-        }
-        AppendPageField(names, paragraph);
-    }
-    pugi::xml_node properties = names.EnsureChild(paragraph, "pPr", true);
-    names.SetValue(names.EnsureOrderedChild(properties, "jc", xml::kParagraphPropertyOrder), "val",
-                   AlignmentValue(alignment));
-    story.Reindex();
-    if (!firstPage)
-        names.EnsureOrderedChild(SectionProperties(document, section), "titlePg", kSectionPropertyOrder);
-    ChangedOutsideUndo(document);
+    const UndoGroup step(document.Undo());
+    const PartsEdit parts(document);
+    PlacePageNumber(document, HeaderFooterStory(document, section, kind), kind, alignment);
+    if (firstPage)
+        return;
+    const SectionEdit edit(document, section);
+    Names(document).EnsureOrderedChild(SectionProperties(document, section), "titlePg", kSectionPropertyOrder);
 }
 
 bool RestartsNumbering(Document& document, size_t section)
@@ -352,13 +406,13 @@ void SetRestartNumbering(Document& document, size_t section, bool restart)
 {
     if (restart == RestartsNumbering(document, section))
         return;
+    const SectionEdit edit(document, section);
     const xml::WordXml& names = Names(document);
     pugi::xml_node numbering = PageNumberType(document, section);
     if (restart)
         names.SetValue(numbering, "start", "1");
     else
         names.RemoveAttr(numbering, "start");
-    ChangedOutsideUndo(document);
 }
 
 int StartingNumber(Document& document, size_t section)
@@ -370,14 +424,16 @@ int StartingNumber(Document& document, size_t section)
 
 void SetStartingNumber(Document& document, size_t section, int number)
 {
+    SectionProperties(document, section);  // raises for a section the document lacks
+    const SectionEdit edit(document, section);
     Names(document).SetValue(PageNumberType(document, section), "start", std::to_string(number));
-    ChangedOutsideUndo(document);
 }
 
 int InsertSectionBreak(Document& document, int position, SectionStart start)
 {
     Story& main = document.Main();
     const xml::WordXml& names = main.Names();
+    const UndoGroup step(document.Undo());
     const Story::Location location = main.LocateParagraph(position);
     const StoryUnit unit = main.Unit(location.unit);
     if (unit.table)
@@ -389,6 +445,9 @@ int InsertSectionBreak(Document& document, int position, SectionStart start)
     int after = main.UnitStart(location.unit) + location.offset + 1;
     if (!atMark || endsSection || lastParagraph)
         after = InsertParagraphMark(main, position);  // the first part keeps the node
+    // The change reaches from the break to the properties of the section it falls in.
+    const StoryEdit edit(main, main.UnitStart(location.unit), SectionMarkAfter(document, location.unit + 1),
+                         StoryEdit::Blocks::TopLevel);
     // The section the break falls in now continues after it; the part before the break
     // takes its properties with its references.
     pugi::xml_node continuing = SectionOfParagraph(document, location.unit + 1);
@@ -406,8 +465,6 @@ int InsertSectionBreak(Document& document, int position, SectionStart start)
     }
     names.RemoveAttr(names.Child(continuing, "pgNumType"), "start");
     names.SetValue(names.EnsureOrderedChild(continuing, "type", kSectionPropertyOrder), "val", StartValue(start));
-    main.Reindex();
-    ChangedOutsideUndo(document);
     return after;
 }
 

@@ -23,11 +23,6 @@ enum class SectionStart { NextPage, Continuous, EvenPage, OddPage };
 // Where PageNumbers.Add puts the number.
 enum class PageNumberAlignment { Left = 0, Center = 1, Right = 2 };
 
-// After a change made to the XML outside the stories' recorded edits (section properties,
-// references, fields built at once): the document counts as changed, and the undo list,
-// which cannot describe such a change, starts afresh rather than undo into a wrong state.
-void ChangedOutsideUndo(Document& document);
-
 size_t SectionCount(Document& document);
 // The w:sectPr of the section (0-based); the body's own is added when the body has none.
 pugi::xml_node SectionProperties(Document& document, size_t section);

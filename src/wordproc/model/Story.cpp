@@ -124,13 +124,13 @@ std::vector<BookmarkSpan> Story::PairBookmarks(const std::vector<Marker>& marker
     return complete;
 }
 
-StoryRegion Story::RegionOf(size_t first, size_t last)
+StoryRegion Story::RegionOf(size_t first, size_t last, bool topLevel)
 {
     EnsureIndex();
     // Paragraphs of one container: that container's children. Anything else: whole blocks
     // of the story's root.
     const pugi::xml_node parent = index_[first].node.parent();
-    bool sameParent = parent != root_;
+    bool sameParent = parent != root_ && !topLevel;
     for (size_t i = first; i <= last && sameParent; ++i)
         sameParent = index_[i].kind == StoryUnit::Kind::Paragraph && index_[i].node.parent() == parent;
     if (sameParent)
@@ -263,7 +263,7 @@ void Story::PutBlocks(const OpenRegion& open, const pugi::xml_document& blocks) 
     }
 }
 
-StoryEdit::StoryEdit(Story& story, int start, int end)
+StoryEdit::StoryEdit(Story& story, int start, int end, Blocks blocks)
     : story_(story), outermost_(story.editDepth_ == 0), exceptions_(std::uncaught_exceptions())
 {
     if (outermost_) {
@@ -271,7 +271,7 @@ StoryEdit::StoryEdit(Story& story, int start, int end)
         end = std::max(start, end);
         const size_t first = std::min(story.Locate(start).unit, story.LocateParagraph(start).unit);
         const size_t last = std::max({first, story.Locate(end).unit, story.LocateParagraph(end).unit});
-        open_ = story.Open(story.RegionOf(first, last));
+        open_ = story.Open(story.RegionOf(first, last, blocks == Blocks::TopLevel));
         before_ = story.CopyRegion(open_.region);
     }
     ++story_.editDepth_;

@@ -136,8 +136,9 @@ private:
     };
 
     void EnsureIndex();
-    // The region of the blocks holding units first to last.
-    StoryRegion RegionOf(size_t first, size_t last);
+    // The region of the blocks holding units first to last; with topLevel, whole blocks of
+    // the story's root always.
+    StoryRegion RegionOf(size_t first, size_t last, bool topLevel = false);
     OpenRegion Open(const StoryRegion& region);
     // Indexes the region's blocks as they are now; answers where they are.
     StoryRegion Close(const OpenRegion& open);
@@ -182,9 +183,14 @@ private:
 // container). When the outermost edit ends, those blocks are indexed again and the story's
 // listener hears of the change; when it ends by an exception, the blocks are put back as
 // they were. Edits nest: inner ones do nothing, the outermost must cover them.
+//
+// Changes beside the paragraphs (material put before a table, the final section properties
+// after the last block) need whole blocks of the story's root: TopLevel takes those, and
+// when it reaches the last block also what follows it.
 class StoryEdit {
 public:
-    StoryEdit(Story& story, int start, int end);
+    enum class Blocks { Paragraphs, TopLevel };
+    StoryEdit(Story& story, int start, int end, Blocks blocks = Blocks::Paragraphs);
     ~StoryEdit();
     StoryEdit(const StoryEdit&) = delete;
     StoryEdit& operator=(const StoryEdit&) = delete;

@@ -4,6 +4,7 @@
 #include "wordproc/model/Editing.h"
 #include "wordproc/model/Formatting.h"
 #include "wordproc/model/Inline.h"
+#include "wordproc/model/ListNumbering.h"
 #include "wordproc/model/Sections.h"
 #include "wordproc/model/Styles.h"
 #include "wordproc/model/UniqueIds.h"
@@ -27,8 +28,10 @@ const QString kPageRefKind = QStringLiteral("PAGEREF");
 const char* const kNoEntries = "未找到目录项。";
 
 struct Heading {
+    size_t unit = 0;  // of the main text
     pugi::xml_node paragraph;
     int level = 1;
+    QString label;  // its list number ("1.1", "第一章"), if it has one
     QString text;
     QString bookmark;
 };
@@ -94,18 +97,21 @@ void MarkHeadings(Document& document, std::vector<Heading>& headings)
         while (used.count(heading.bookmark.toLower()) > 0);
         used.insert(heading.bookmark.toLower());
         const std::string id = std::to_string(document.Ids().NewMarkerId(static_cast<int>(highest)));
+        const StoryEdit edit(main, main.UnitStart(heading.unit), main.UnitStart(heading.unit));
         pugi::xml_node start = names.InsertAfter(heading.paragraph, names.Child(heading.paragraph, "pPr"), "bookmarkStart");
         names.SetValue(start, "id", id);
         names.SetValue(start, "name", heading.bookmark.toStdString());
         names.SetValue(names.Append(heading.paragraph, "bookmarkEnd"), "id", id);
     }
-    main.Reindex();
 }
 
 std::vector<Heading> CollectHeadings(Document& document, int upperLevel, int lowerLevel)
 {
     Story& main = document.Main();
     Styles& styles = document.GetStyles();
+    FormatResolver formats(document.GetPackage(), document.MainPartName());
+    ListNumbering numbering(document.GetPackage(), document.MainPartName());
+    const std::vector<QString> labels = StoryListLabels(main, formats, numbering);
     std::vector<Heading> headings;
     for (size_t i = 0; i < main.UnitCount(); ++i) {
         const StoryUnit& unit = main.Unit(i);
@@ -116,7 +122,7 @@ std::vector<Heading> CollectHeadings(Document& document, int upperLevel, int low
             continue;
         QString text = VisibleText(main.Names(), unit.node).simplified();
         if (!text.isEmpty())
-            headings.push_back({unit.node, level, std::move(text), {}});
+            headings.push_back({i, unit.node, level, labels[i], std::move(text), {}});
     }
     return headings;
 }
@@ -163,6 +169,11 @@ void AppendEntry(const xml::WordXml& names, pugi::xml_node paragraph, const Head
     pugi::xml_node link = names.Append(paragraph, "hyperlink");
     names.SetValue(link, "anchor", heading.bookmark.toStdString());
     names.SetValue(link, "history", "1");
+    // As the word processor writes an entry: the heading's number, a tab, its text.
+    if (!heading.label.isEmpty()) {
+        AppendText(names, link, heading.label);
+        names.Append(AppendRun(names, link), "tab");
+    }
     AppendText(names, link, heading.text);
     names.Append(AppendRun(names, link), "tab");
     AppendFieldChar(names, link, "begin");
@@ -249,34 +260,14 @@ pugi::xml_node TableStartingAt(Story& story, int position)
     return table;
 }
 
-}  // namespace
-
-std::vector<FieldSpan> TablesOfContents(Document& document)
-{
-    return FieldsOfKind(document.Main(), kTocKind);
-}
-
-std::pair<int, int> TocRange(Document& document, const FieldSpan& toc)
-{
-    Story& main = document.Main();
-    const Story::Location last = main.Locate(toc.end);
-    const bool onlyMarkFollows = last.offset == main.Unit(last.unit).length - 1;
-    return {toc.start, onlyMarkFollows && toc.end < main.Length() ? toc.end + 1 : toc.end};
-}
-
-std::pair<int, int> AddTableOfContents(Document& document, int start, int end, int upperLevel, int lowerLevel)
+// Puts the TOC field with an entry per heading (or the text saying there is none) before
+// `before`, the block now at position start.
+void InsertEntries(Document& document, int start, pugi::xml_node before, const std::vector<Heading>& headings,
+                   int upperLevel, int lowerLevel, int tabPosition)
 {
     Story& main = document.Main();
     const xml::WordXml& names = main.Names();
-    if (end > start)
-        DeleteRange(main, start, end);
-    const int tabPosition = TextWidth(document, start);
-    pugi::xml_node before = TableStartingAt(main, start);
-    if (!before)
-        before = SplitParagraphAt(main, start);
-    std::vector<Heading> headings = CollectHeadings(document, upperLevel, lowerLevel);
-    MarkHeadings(document, headings);
-
+    const StoryEdit edit(main, start, start, StoryEdit::Blocks::TopLevel);
     const std::string code =
         " TOC \\o \"" + std::to_string(upperLevel) + "-" + std::to_string(lowerLevel) + "\" \\h \\z \\u ";
     pugi::xml_node first;
@@ -299,8 +290,37 @@ std::pair<int, int> AddTableOfContents(Document& document, int start, int end, i
         AppendEntry(names, paragraph, heading);
     }
     AppendFieldChar(names, paragraph, "end");
-    main.Reindex();
-    ChangedOutsideUndo(document);
+}
+
+}  // namespace
+
+std::vector<FieldSpan> TablesOfContents(Document& document)
+{
+    return FieldsOfKind(document.Main(), kTocKind);
+}
+
+std::pair<int, int> TocRange(Document& document, const FieldSpan& toc)
+{
+    Story& main = document.Main();
+    const Story::Location last = main.Locate(toc.end);
+    const bool onlyMarkFollows = last.offset == main.Unit(last.unit).length - 1;
+    return {toc.start, onlyMarkFollows && toc.end < main.Length() ? toc.end + 1 : toc.end};
+}
+
+std::pair<int, int> AddTableOfContents(Document& document, int start, int end, int upperLevel, int lowerLevel)
+{
+    Story& main = document.Main();
+    const UndoGroup step(document.Undo());
+    const PartsEdit parts(document);  // the TOC styles
+    if (end > start)
+        DeleteRange(main, start, end);
+    const int tabPosition = TextWidth(document, start);
+    pugi::xml_node before = TableStartingAt(main, start);
+    if (!before)
+        before = SplitParagraphAt(main, start);
+    std::vector<Heading> headings = CollectHeadings(document, upperLevel, lowerLevel);
+    MarkHeadings(document, headings);
+    InsertEntries(document, start, before, headings, upperLevel, lowerLevel, tabPosition);
     // The table's paragraphs are one unit each, from the one now at start on.
     const size_t firstUnit = main.Locate(start).unit;
     return {start, main.UnitEnd(firstUnit + std::max<size_t>(headings.size(), 1) - 1)};
@@ -321,14 +341,17 @@ std::pair<int, int> UpdateTableOfContents(Document& document, const FieldSpan& t
     const auto [first, last] = main.UnitSpan(start, end);
     const bool wholeParagraphs = start == main.UnitStart(first) && end == main.UnitEnd(last) &&
                                  !main.Unit(first).table && !main.Unit(last).table && last + 1 < main.UnitCount();
+    const UndoGroup step(document.Undo());
     if (wholeParagraphs) {
         // Its own paragraphs go, so that the paragraph after it keeps its properties.
-        std::vector<pugi::xml_node> paragraphs;
-        for (size_t i = first; i <= last; ++i)
-            paragraphs.push_back(main.Unit(i).node);
-        for (pugi::xml_node paragraph : paragraphs)
-            paragraph.parent().remove_child(paragraph);
-        main.Reindex();
+        {
+            const StoryEdit edit(main, start, end);
+            std::vector<pugi::xml_node> paragraphs;
+            for (size_t i = first; i <= last; ++i)
+                paragraphs.push_back(main.Unit(i).node);
+            for (pugi::xml_node paragraph : paragraphs)
+                paragraph.parent().remove_child(paragraph);
+        }
         return AddTableOfContents(document, start, start, upper, lower);
     }
     return AddTableOfContents(document, start, end, upper, lower);
@@ -364,10 +387,9 @@ void SetTocPageNumbers(Document& document, const FieldSpan& toc, const std::vect
         throw std::invalid_argument("The table of contents has " + std::to_string(entries.size()) +
                                     " entries, not " + std::to_string(pageNumbers.size()) + ".");
     const xml::WordXml& names = document.Main().Names();
+    const StoryEdit edit(document.Main(), toc.start, toc.end);
     for (size_t i = 0; i < entries.size(); ++i)
         SetPageRefResult(names, entries[i].first, pageNumbers[i]);
-    document.Main().Reindex();
-    ChangedOutsideUndo(document);
 }
 
 }  // namespace praxel::wordproc::model

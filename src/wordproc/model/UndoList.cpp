@@ -2,6 +2,7 @@
 
 #include "wordproc/model/Document.h"
 
+#include <algorithm>
 #include <exception>
 #include <set>
 
@@ -24,6 +25,21 @@ public:
         std::unique_ptr<pugi::xml_document> current = story_.CopyRegion(region_);
         region_ = story_.RestoreRegion(region_, *blocks_);
         blocks_ = std::move(current);
+    }
+
+    void AddReach(StepReach& reach) const override
+    {
+        const size_t head = region_.first;
+        const size_t tail = story_.UnitCount() - region_.first - region_.count;
+        for (StepReach::Kept& kept : reach.stories) {
+            if (kept.story != &story_)
+                continue;
+            // Units the earlier changes kept at the ends and this one kept as well.
+            kept.head = std::min(kept.head, head);
+            kept.tail = std::min(kept.tail, tail);
+            return;
+        }
+        reach.stories.push_back({&story_, head, tail});
     }
 
 private:
@@ -183,6 +199,14 @@ void UndoList::CloseGroup()
         undo_.pop_front();
 }
 
+std::optional<StepReach::Kept> StepReach::Of(const Story& story) const
+{
+    for (const Kept& kept : stories)
+        if (kept.story == &story)
+            return kept;
+    return std::nullopt;
+}
+
 bool UndoList::Undo()
 {
     CloseGroup();
@@ -190,8 +214,11 @@ bool UndoList::Undo()
         return false;
     Step step = std::move(undo_.back());
     undo_.pop_back();
-    for (auto change = step.rbegin(); change != step.rend(); ++change)
+    reach_ = {};
+    for (auto change = step.rbegin(); change != step.rend(); ++change) {
         (*change)->Swap(document_);
+        (*change)->AddReach(reach_);
+    }
     redo_.push_back(std::move(step));
     document_.Changed();
     return true;
@@ -204,8 +231,11 @@ bool UndoList::Redo()
         return false;
     Step step = std::move(redo_.back());
     redo_.pop_back();
-    for (auto& change : step)
+    reach_ = {};
+    for (auto& change : step) {
         change->Swap(document_);
+        change->AddReach(reach_);
+    }
     undo_.push_back(std::move(step));
     document_.Changed();
     return true;

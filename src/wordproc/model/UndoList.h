@@ -11,17 +11,38 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace praxel::wordproc::model {
 
 class Document;
 
+// What the last undo or redo changed, so that a view can show only that again.
+struct StepReach {
+    // Parts other than the stories' text changed (styles, lists, pictures ...).
+    bool parts = false;
+    // A story whose units changed between the head units at its start and the tail units
+    // at its end, which the step left as they were (in place, counted the same before and
+    // after it).
+    struct Kept {
+        Story* story = nullptr;
+        size_t head = 0;
+        size_t tail = 0;
+    };
+    std::vector<Kept> stories;
+
+    // The units of story the step kept at its start and end; none when it left the story alone.
+    std::optional<Kept> Of(const Story& story) const;
+};
+
 // One recorded change: Swap puts the recorded state in place and keeps the current one.
 class UndoChange {
 public:
     virtual ~UndoChange() = default;
     virtual void Swap(Document& document) = 0;
+    // Adds what the last Swap changed.
+    virtual void AddReach(StepReach& reach) const { reach.parts = true; }
 };
 
 class UndoList {
@@ -40,6 +61,8 @@ public:
     bool Redo();
     void Clear();
     size_t UndoCount() const { return undo_.size(); }
+    // What the last Undo or Redo changed.
+    const StepReach& LastReach() const { return reach_; }
     size_t RedoCount() const { return redo_.size(); }
 
 private:
@@ -50,6 +73,7 @@ private:
     std::deque<Step> undo_;
     std::deque<Step> redo_;
     Step open_;
+    StepReach reach_;
     int groupDepth_ = 0;
 };
 

@@ -349,8 +349,10 @@ void Package::SetBytes(const std::string& name, std::string bytes)
 
 void Package::Remove(const std::string& name)
 {
-    if (const Entry* entry = FindEntry(name); entry && journal_)
-        Note(entry->name, Serialize(*entry));
+    // A part that goes is noted as it is then, also one whose edits are recorded elsewhere
+    // (a story's): undo must bring it back before it undoes those edits.
+    if (const Entry* entry = FindEntry(name); entry && journal_ && !journal_->trees.contains(entry->name))
+        journal_->before.emplace(entry->name, Serialize(*entry));
     std::erase_if(entries_, [&](const Entry& entry) { return SameNameNoCase(entry.name, name); });
 }
 

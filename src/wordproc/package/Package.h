@@ -82,6 +82,8 @@ public:
     void BeginJournal(const std::set<std::string>& except);
     std::unique_ptr<Journal> EndJournal();
     bool Journaling() const { return journal_ != nullptr; }
+    // Whether the journal kept now notes the part's changes (it is not one of its except).
+    bool Journals(const std::string& name) const { return journal_ && !journal_->except.contains(name); }
 
 private:
     struct Entry {

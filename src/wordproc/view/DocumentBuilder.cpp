@@ -138,18 +138,7 @@ DocumentBuilder::DocumentBuilder(model::Document& document, model::FormatResolve
 
 std::vector<QString> DocumentBuilder::Labels()
 {
-    model::Story& story = document_.Main();
-    const auto units = [&story](size_t unit) -> const model::StoryUnit& { return story.Unit(unit); };
-    std::vector<QString> labels(story.UnitCount());
-    numbering_.Restart();
-    for (size_t i = 0; i < story.UnitCount(); ++i) {
-        if (units(i).kind != model::StoryUnit::Kind::Paragraph)
-            continue;
-        const model::ParagraphLook look = formats_.Paragraph(story.Names(), units(i).node);
-        if (look.numId != 0)
-            labels[i] = numbering_.Next(look.numId, look.level);
-    }
-    return labels;
+    return model::StoryListLabels(document_.Main(), formats_, numbering_);
 }
 
 std::vector<pugi::xml_node> DocumentBuilder::SectionProperties(model::Story& story)

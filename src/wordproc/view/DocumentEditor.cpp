@@ -1,8 +1,8 @@
 #include "wordproc/view/DocumentEditor.h"
 
 #include "wordproc/model/ControlCharacters.h"
-#include "wordproc/model/DirectFormatting.h"
 #include "wordproc/model/Editing.h"
+#include "wordproc/model/FormatTargets.h"
 #include "wordproc/model/Formatting.h"
 #include "wordproc/model/Inline.h"
 #include "wordproc/model/RangeCopy.h"
@@ -11,10 +11,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QImageReader>
-#include <QBuffer>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -84,12 +84,24 @@ int PageBreaksIn(const xml::WordXml& names, pugi::xml_node paragraph)
     return breaks;
 }
 
+// Marks a fragment as the copy of a span of this very document, whose styles it names.
+QByteArray OwnerMark(const model::Document& document)
+{
+    return QByteArray::number(reinterpret_cast<quintptr>(&document));
+}
+
 bool IsTableUnit(const model::StoryUnit& unit)
 {
     return unit.table || unit.kind != model::StoryUnit::Kind::Paragraph;
 }
 
 }  // namespace
+
+void SetEngineFragment(QMimeData& data, const model::Document& document, const std::string& fragment)
+{
+    data.setData(QLatin1String(kRangeMime), QByteArray::fromStdString(fragment));
+    data.setData(QLatin1String(kRangeOwnerMime), OwnerMark(document));
+}
 
 EngineTextDocument::EngineTextDocument(model::Document& document, QObject* parent)
     : QTextDocument(parent), document_(document)
@@ -127,7 +139,7 @@ QVariant EngineTextDocument::loadResource(int type, const QUrl& name)
 DocumentEditor::DocumentEditor(std::shared_ptr<model::Document> document, QWidget* parent)
     : QTextEdit(parent), document_(std::move(document))
 {
-    protection_ = model::EnforcedProtection(document_->GetPackage(), document_->MainPartName());
+    protection_ = model::EnforcedProtection(*document_);
     breakLines_ = new BreakLineObject(this);
     setAcceptRichText(true);
     setOverwriteMode(false);
@@ -136,6 +148,9 @@ DocumentEditor::DocumentEditor(std::shared_ptr<model::Document> document, QWidge
         const auto [start, end] = Selection();
         document_->SetSelection(start, end);
         emit CaretMoved();
+        // Formatting held for typing goes once the caret leaves its place.
+        if (!syncing_ && (start != held_.position || end != held_.position))
+            held_ = {};
     });
     scale_ = CurrentScale();
     Rebuild();
@@ -346,10 +361,22 @@ bool DocumentEditor::Perform(int start, int end, const std::function<int()>& edi
         return Refuse(QStringLiteral("编辑没有完成：") + QString::fromUtf8(error.what()));
     }
     document_->Changed();
+    listsMayChange = listsMayChange || InList(first, last + story.UnitCount() - oldCount);
     Refresh(first, last, oldCount, listsMayChange);
     SetCaret(caret);
     emit Edited();
     return true;
+}
+
+bool DocumentEditor::InList(size_t first, size_t last)
+{
+    model::Story& story = document_->Main();
+    for (size_t i = first; i <= last && i < story.UnitCount(); ++i) {
+        const model::StoryUnit& unit = story.Unit(i);
+        if (unit.kind == model::StoryUnit::Kind::Paragraph && formats_->Paragraph(story.Names(), unit.node).numId != 0)
+            return true;
+    }
+    return false;
 }
 
 void DocumentEditor::Refresh(size_t first, size_t oldLast, size_t oldCount, bool listsMayChange)
@@ -453,10 +480,14 @@ bool DocumentEditor::TypeText(const QString& text)
     const auto [start, end] = Selection();
     if (text.isEmpty())
         return false;
+    const std::vector<RunFormat> formats = TakeHeldFormats(start, end);
     return Perform(start, end, [&, start = start, end = end]() {
         model::Story& story = document_->Main();
         model::DeleteRange(story, start, end);
-        return model::InsertText(story, start, text);
+        const int caret = model::InsertText(story, start, text);
+        for (const RunFormat& format : formats)
+            format(story, start, caret);
+        return caret;
     });
 }
 
@@ -558,11 +589,8 @@ QMimeData* DocumentEditor::SelectionMimeData() const
     data->setText(shown->text());
     data->setHtml(shown->html());
     const auto [start, end] = Selection();
-    if (const auto fragment = model::CopyRange(document_->Main(), start, end)) {
-        data->setData(QLatin1String(kRangeMime), QByteArray::fromStdString(*fragment));
-        data->setData(QLatin1String(kRangeOwnerMime),
-                      QByteArray::number(reinterpret_cast<quintptr>(document_.get())));
-    }
+    if (const auto fragment = model::CopyRange(document_->Main(), start, end))
+        SetEngineFragment(*data, *document_, *fragment);
     return data;
 }
 
@@ -604,15 +632,15 @@ bool DocumentEditor::InsertRichText(int position, const QMimeData& data, int& ca
             caret = model::InsertText(story, caret, text);
             const QTextCharFormat format = piece.charFormat();
             if (format.fontWeight() >= QFont::Bold)
-                model::SetRunToggle(story, from, caret, "b", true);
+                model::SetRunToggle(*document_, story, from, caret, "b", true);
             if (format.fontItalic())
-                model::SetRunToggle(story, from, caret, "i", true);
+                model::SetRunToggle(*document_, story, from, caret, "i", true);
             if (format.fontUnderline())
-                model::SetRunUnderline(story, from, caret, "single");
+                model::SetRunUnderline(*document_, story, from, caret, "single");
             if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
-                model::SetRunSize(story, from, caret, format.fontPointSize());
+                model::SetRunSize(*document_, story, from, caret, format.fontPointSize());
             if (format.foreground().style() != Qt::NoBrush && format.foreground().color() != Qt::black)
-                model::SetRunColor(story, from, caret, format.foreground().color().name().mid(1));
+                model::SetRunColor(*document_, story, from, caret, format.foreground().color().name().mid(1));
         }
     }
     return true;
@@ -623,9 +651,8 @@ bool DocumentEditor::PasteMimeData(const QMimeData& data, std::optional<int> at)
     auto [start, end] = Selection();
     if (at)
         start = end = *at;
-    const bool own = data.hasFormat(QLatin1String(kRangeMime)) &&
-                     data.data(QLatin1String(kRangeOwnerMime)) ==
-                         QByteArray::number(reinterpret_cast<quintptr>(document_.get()));
+    const bool own =
+        data.hasFormat(QLatin1String(kRangeMime)) && data.data(QLatin1String(kRangeOwnerMime)) == OwnerMark(*document_);
     if (!own && !data.hasHtml() && !data.hasText())
         return Refuse(QStringLiteral("剪贴板中没有可以粘贴的内容。"));
     return Perform(start, end, [&, start = start, end = end]() {
@@ -645,31 +672,54 @@ bool DocumentEditor::PasteMimeData(const QMimeData& data, std::optional<int> at)
 
 bool DocumentEditor::UndoStep()
 {
-    if (!document_->Undo().Undo())
-        return Refuse(QStringLiteral("没有可以撤消的操作。"));
-    document_->Changed();
-    Rebuild();
-    emit Edited();
-    return true;
+    return TakeStep(true);
 }
 
 bool DocumentEditor::RedoStep()
 {
-    if (!document_->Undo().Redo())
-        return Refuse(QStringLiteral("没有可以恢复的操作。"));
+    return TakeStep(false);
+}
+
+bool DocumentEditor::TakeStep(bool back)
+{
+    model::UndoList& list = document_->Undo();
+    const size_t oldCount = document_->Main().UnitCount();
+    if (!(back ? list.Undo() : list.Redo()))
+        return Refuse(back ? QStringLiteral("没有可以撤消的操作。") : QStringLiteral("没有可以恢复的操作。"));
+    lastRefusal_.clear();
     document_->Changed();
-    Rebuild();
+    ShowStep(list.LastReach(), oldCount);
     emit Edited();
     return true;
 }
 
+void DocumentEditor::ShowStep(const model::StepReach& reach, size_t oldCount)
+{
+    model::Story& story = document_->Main();
+    const std::optional<model::StepReach::Kept> kept = reach.Of(story);
+    // Styles, lists or a header changed: everything may look different.
+    if (reach.parts || !kept || reach.stories.size() != 1 || kept->head + kept->tail >= oldCount) {
+        Rebuild();
+        return;
+    }
+    const size_t first = kept->head;
+    const size_t oldLast = oldCount - kept->tail - 1;
+    // The caret goes where it was before the step, as far as the story still reaches.
+    const int last = story.Length() - 1;
+    const int start = std::clamp(document_->SelectionStart(), 0, last);
+    const int end = std::clamp(document_->SelectionEnd(), start, last);
+    // The step may give paragraphs back their numbering or take it: the labels are counted again.
+    Refresh(first, oldLast, oldCount, true);
+    Select(start, end);
+}
+
 // ---- formatting ----
 
-bool DocumentEditor::FormatSelection(const std::function<void(model::Story&, int, int)>& apply)
+bool DocumentEditor::FormatSelection(const RunFormat& apply)
 {
     const auto [start, end] = Selection();
     if (start == end)
-        return Refuse(QStringLiteral("请先选定要设置格式的文字。"));
+        return HoldForTyping(start, apply);
     const bool done = Perform(start, end, [&, start = start, end = end]() {
         apply(document_->Main(), start, end);
         return end;
@@ -679,43 +729,75 @@ bool DocumentEditor::FormatSelection(const std::function<void(model::Story&, int
     return done;
 }
 
+bool DocumentEditor::HoldForTyping(int position, const RunFormat& apply)
+{
+    if (!Allowed(position, position))
+        return false;
+    if (held_.position != position)
+        held_ = {position, {}};
+    held_.formats.push_back(apply);
+    lastRefusal_.clear();
+    emit StatusMessage(QString());
+    return true;
+}
+
+std::vector<DocumentEditor::RunFormat> DocumentEditor::TakeHeldFormats(int start, int end)
+{
+    std::vector<RunFormat> formats;
+    if (start == end && held_.position == start)
+        formats = std::move(held_.formats);
+    held_ = {};
+    return formats;
+}
+
 bool DocumentEditor::SetBold(bool on)
 {
-    return FormatSelection([on](model::Story& story, int start, int end) { model::SetRunToggle(story, start, end, "b", on); });
+    return FormatSelection([this, on](model::Story& story, int start, int end) {
+        model::SetRunToggle(*document_, story, start, end, "b", on);
+    });
 }
 
 bool DocumentEditor::SetItalic(bool on)
 {
-    return FormatSelection([on](model::Story& story, int start, int end) { model::SetRunToggle(story, start, end, "i", on); });
+    return FormatSelection([this, on](model::Story& story, int start, int end) {
+        model::SetRunToggle(*document_, story, start, end, "i", on);
+    });
 }
 
 bool DocumentEditor::SetUnderline(bool on)
 {
-    return FormatSelection(
-        [on](model::Story& story, int start, int end) { model::SetRunUnderline(story, start, end, on ? "single" : "none"); });
+    return FormatSelection([this, on](model::Story& story, int start, int end) {
+        model::SetRunUnderline(*document_, story, start, end, on ? "single" : "none");
+    });
 }
 
 bool DocumentEditor::SetFontFamily(const QString& family)
 {
-    return FormatSelection([&](model::Story& story, int start, int end) { model::SetRunFont(story, start, end, family); });
+    return FormatSelection([this, family](model::Story& story, int start, int end) {
+        model::SetRunFont(*document_, story, start, end, family);
+    });
 }
 
 bool DocumentEditor::SetFontSize(double points)
 {
-    return FormatSelection([&](model::Story& story, int start, int end) { model::SetRunSize(story, start, end, points); });
+    return FormatSelection([this, points](model::Story& story, int start, int end) {
+        model::SetRunSize(*document_, story, start, end, points);
+    });
 }
 
 bool DocumentEditor::SetColour(const QColor& colour)
 {
     const QString value = colour.name().mid(1);
-    return FormatSelection([&](model::Story& story, int start, int end) { model::SetRunColor(story, start, end, value); });
+    return FormatSelection([this, value](model::Story& story, int start, int end) {
+        model::SetRunColor(*document_, story, start, end, value);
+    });
 }
 
 bool DocumentEditor::SetAlignment(const std::string& alignment)
 {
     const auto [start, end] = Selection();
     const bool done = Perform(start, end, [&, start = start, end = end]() {
-        model::SetParagraphAlignment(document_->Main(), start, end, alignment);
+        model::SetParagraphAlignment(*document_, document_->Main(), start, end, alignment);
         return end;
     });
     if (done)

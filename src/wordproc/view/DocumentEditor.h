@@ -6,9 +6,10 @@
 // Protection is enforced here: a refused edit changes nothing and says why.
 
 #include "wordproc/model/Document.h"
-#include "wordproc/model/EditPermissions.h"
+#include "wordproc/model/Protection.h"
 #include "wordproc/model/EffectiveFormat.h"
 #include "wordproc/model/ListNumbering.h"
+#include "wordproc/model/UndoList.h"
 #include "wordproc/view/DocumentBuilder.h"
 #include "wordproc/view/PositionMap.h"
 
@@ -30,6 +31,9 @@ protected:
 private:
     model::Document& document_;
 };
+
+// Puts the engine's own fragment of a copied span of document on data (see model::CopyRange).
+void SetEngineFragment(QMimeData& data, const model::Document& document, const std::string& fragment);
 
 struct Heading {
     int level = 1;  // 1 .. 9
@@ -67,7 +71,8 @@ public:
     // What a copy of the selection puts on the clipboard.
     QMimeData* SelectionMimeData() const;
 
-    // Formatting of the selection (runs) or of its paragraphs.
+    // Formatting of the selection (runs) or of its paragraphs. Run formatting with nothing
+    // selected is held for the text typed next at the caret, as long as the caret stays.
     bool SetBold(bool on);
     bool SetItalic(bool on);
     bool SetUnderline(bool on);
@@ -85,6 +90,10 @@ public:
     double Zoom() const { return scale_.zoom; }
     void SetFitWidth(bool fit);
     bool FitWidth() const { return fitWidth_; }
+
+    // Whether the document's protection lets the user change start..end; when not, says why
+    // as a refused edit does.
+    bool MayEdit(int start, int end) { return Allowed(start, end); }
 
     QString LastRefusal() const { return lastRefusal_; }
     model::ProtectionKind Protection() const { return protection_; }
@@ -118,7 +127,18 @@ private:
     bool Perform(int start, int end, const std::function<int()>& edit);
     bool Allowed(int start, int end);
     bool Refuse(const QString& reason);
-    bool FormatSelection(const std::function<void(model::Story&, int, int)>& apply);
+    // Sets a run property on start..end of the story.
+    using RunFormat = std::function<void(model::Story&, int, int)>;
+    bool FormatSelection(const RunFormat& apply);
+    bool HoldForTyping(int position, const RunFormat& apply);
+    // The formatting held for text typed at start..end (none unless that is its place);
+    // nothing is held after.
+    std::vector<RunFormat> TakeHeldFormats(int start, int end);
+    bool TakeStep(bool back);
+    // Shows what an undo or redo changed; oldCount: the story's units before it.
+    void ShowStep(const model::StepReach& reach, size_t oldCount);
+    // Whether a paragraph of units first to last is numbered (its label counts with others).
+    bool InList(size_t first, size_t last);
     void Refresh(size_t first, size_t oldLast, size_t oldCount, bool listsMayChange);
     void RebuildUnits(size_t first, size_t last, size_t oldLast);
     void UpdatePermissions();
@@ -145,6 +165,11 @@ private:
     model::ProtectionKind protection_ = model::ProtectionKind::None;
     std::vector<model::Span> editable_;
     QString lastRefusal_;
+    struct HeldFormats {
+        int position = -1;
+        std::vector<RunFormat> formats;
+    };
+    HeldFormats held_;
     QObject* breakLines_ = nullptr;
 };
 

@@ -1,21 +1,52 @@
 #include "wordproc/view/DocumentView.h"
 
+#include "wordproc/dialogs/BuiltinDialogs.h"
+
 #include <QColorDialog>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace praxel::wordproc::view {
 
 namespace {
 
 constexpr int kPositionRole = Qt::UserRole + 1;
+// The zoom list's entry for the page width.
+constexpr double kFitWidthEntry = 0.0;
+
+// What the document reaches the view through; a view that has gone shows nothing.
+class ViewPresenter : public model::DocumentPresenter {
+public:
+    explicit ViewPresenter(DocumentView& view) : view_(&view) {}
+    int Show(int dialogId) override { return view_ ? view_->ShowDialog(dialogId) : model::dialog::kCancel; }
+    void WindowStateChanged() override
+    {
+        if (view_)
+            view_->FollowWindowState();
+    }
+
+private:
+    QPointer<DocumentView> view_;
+};
+
+// A command bar of the window state is enabled unless the state has it disabled.
+bool BarEnabled(const model::WindowState& state, const char* name)
+{
+    for (const model::WindowState::CommandBar& bar : state.commandBars)
+        if (bar.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return bar.enabled;
+    return true;
+}
 
 QToolButton* ToolButton(QWidget* parent, const QString& text, const QString& tip, bool checkable)
 {
@@ -29,7 +60,8 @@ QToolButton* ToolButton(QWidget* parent, const QString& text, const QString& tip
 
 }  // namespace
 
-DocumentView::DocumentView(std::shared_ptr<model::Document> document, QWidget* parent) : QWidget(parent)
+DocumentView::DocumentView(std::shared_ptr<model::Document> document, QWidget* parent)
+    : QWidget(parent), document_(document)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,6 +75,7 @@ DocumentView::DocumentView(std::shared_ptr<model::Document> document, QWidget* p
     map_->setMinimumWidth(120);
     editor_ = new DocumentEditor(std::move(document), splitter);
     pages_ = new PageView(splitter);
+    pages_->SetPdfMaker(OfficePdfMaker());
     pages_->hide();
     splitter->addWidget(map_);
     splitter->addWidget(editor_);
@@ -87,6 +120,89 @@ DocumentView::DocumentView(std::shared_ptr<model::Document> document, QWidget* p
     connect(editor_, &DocumentEditor::Edited, pagesTimer, qOverload<>(&QTimer::start));
     RefreshMap();
     ShowCaretState();
+    // What the toolbar, zoom and map show as built; then the document's own window state.
+    shown_.documentMap = true;
+    FollowWindowState();
+    presenter_ = std::make_shared<ViewPresenter>(*this);
+    document_->SetPresenter(presenter_);
+}
+
+int DocumentView::ShowDialog(int dialogId)
+{
+    const auto [start, end] = editor_->Selection();
+    if (dialogId == model::dialog::kPageSetup && !editor_->MayEdit(0, document_->Main().Length() - 1))
+        return model::dialog::kCancel;
+    if ((dialogId == model::dialog::kFont || dialogId == model::dialog::kParagraph) && !editor_->MayEdit(start, end))
+        return model::dialog::kCancel;
+    const int answer = dialogs::ShowBuiltinDialog(dialogId, document_, this);
+    if (answer == model::dialog::kOk && dialogId != model::dialog::kZoom) {
+        editor_->Rebuild();
+        ShowCaretState();
+        RefreshMap();
+    }
+    return answer;
+}
+
+QWidget& DocumentView::Map()
+{
+    return *map_;
+}
+
+void DocumentView::FollowWindowState()
+{
+    const model::WindowState& state = document_->Window();
+    if (state.zoomPercentage != shown_.zoomPercentage || state.pageFit != shown_.pageFit)
+        ShowZoom(state);
+    if (state.documentMap != shown_.documentMap)
+        map_->setVisible(state.documentMap);
+    EnableBars(state);
+    shown_ = state;
+}
+
+void DocumentView::ShowZoom(const model::WindowState& state)
+{
+    // The whole page is the page view; leaving it goes back to the editing view alone.
+    if (state.pageFit == model::WindowState::kPageFitFullPage) {
+        ShowPages(true);
+        return;
+    }
+    if (shown_.pageFit == model::WindowState::kPageFitFullPage)
+        ShowPages(false);
+    if (state.pageFit == model::WindowState::kPageFitBestFit) {
+        editor_->SetFitWidth(true);
+        zoom_->setCurrentIndex(zoom_->findData(kFitWidthEntry));
+        return;
+    }
+    const double zoom = state.zoomPercentage / 100.0;
+    editor_->SetZoom(zoom);
+    if (zoom_->findData(zoom) < 0)
+        zoom_->insertItem(zoom_->count() - 1, QString::number(state.zoomPercentage) + QLatin1Char('%'), zoom);
+    zoom_->setCurrentIndex(zoom_->findData(zoom));
+}
+
+void DocumentView::ZoomChosen(int index)
+{
+    // The engine's window state says what the user chose, as the word processor's does.
+    model::WindowState& state = document_->Window();
+    const double zoom = zoom_->itemData(index).toDouble();
+    if (zoom <= kFitWidthEntry) {
+        editor_->SetFitWidth(true);
+        state.pageFit = model::WindowState::kPageFitBestFit;
+    } else {
+        editor_->SetZoom(zoom);
+        state.pageFit = model::WindowState::kPageFitNone;
+        state.zoomPercentage = static_cast<int>(std::lround(zoom * 100));
+    }
+    shown_.pageFit = state.pageFit;
+    shown_.zoomPercentage = state.zoomPercentage;
+}
+
+void DocumentView::EnableBars(const model::WindowState& state)
+{
+    for (QWidget* control : formattingBar_)
+        control->setEnabled(BarEnabled(state, "Formatting"));
+    for (QWidget* control : standardBar_)
+        control->setEnabled(BarEnabled(state, "Standard"));
 }
 
 void DocumentView::ShowPages(bool shown)
@@ -126,25 +242,30 @@ void DocumentView::BuildToolbar(QWidget* bar)
     zoom_ = new QComboBox(bar);
     for (int percent : {50, 75, 100, 125, 150, 200})
         zoom_->addItem(QString::number(percent) + QLatin1Char('%'), percent / 100.0);
-    zoom_->addItem(QStringLiteral("页宽"), 0.0);
+    zoom_->addItem(QStringLiteral("页宽"), kFitWidthEntry);
     zoom_->setCurrentIndex(2);
-    row->addWidget(styles_);
-    row->addWidget(font_);
-    row->addWidget(size_);
-    for (QToolButton* button : {bold_, italic_, underline_, colour})
-        row->addWidget(button);
+    formattingBar_ = {styles_, font_, size_, bold_, italic_, underline_, colour};
+    const char* const objectNames[] = {"styleList", "fontName", "fontSize", "bold", "italic", "underline", "colour"};
+    for (size_t i = 0; i < formattingBar_.size(); ++i)
+        formattingBar_[i]->setObjectName(QLatin1String(objectNames[i]));
+    for (QWidget* control : formattingBar_)
+        row->addWidget(control);
     for (const auto& [text, tip, alignment] : {std::tuple{"≡", "左对齐", "left"}, std::tuple{"☰", "居中", "center"},
                                                std::tuple{"⫶", "右对齐", "right"}, std::tuple{"▤", "两端对齐", "both"}}) {
         auto* button = ToolButton(bar, QString::fromUtf8(text), QString::fromUtf8(tip), false);
         const std::string value = alignment;
         connect(button, &QToolButton::clicked, this, [this, value]() { editor_->SetAlignment(value); });
         row->addWidget(button);
+        formattingBar_.push_back(button);
     }
     row->addStretch(1);
     row->addWidget(zoom_);
     pagesButton_ = ToolButton(bar, QStringLiteral("页面视图"), QStringLiteral("按打印的页面显示（只读）"), true);
     row->addWidget(pagesButton_);
     connect(pagesButton_, &QToolButton::clicked, this, &DocumentView::ShowPages);
+    standardBar_ = {zoom_, pagesButton_};
+    zoom_->setObjectName(QStringLiteral("zoom"));
+    pagesButton_->setObjectName(QStringLiteral("pageView"));
 
     connect(styles_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         editor_->SetParagraphStyle(styles_->itemData(index).toString().toStdString());
@@ -169,13 +290,7 @@ void DocumentView::BuildToolbar(QWidget* bar)
         if (chosen.isValid())
             editor_->SetColour(chosen);
     });
-    connect(zoom_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
-        const double zoom = zoom_->itemData(index).toDouble();
-        if (zoom <= 0)
-            editor_->SetFitWidth(true);
-        else
-            editor_->SetZoom(zoom);
-    });
+    connect(zoom_, qOverload<int>(&QComboBox::activated), this, &DocumentView::ZoomChosen);
 }
 
 void DocumentView::RefreshMap()

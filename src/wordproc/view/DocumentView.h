@@ -1,8 +1,12 @@
 #pragma once
 // The editing window's contents: a formatting toolbar, the document map of headings, the
 // continuous editing view and a status line (position, page estimate, why a keystroke was
-// refused).
+// refused). The view is the document's presenter: it shows the built-in dialogs asked for
+// through the engine, and its toolbar, zoom and map follow the engine's window state
+// (command bars, zoom, document map).
 
+#include "wordproc/model/DocumentPresenter.h"
+#include "wordproc/model/WindowState.h"
 #include "wordproc/view/DocumentEditor.h"
 #include "wordproc/view/PageView.h"
 
@@ -27,11 +31,22 @@ public:
     QString StatusText() const;
     void RefreshMap();
 
+    // Shows a built-in dialog over the document; answers model::dialog::kOk or kCancel.
+    int ShowDialog(int dialogId);
+    // Brings the toolbar, zoom and map in line with the engine's window state.
+    void FollowWindowState();
+    QComboBox& ZoomBox() { return *zoom_; }
+    QWidget& Map();
+
 private:
     void BuildToolbar(QWidget* bar);
     void ShowCaretState();
     void ShowMessage(const QString& text);
+    void ShowZoom(const model::WindowState& state);
+    void ZoomChosen(int index);
+    void EnableBars(const model::WindowState& state);
 
+    std::shared_ptr<model::Document> document_;
     DocumentEditor* editor_ = nullptr;
     PageView* pages_ = nullptr;
     QToolButton* pagesButton_ = nullptr;
@@ -45,6 +60,12 @@ private:
     QToolButton* bold_ = nullptr;
     QToolButton* italic_ = nullptr;
     QToolButton* underline_ = nullptr;
+    // The toolbar's controls, by the command bar they stand for.
+    std::vector<QWidget*> formattingBar_;
+    std::vector<QWidget*> standardBar_;
+    // The window state the view shows now; only what changed is shown anew.
+    model::WindowState shown_;
+    std::shared_ptr<model::DocumentPresenter> presenter_;
     bool updating_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "wordproc/view/PageView.h"
 
+#include "office/LayoutBridge.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
@@ -11,6 +13,30 @@
 #include <QVBoxLayout>
 
 namespace praxel::wordproc::view {
+
+namespace {
+
+// Where layouts run: one thread for the program's whole life. The office the bridge starts
+// is bound to the thread that started it and would end with a thread that ends.
+QObject* LayoutThread()
+{
+    static QObject* const context = [] {
+        auto* thread = new QThread;
+        thread->setObjectName(QStringLiteral("page layout"));
+        thread->start(QThread::LowPriority);
+        auto* object = new QObject;
+        object->moveToThread(thread);
+        return object;
+    }();
+    return context;
+}
+
+}  // namespace
+
+PdfMaker OfficePdfMaker()
+{
+    return [](const QString& docx, const QString& pdf) { office::LayoutBridge::Instance().SavePdf(docx, pdf); };
+}
 
 PageView::PageView(QWidget* parent) : QWidget(parent)
 {
@@ -60,6 +86,11 @@ int PageView::PageCount() const
     return pdf_->pageCount();
 }
 
+int PageView::CurrentPage() const
+{
+    return pdf_->pageCount() == 0 ? 0 : pages_->pageNavigator()->currentPage() + 1;
+}
+
 void PageView::ShowPage(int page)
 {
     if (pdf_->pageCount() == 0)
@@ -94,26 +125,28 @@ void PageView::Refresh(model::Document& document, int page)
     running_ = true;
     QPointer<PageView> self(this);
     PdfMaker maker = maker_;
-    QThread* worker = QThread::create([self, maker, docx, pdf, generation, page]() {
-        QString error;
-        try {
-            maker(docx, pdf);
-        } catch (const std::exception& failure) {
-            error = QString::fromUtf8(failure.what());
-        }
-        QFile::remove(docx);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self, pdf, error, generation, page]() {
-                if (!self || self->generation_ != generation) {
-                    QFile::remove(pdf);
-                    return;
-                }
-                self->Finished(pdf, error, page);
-            },
-            Qt::QueuedConnection);
-    });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
+    QMetaObject::invokeMethod(
+        LayoutThread(),
+        [self, maker, docx, pdf, generation, page]() {
+            QString error;
+            try {
+                maker(docx, pdf);
+            } catch (const std::exception& failure) {
+                error = QString::fromUtf8(failure.what());
+            }
+            QFile::remove(docx);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, pdf, error, generation, page]() {
+                    if (!self || self->generation_ != generation) {
+                        QFile::remove(pdf);
+                        return;
+                    }
+                    self->Finished(pdf, error, page);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void PageView::Finished(const QString& pdf, const QString& error, int page)

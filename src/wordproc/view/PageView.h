@@ -24,6 +24,10 @@ namespace praxel::wordproc::view {
 // the user when it cannot.
 using PdfMaker = std::function<void(const QString& docx, const QString& pdf)>;
 
+// The program's maker: the office's layout through the layout bridge. Without an office
+// it raises, saying that LibreOffice is missing.
+PdfMaker OfficePdfMaker();
+
 class PageView : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +40,8 @@ public:
     void Refresh(model::Document& document, int page);
     void ShowPage(int page);
     int PageCount() const;
+    // The page shown at the top (1 for the first); 0 when none is shown.
+    int CurrentPage() const;
     bool Busy() const { return running_; }
     QString Message() const;
 

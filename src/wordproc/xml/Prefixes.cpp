@@ -81,6 +81,18 @@ std::string EnsurePrefix(pugi::xml_node root, std::string_view uri, const std::s
     return prefix;
 }
 
+pugi::xml_node StartPartLike(pugi::xml_document& document, pugi::xml_node root)
+{
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    declaration.append_attribute("standalone") = "yes";
+    pugi::xml_node made = document.append_child(root.name());
+    for (pugi::xml_attribute attribute : root.attributes())
+        made.append_copy(attribute);
+    return made;
+}
+
 void RenamePrefixes(pugi::xml_node node, const std::map<std::string, std::string>& renames)
 {
     if (renames.empty())

@@ -25,6 +25,10 @@ std::optional<std::string> PrefixOfAny(pugi::xml_node root, std::initializer_lis
 // namespace holds it) is declared on root for it.
 std::string EnsurePrefix(pugi::xml_node root, std::string_view uri, const std::string& wanted);
 
+// Starts document as a new part whose root is named and declared as root is (its namespace
+// declarations and other attributes), without content; answers the new root.
+pugi::xml_node StartPartLike(pugi::xml_document& document, pugi::xml_node root);
+
 // Renames the prefixes of the elements and attributes under node (node included): prefix ->
 // new prefix, "" for none. Declarations and unprefixed attributes are left as they are.
 void RenamePrefixes(pugi::xml_node node, const std::map<std::string, std::string>& renames);

@@ -27,6 +27,7 @@ inline constexpr const char* kSettings = PRAXEL_RELTYPE("settings");
 inline constexpr const char* kTheme = PRAXEL_RELTYPE("theme");
 inline constexpr const char* kHeader = PRAXEL_RELTYPE("header");
 inline constexpr const char* kFooter = PRAXEL_RELTYPE("footer");
+inline constexpr const char* kCustomProperties = PRAXEL_RELTYPE("custom-properties");
 #undef PRAXEL_RELTYPE
 }  // namespace reltype
 
@@ -37,6 +38,7 @@ inline constexpr const char* kSettings = PRAXEL_WORD_TYPE("settings");
 inline constexpr const char* kHeader = PRAXEL_WORD_TYPE("header");
 inline constexpr const char* kFooter = PRAXEL_WORD_TYPE("footer");
 #undef PRAXEL_WORD_TYPE
+inline constexpr const char* kCustomProperties = "application/vnd.openxmlformats-officedocument.custom-properties+xml";
 }  // namespace contenttype
 
 }  // namespace praxel::wordproc

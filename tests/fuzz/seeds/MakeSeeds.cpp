@@ -9,6 +9,8 @@
 #include "store/Iddoc.h"
 #include "store/Librarytreefile.h"
 #include "store/Treenodes.h"
+#include "wordproc/model/Document.h"
+#include "wordproc/model/RangeCopy.h"
 #include "support/DocxInput.h"
 #include "support/FuzzSupport.h"
 #include "support/RichDocx.h"
@@ -95,11 +97,27 @@ void DocxSeeds()
     for (const test::RichDocx* docx : {&plain, static_cast<const test::RichDocx*>(&fields)}) {
         const test::ZipEntries entries = docx->Entries();
         const QString name = QString::number(++number);
-        for (const char* target : {"docx", "insert_file"}) {
+        for (const char* target : {"docx", "insert_file", "view_docx"}) {
             Seed(target, "zip-" + name + ".docx", test::MakeZip(entries));
             Seed(target, "parts-" + name + ".txt", fuzz::PartsInput(entries));
         }
     }
+}
+
+// The first byte picks what the clipboard holds (see view_paste_fuzz.cpp).
+void ViewPasteSeeds()
+{
+    Seed("view_paste", "html.txt",
+         std::string(1, '\0') +
+             "<p>普通<b>加粗</b><i>倾斜</i><u>下划线</u></p><p><span style=\"font-size:16pt; color:#c00000\">大号红字</span>"
+             "<br/>换行</p><ul><li>一项</li><li>二项</li></ul><table><tr><td>甲</td><td>乙</td></tr></table>");
+    const std::shared_ptr<wordproc::model::Document> document = wordproc::model::Document::FromPackage(
+        wordproc::Package::FromBytes(test::MakeZip(fuzz::SmallDocument().Entries())));
+    wordproc::model::Story& main = document->Main();
+    const auto whole = wordproc::model::CopyRange(main, 0, main.Length() - 1);
+    fuzz::Require(whole.has_value(), "copying the small document");
+    Seed("view_paste", "fragment.txt", std::string(1, '\1') + *whole);
+    Seed("view_paste", "text.txt", std::string(1, '\2') + "一行\n二行\r\n三\t四");
 }
 
 void IniSeeds()
@@ -164,6 +182,7 @@ int main(int argc, char** argv)
     corpus = QString::fromLocal8Bit(argv[1]);
     TreeFileSeeds();
     DocxSeeds();
+    ViewPasteSeeds();
     IniSeeds();
     RecordSeeds();
     DatabaseSeeds();

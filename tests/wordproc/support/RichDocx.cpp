@@ -92,12 +92,29 @@ ZipEntries RichDocx::Entries() const
             types += "<Override PartName=\"/" + part.name + "\" ContentType=\"" + part.contentType + "\"/>";
         extra.emplace_back(part.name, part.bytes);
     }
+    std::string packageRels = "<Relationship Id=\"rId1\" Type=\"" + std::string(kRelTypes) +
+                              "officeDocument\" Target=\"word/document.xml\"/>";
+    if (!customProperties.empty()) {
+        std::string properties;
+        int pid = 2;
+        for (const auto& [name, value] : customProperties)
+            properties += "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"" + std::to_string(pid++) +
+                          "\" name=\"" + name + "\"><vt:lpwstr>" + value + "</vt:lpwstr></property>";
+        extra.emplace_back("docProps/custom.xml",
+                           std::string(kHead) +
+                               "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
+                               "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">" +
+                               properties + "</Properties>");
+        types += "<Override PartName=\"/docProps/custom.xml\" "
+                 "ContentType=\"application/vnd.openxmlformats-officedocument.custom-properties+xml\"/>";
+        packageRels += "<Relationship Id=\"rId2\" Type=\"" + std::string(kRelTypes) +
+                       "custom-properties\" Target=\"docProps/custom.xml\"/>";
+    }
     types += "</Types>";
     entries.emplace_back("[Content_Types].xml", types);
     entries.emplace_back("_rels/.rels", std::string(kHead) +
-                                            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                            "<Relationship Id=\"rId1\" Type=\"" + kRelTypes + "officeDocument\" Target=\"word/document.xml\"/>"
-                                            "</Relationships>");
+                                            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+                                            packageRels + "</Relationships>");
     const bool hasSection = body.find("<w:sectPr>") != std::string::npos &&
                             body.rfind("</w:sectPr>") + 11 == body.size();
     entries.emplace_back("word/document.xml",

@@ -33,6 +33,7 @@ struct RichDocx {
     std::vector<Relationship> relationships;  // of the main part
     std::vector<Part> parts;       // further parts (pictures, headers ...)
     std::vector<std::pair<std::string, std::vector<Relationship>>> partRelationships;  // part name, its relationships
+    std::vector<std::pair<std::string, std::string>> customProperties;  // name, text value; empty: no part
 
     ZipEntries Entries() const;
     QString Write(const QString& folder, const std::string& name) const;

@@ -1,0 +1,252 @@
+// A whole generation, headless, over a folder of .docx files: lays out a temporary program
+// home with the chosen style document and a library holding the files (in name order), one
+// bid file whose outline puts a title before each document (levels cycling 1, 2, 3; the
+// heading text is the file name) and a replacement-item file with a value for every
+// replacement bookmark the documents carry. Then it generates with the default settings,
+// saves the result (and a PDF when asked) and prints the time of each phase. Exits with 1
+// and a message on any failure.
+//
+//   generate_bench --docs DIR --style N --out FILE.docx [--pdf FILE.pdf]
+
+#include "foundation/Kxcbdbfunc.h"
+#include "foundation/Kxfilecb.h"
+#include "foundation/Kxinifile.h"
+#include "generation/Bookstyle.h"
+#include "generation/Makebook.h"
+#include "store/Idbiaoshu.h"
+#include "store/Iddoc.h"
+#include "store/Nodekind.h"
+#include "store/Treenodes.h"
+#include "store/Worddocdbc.h"
+#include "word/Macrobookmark.h"
+#include "word/Olecontainer.h"
+#include "wordproc/automation/Objects.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+using namespace praxel;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    QString docs;
+    int style = 1;
+    QString out;
+    QString pdf;
+};
+
+[[noreturn]] void Fail(const QString& message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+// Read before the application is made, which would take --style for its own.
+Options ParseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const QString name = QString::fromLocal8Bit(argv[i]);
+        if (i + 1 >= argc)
+            Fail(QStringLiteral("%1 needs a value").arg(name));
+        const QString value = QString::fromLocal8Bit(argv[++i]);
+        if (name == QLatin1String("--docs"))
+            options.docs = value;
+        else if (name == QLatin1String("--style"))
+            options.style = value.toInt();
+        else if (name == QLatin1String("--out"))
+            options.out = value;
+        else if (name == QLatin1String("--pdf"))
+            options.pdf = value;
+        else
+            Fail(QStringLiteral("unknown option %1").arg(name));
+    }
+    if (options.docs.isEmpty() || options.out.isEmpty() || options.style < 1 || options.style > 4)
+        Fail(QStringLiteral("usage: generate_bench --docs DIR --style N --out FILE.docx [--pdf FILE.pdf]"));
+    return options;
+}
+
+// Prints the time since the last mark under name.
+class PhaseTimes {
+public:
+    double Mark(const char* name)
+    {
+        const Clock::time_point now = Clock::now();
+        const double seconds = std::chrono::duration<double>(now - last_).count();
+        std::printf("%-14s %8.3f s\n", name, seconds);
+        std::fflush(stdout);
+        last_ = now;
+        return seconds;
+    }
+    void Restart() { last_ = Clock::now(); }
+
+private:
+    Clock::time_point last_ = Clock::now();
+};
+
+QString LibrarySchema()
+{
+    QFile schema(QStringLiteral(PRAXEL_ASSETS "/booktmp/book.sql"));
+    if (!schema.open(QIODevice::ReadOnly))
+        Fail(QStringLiteral("the library schema %1 cannot be read").arg(schema.fileName()));
+    return QString::fromUtf8(schema.readAll());
+}
+
+// The replacement items the document's bookmarks bind.
+QStringList ItemsOf(const QString& path)
+{
+    const AutomationValue bookmarks = wordproc::automation::OpenDocument(path).Get(QStringLiteral("Bookmarks"));
+    QStringList items;
+    const int count = bookmarks.Get(QStringLiteral("Count")).ToInt();
+    for (int i = 1; i <= count; ++i) {
+        const QString name = bookmarks.CallWith(QStringLiteral("Item"), i).Get(QStringLiteral("Name")).ToText();
+        if (const std::optional<QString> item = word::MacroItemOfBookmark(name, {}))
+            items << *item;
+    }
+    return items;
+}
+
+// The temporary home, library and outline of the run.
+class BenchLibrary {
+public:
+    BenchLibrary(const Options& options)
+    {
+        if (!home_.isValid())
+            Fail(QStringLiteral("no temporary folder"));
+        qputenv("PRAXEL_HOME", QFile::encodeName(home_.path()));
+        const QString styleName = QStringLiteral("style%1.docx").arg(options.style);
+        const QString shipped = QCoreApplication::applicationDirPath() + QStringLiteral("/style/") + styleName;
+        QDir(home_.path()).mkpath(QStringLiteral("style"));
+        if (!QFile::copy(shipped, GetStyleFilePath(styleName)))
+            Fail(QStringLiteral("the style document %1 cannot be copied").arg(shipped));
+        OpenLibrary();
+        AddDocuments(options.docs);
+    }
+
+    // The tree outlives the library, which empties it when it closes.
+    TTreeNodes tree;
+    TWordDocumentDbc library;
+    TTreeNode* bid = nullptr;
+    int documents = 0;
+
+private:
+    void OpenLibrary()
+    {
+        const QString folder = home_.path() + QStringLiteral("/library/");
+        QDir().mkpath(folder + QStringLiteral("book"));
+        QString error;
+        if (!CreateDatabaseFile(folder + QStringLiteral("book.mdb"), LibrarySchema(), QString(), &error))
+            Fail(error);
+        TBookDataSource source;
+        source.Open(folder, QStringLiteral("book"));
+        library.Attach(source, &tree);
+        TTreeNode* top = tree.Add(QStringLiteral("编辑"));
+        top->SetImages(OutlineRootImage, OutlineRootImage);
+        bid = tree.AddChild(top, QStringLiteral("投标文件"));
+        bid->SetImages(BidFileImage, BidFileSelected);
+        auto data = std::make_shared<TIdBiaoshu>();
+        data->MarcoNo = 1;
+        bid->SetData(data);
+    }
+
+    void AddDocuments(const QString& folder)
+    {
+        const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.docx")}, QDir::Files, QDir::Name);
+        if (files.isEmpty())
+            Fail(QStringLiteral("no .docx files in %1").arg(folder));
+        TKxIniFile items(library.DataSource.GetMacroFilePath(1));
+        TTreeNode* parents[4] = {bid, nullptr, nullptr, nullptr};
+        for (const QFileInfo& file : files) {
+            const int level = documents % 3 + 1;
+            TTreeNode* title = tree.AddChild(parents[level - 1], file.completeBaseName());
+            title->SetImages(FirstTitleImage - 1 + level, FirstTitleImage - 1 + level);
+            parents[level] = title;
+            const int id = library.DataSource.AllocateContentId();
+            if (id < 0 || !QFile::copy(file.filePath(), library.DataSource.MakeDocumentPath(id, QStringLiteral(".docx"))))
+                Fail(QStringLiteral("%1 cannot be stored in the library").arg(file.filePath()));
+            TTreeNode* node = tree.AddChild(title, file.completeBaseName());
+            node->SetImages(DocumentImage, DocumentSelected);
+            node->SetData(std::make_shared<Tiddoc>(&library, id));
+            for (const QString& item : ItemsOf(file.filePath()))
+                items.WriteString(QStringLiteral("bsMarco"), item, QStringLiteral("替换值：") + item);
+            ++documents;
+        }
+        if (!items.UpdateFile())
+            Fail(items.ErrorString());
+    }
+
+    QTemporaryDir home_;
+};
+
+void SavePdf(TOleContainer& container, const QString& path)
+{
+    container.OleObject().Call(QStringLiteral("SaveAs"), {path, 17, false, "", false, "", false, false, false, false, false});
+}
+
+int Run(const Options& options)
+{
+    PhaseTimes times;
+    InstallFileCallbacks();
+    BenchLibrary bench(options);
+    std::printf("documents      %8d\n", bench.documents);
+    times.Mark("setup");
+
+    TOleContainer container;
+    TBookStyle style;
+    style.SelectStyleFile(options.style - 1);
+    TMakeBook maker;
+    const Clock::time_point start = Clock::now();
+    double pageNumbers = 0;
+    maker.OnPhaseDone = [&](const char* phase) {
+        const double seconds = times.Mark(phase);
+        if (QLatin1String(phase) == QLatin1String("page numbers"))
+            pageNumbers = seconds;
+    };
+    times.Restart();
+    const TMakeBookReport& report = maker.MakeBook(bench.library, container, bench.bid, style);
+    const double generation = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!report.Complete())
+        Fail(report.Text());
+
+    container.OleObject().CallWith(QStringLiteral("SaveAs"), options.out);
+    times.Mark("save");
+    if (!options.pdf.isEmpty()) {
+        SavePdf(container, options.pdf);
+        times.Mark("pdf");
+    }
+    const double total = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("generation     %8.3f s  (without the page-number pass %.3f s)\n", generation, generation - pageNumbers);
+    std::printf("whole run      %8.3f s  (generation, save%s)\n", total, options.pdf.isEmpty() ? "" : ", pdf");
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    try {
+        const Options options = ParseOptions(argc, argv);
+        int applicationArgc = 1;
+        QApplication application(applicationArgc, argv);
+        return Run(options);
+    } catch (const AutomationError& error) {
+        std::fprintf(stderr, "generate_bench: %s\n", error.Message().toLocal8Bit().constData());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "generate_bench: %s\n", error.what());
+    }
+    return 1;
+}
