@@ -169,6 +169,7 @@ Relationships::Index& Relationships::Indexed() const
     if (index_)
         return *index_;
     index_.emplace();
+    index_->highest = 0;
     for (pugi::xml_node node : Root().children("Relationship")) {
         const std::string_view id = node.attribute("Id").value();
         index_->byId.emplace(std::string(id), node);

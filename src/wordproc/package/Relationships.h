@@ -93,7 +93,7 @@ public:
 private:
     struct Index {
         std::map<std::string, pugi::xml_node> byId;
-        int highest = 0;  // the highest N of the "rIdN" ids
+        int highest;  // the highest N of the "rIdN" ids
     };
     pugi::xml_node Root() const;
     pugi::xml_node EnsureRoot();
