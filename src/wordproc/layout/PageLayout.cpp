@@ -23,11 +23,7 @@ public:
         if (!folder_.isValid())
             throw model::DocumentError("No temporary folder can be made for the page layout.");
         path_ = folder_.filePath(QStringLiteral("layout.docx"));
-        try {
-            document.GetPackage().Save(path_);
-        } catch (const PackageError& error) {
-            throw model::DocumentError(error.what());
-        }
+        document.GetPackage().Save(path_);
     }
     const QString& Path() const { return path_; }
 
@@ -142,7 +138,7 @@ std::shared_ptr<model::Document> OpenBinaryWordFile(const QString& path)
     try {
         return model::Document::FromPackage(Package::Load(converted));
     } catch (const PackageError& error) {
-        throw model::DocumentError(path.toStdString() + ": " + error.what());
+        throw PackageError(path.toStdString() + ": " + error.what());  // the file asked for, not the converted copy
     }
 }
 
