@@ -5,6 +5,7 @@
 
 #include "office/LayoutBridge.h"
 #include "support/FuzzSupport.h"
+#include "wordproc/EngineError.h"
 #include "wordproc/layout/PageLayout.h"
 #include "wordproc/model/Document.h"
 
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         wordproc::model::Document::Open(path);
         fuzz::Require(!binary, "a binary document opens only through the office");
-    } catch (const wordproc::model::DocumentError& error) {
+    } catch (const wordproc::EngineError& error) {
         const bool office = std::string(error.what()).find(kNoOffice) != std::string::npos;
         fuzz::Require(office == binary, "only a binary document is handed to the office");
     }
