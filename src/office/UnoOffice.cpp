@@ -315,19 +315,22 @@ QString WithoutPageNumber(const QString& line)
     return tab < 0 ? line : line.left(tab + 1);
 }
 
-// Whether the contents after the update hold the same paragraphs as before, each with the
-// same text but for its page number.
-bool OnlyPageNumbersChanged(const std::vector<QString>& before, const std::vector<QString>& after)
-{
-    return std::equal(before.begin(), before.end(), after.begin(), after.end(),
-                      [](const QString& was, const QString& is) { return WithoutPageNumber(was) == WithoutPageNumber(is); });
-}
-
 QString Squeezed(const QString& text)
 {
     QString squeezed = text;
     squeezed.removeIf([](QChar c) { return c.isSpace(); });
     return squeezed;
+}
+
+// Whether the contents after the update hold the same paragraphs as before, each with the
+// same text but for its page number and the spacing: the office puts a space between an
+// entry's list number and its text where the document has a tab. The pages shown are
+// those of the layout the numbers come from either way.
+bool OnlyPageNumbersChanged(const std::vector<QString>& before, const std::vector<QString>& after)
+{
+    return std::equal(before.begin(), before.end(), after.begin(), after.end(), [](const QString& was, const QString& is) {
+        return Squeezed(WithoutPageNumber(was)) == Squeezed(WithoutPageNumber(is));
+    });
 }
 
 // The office's own update of the contents numbers its entries after a layout that
