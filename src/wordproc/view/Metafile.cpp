@@ -60,46 +60,48 @@ QColor ColorRef(std::uint32_t value)
 
 // ---- Bitmaps --------------------------------------------------------------------------
 
-// A device-independent bitmap (its info header with colours, then its bits) decoded by
-// giving it the file header a .bmp file has.
+// The size of a bitmap's info (its header, colour masks and colour table), or 0 when
+// the header is not one this reader knows.
+std::size_t DibInfoSize(const Bytes& header)
+{
+    const std::uint32_t headerSize = header.U32(0);
+    if (headerSize == 12) {  // the old core header: three-byte colours
+        const int bitCount = header.U16(10);
+        return headerSize + (bitCount <= 8 ? (std::size_t{1} << bitCount) * 3 : 0);
+    }
+    if (headerSize < 40 || headerSize > header.Size())
+        return 0;
+    const int bitCount = header.U16(14);
+    const std::uint32_t compression = header.U32(16);
+    std::uint64_t colours = header.U32(32);
+    if (bitCount <= 8 && (colours == 0 || colours > (1u << bitCount)))
+        colours = 1u << bitCount;
+    if (bitCount > 8 && colours > 256)
+        return 0;
+    std::size_t masks = 0;
+    if (headerSize == 40 && compression == 3)  // BI_BITFIELDS
+        masks = 12;
+    if (headerSize == 40 && compression == 6)  // BI_ALPHABITFIELDS
+        masks = 16;
+    return headerSize + masks + static_cast<std::size_t>(colours) * 4;
+}
+
+// A device-independent bitmap (its info, then its bits) decoded by giving it the file
+// header a .bmp file has.
 QImage DecodeDib(std::string_view info, std::string_view bits)
 {
     const Bytes header(info);
-    const std::uint32_t headerSize = header.U32(0);
-    if (headerSize < 12 || headerSize > info.size())
+    const std::size_t infoSize = DibInfoSize(header);
+    if (infoSize == 0 || infoSize > info.size())
         return {};
-    std::int64_t width = 0, height = 0;
-    std::uint32_t colours = 0, entry = 4, masks = 0;
-    if (headerSize == 12) {
-        width = header.U16(4);
-        height = header.U16(6);
-        const int bitCount = header.U16(10);
-        colours = bitCount <= 8 ? 1u << bitCount : 0;
-        entry = 3;
-    } else {
-        if (headerSize < 40)
-            return {};
-        width = header.I32(4);
-        height = std::abs(static_cast<std::int64_t>(header.I32(8)));
-        const int bitCount = header.U16(14);
-        const std::uint32_t compression = header.U32(16);
-        if (compression == 4 || compression == 5)  // the bits are a JPEG or PNG stream
-            return QImage::fromData(reinterpret_cast<const uchar*>(bits.data()), static_cast<int>(bits.size()));
-        colours = header.U32(32);
-        if (bitCount <= 8 && (colours == 0 || colours > (1u << bitCount)))
-            colours = 1u << bitCount;
-        if (bitCount > 8 && colours > 256)
-            return {};
-        if (headerSize == 40 && compression == 3)
-            masks = 12;
-        if (headerSize == 40 && compression == 6)
-            masks = 16;
-    }
+    const bool core = header.U32(0) == 12;
+    const std::int64_t width = core ? header.U16(4) : header.I32(4);
+    const std::int64_t height = core ? header.U16(6) : std::abs(static_cast<std::int64_t>(header.I32(8)));
     if (width <= 0 || height <= 0 || width * height > kLargestBitmapPixels)
         return {};
-    const std::size_t infoSize = headerSize + masks + std::size_t{colours} * entry;
-    if (infoSize > info.size())
-        return {};
+    const std::uint32_t compression = core ? 0 : header.U32(16);
+    if (compression == 4 || compression == 5)  // the bits are a JPEG or PNG stream
+        return QImage::fromData(reinterpret_cast<const uchar*>(bits.data()), static_cast<int>(bits.size()));
     QByteArray file;
     const std::uint32_t offset = static_cast<std::uint32_t>(14 + infoSize);
     const std::uint32_t total = static_cast<std::uint32_t>(offset + bits.size());
@@ -115,29 +117,8 @@ QImage DecodeDib(std::string_view info, std::string_view bits)
 // A packed DIB (info and bits one after the other, as WMF records carry it).
 QImage DecodePackedDib(std::string_view dib)
 {
-    const Bytes header(dib);
-    const std::uint32_t headerSize = header.U32(0);
-    if (headerSize < 12 || headerSize > dib.size())
-        return {};
-    std::size_t infoSize = headerSize;
-    if (headerSize == 12) {
-        const int bitCount = header.U16(10);
-        infoSize += bitCount <= 8 ? (std::size_t{1} << bitCount) * 3 : 0;
-    } else {
-        const int bitCount = header.U16(14);
-        const std::uint32_t compression = header.U32(16);
-        std::uint32_t colours = header.U32(32);
-        if (bitCount <= 8 && (colours == 0 || colours > (1u << bitCount)))
-            colours = 1u << bitCount;
-        if (bitCount > 8 && colours > 256)
-            return {};
-        if (headerSize == 40 && compression == 3)
-            infoSize += 12;
-        if (headerSize == 40 && compression == 6)
-            infoSize += 16;
-        infoSize += std::size_t{colours} * 4;
-    }
-    if (infoSize > dib.size())
+    const std::size_t infoSize = DibInfoSize(Bytes(dib));
+    if (infoSize == 0 || infoSize > dib.size())
         return {};
     return DecodeDib(dib.substr(0, infoSize), dib.substr(infoSize));
 }
@@ -995,28 +976,23 @@ private:
                 perByte.push_back(r.I16(at + i * 2));
             advances = perByte;
             if (static_cast<qsizetype>(perByte.size()) != text.size())
-                advances = MergeAdvances(raw, perByte, text);
+                advances = MergeAdvances(perByte, text);
         }
         Text(reference, text, std::move(advances));
     }
-    // Advances given per byte of double-byte text, summed per character.
-    std::vector<double> MergeAdvances(std::string_view raw, const std::vector<double>& perByte, const QString& text) const
+    // Advances given per byte of double-byte text, summed per character (one byte for
+    // ASCII, two for the rest: true of the double-byte character sets).
+    static std::vector<double> MergeAdvances(const std::vector<double>& perByte, const QString& text)
     {
         std::vector<double> merged;
         std::size_t byte = 0;
-        for (qsizetype i = 0; i < text.size() && byte < raw.size(); ++i) {
-            const std::size_t width = QByteArrayView(DecodeBack(text[i])).size();
-            double advance = 0;
-            for (std::size_t k = 0; k < std::max<std::size_t>(width, 1) && byte < perByte.size(); ++k)
+        for (qsizetype i = 0; i < text.size() && byte < perByte.size(); ++i) {
+            double advance = perByte[byte++];
+            if (text[i].unicode() >= 0x80 && byte < perByte.size())
                 advance += perByte[byte++];
             merged.push_back(advance);
         }
         return merged;
-    }
-    QByteArray DecodeBack(QChar c) const
-    {
-        // One byte for ASCII, two for the rest: true of the double-byte character sets.
-        return c.unicode() < 0x80 ? QByteArray(1, 'a') : QByteArray(2, 'a');
     }
     void Blt(const Bytes& r, std::uint16_t function)
     {
