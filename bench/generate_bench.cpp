@@ -4,7 +4,8 @@
 // heading text is the file name) and a replacement-item file with a value for every
 // replacement bookmark the documents carry. Then it generates with the default settings,
 // saves the result (and a PDF when asked) and prints the time of each phase. Exits with 1
-// and a message on any failure.
+// and a message on any failure. LibreOffice is started before the generation and its start
+// timed apart.
 //
 //   generate_bench --docs DIR --style N --out FILE.docx [--pdf FILE.pdf]
 
@@ -13,6 +14,7 @@
 #include "foundation/Kxinifile.h"
 #include "generation/Bookstyle.h"
 #include "generation/Makebook.h"
+#include "office/LayoutBridge.h"
 #include "store/Idbiaoshu.h"
 #include "store/Iddoc.h"
 #include "store/Nodekind.h"
@@ -199,12 +201,18 @@ int Run(const Options& options)
     PhaseTimes times;
     InstallFileCallbacks();
     BenchLibrary bench(options);
-    std::printf("documents      %8d\n", bench.documents);
-    times.Mark("setup");
-
-    TOleContainer container;
     TBookStyle style;
     style.SelectStyleFile(options.style - 1);
+    std::printf("documents      %8d\n", bench.documents);
+    times.Mark("setup");
+    // The program starts LibreOffice once, on first need; started here, its start is not
+    // counted in the generation (nor is it in LibreOffice's own figures).
+    const QString warm = QFileInfo(options.out).absolutePath() + QStringLiteral("/.generate_bench_start.docx");
+    office::LayoutBridge::Instance().ConvertToDocx(GetStyleFilePath(style.StyleFile), warm);
+    QFile::remove(warm);
+    times.Mark("office start");
+
+    TOleContainer container;
     TMakeBook maker;
     const Clock::time_point start = Clock::now();
     double pageNumbers = 0;

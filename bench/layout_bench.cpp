@@ -8,6 +8,7 @@
 
 #include "foundation/Kxautomation.h"
 #include "office/LayoutBridge.h"
+#include "wordproc/automation/Constants.h"
 #include "wordproc/automation/Objects.h"
 #include "wordproc/layout/PageLayout.h"
 
@@ -23,8 +24,6 @@
 using namespace praxel;
 
 namespace {
-
-constexpr int kFormatPdf = 17;
 
 double Seconds(const std::function<void()>& phase)
 {
@@ -77,7 +76,7 @@ int main(int argc, char** argv)
         wordproc::layout::PageReferenceEntries entries(model);
         const double update = Seconds([&] { wordproc::layout::UpdatePageNumbers(model, entries); });
         const double export_ = Seconds([&] {
-            document.Call(QStringLiteral("SaveAs"), {pdf, kFormatPdf, false, "", false, "", false, false, false, false, false});
+            document.Call(QStringLiteral("SaveAs"), {pdf, wordproc::automation::constants::kFormatPdf, false, "", false, "", false, false, false, false, false});
         });
         bridge.Shutdown();
         std::printf("== engine through the layout bridge: %d chapters, %zu contents entries, %d pages\n",

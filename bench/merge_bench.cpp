@@ -5,6 +5,7 @@
 //   merge_bench BASE OUT PART...
 
 #include "foundation/Kxautomation.h"
+#include "wordproc/automation/Constants.h"
 #include "wordproc/automation/Objects.h"
 
 #include <QString>
@@ -16,8 +17,6 @@
 using namespace praxel;
 
 namespace {
-
-constexpr int kCollapseEnd = 0;
 
 double Seconds(const std::function<void()>& phase)
 {
@@ -42,7 +41,7 @@ int main(int argc, char** argv)
         const double append = Seconds([&] {
             for (int i = 3; i < argc; ++i) {
                 AutomationValue content = document.Get("Content");
-                content.CallWith("Collapse", kCollapseEnd);
+                content.CallWith("Collapse", wordproc::automation::constants::kCollapseEnd);
                 content.CallWith("InsertFile", QString::fromLocal8Bit(argv[i]));
             }
         });

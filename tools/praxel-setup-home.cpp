@@ -5,6 +5,8 @@
 //
 // DIR defaults to the program home (PRAXEL_HOME, else this program's
 // folder). A home that has a registry database already is left as it is.
+// The style documents come from the folder style/ beside this program, where
+// the build puts them.
 // The first administrator's name and password, and the registry database's
 // key, come from section [Registry] of DIR/Praxelini.ini when that file is
 // there beforehand (see the README for their defaults).
@@ -43,7 +45,8 @@ int main(int argc, char* argv[])
     const QString home = praxel::ExeDir();
     QStringList made;
     QString error;
-    switch (praxel::LayOutProgramHome(made, error)) {
+    const QString styleSource = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("style"));
+    switch (praxel::LayOutProgramHome(styleSource, made, error)) {
     case praxel::THomeLayout::HasRegistry:
         Print(stdout, home + QStringLiteral(" has a registry database already; nothing changed."));
         return 0;

@@ -341,19 +341,12 @@ void TMakeBook::AddNode(TWordDocumentDbc& library, TOleContainer& container, TTr
     }
 }
 
-const TMakeBookReport& TMakeBook::MakeBook(TWordDocumentDbc& library, TOleContainer& container, TTreeNode* bidFile,
-                                           const TBookStyle& style)
+void TMakeBook::WalkOutline(TWordDocumentDbc& library, TOleContainer& container, TTreeNode* bidFile,
+                            const TBookStyle& style, TStoreProgress& progress)
 {
-    std::unique_ptr<TStoreProgressWindow> progress = CreateStoreProgressWindow();
-    progress->SetHint(QStringLiteral("正在生成标书..."));
-    progress->SetMaximum(library.CountDescendants(bidFile));
-    progress->Show();
-    if (!Begin(style.StyleFile, container))
-        return report_;
-    PhaseDone("begin");
     const TIdBiaoshu* bid = bidFile->DataAs<TIdBiaoshu>();
     WalkBelow(bidFile, [&](TTreeNode* node) {
-        if (progress->ProcessMessagesAndCancelled())
+        if (progress.ProcessMessagesAndCancelled())
             Stopped = true;
         if (GetNodeKind(node) == NodeKindRecycleBin)
             return false;
@@ -363,9 +356,25 @@ const TMakeBookReport& TMakeBook::MakeBook(TWordDocumentDbc& library, TOleContai
             return false;
         }
         AddNode(library, container, node, bid, style);
-        progress->StepBy(1);
+        progress.StepBy(1);
         return true;
     });
+}
+
+const TMakeBookReport& TMakeBook::MakeBook(TWordDocumentDbc& library, TOleContainer& container, TTreeNode* bidFile,
+                                           const TBookStyle& style)
+{
+    std::unique_ptr<TStoreProgressWindow> progress = CreateStoreProgressWindow();
+    progress->SetHint(QStringLiteral("正在生成标书..."));
+    progress->SetMaximum(bidFile ? library.CountDescendants(bidFile) : 0);
+    progress->Show();
+    if (!Begin(style.StyleFile, container))
+        return report_;
+    PhaseDone("begin");
+    // Without a bid file the document is the style document with headers, footers,
+    // contents and page numbers.
+    if (bidFile)
+        WalkOutline(library, container, bidFile, style, *progress);
     progress->SetCancelVisible(false);
     PhaseDone("walk");
     RunStep("headers", QStringLiteral("页眉页脚"), [&] { SetHeadersFooters(&style, container); });

@@ -25,6 +25,7 @@ class TBookStyle;
 class TIdBiaoshu;
 class Tiddoc;
 class TOleContainer;
+class TStoreProgress;
 class TTreeNode;
 class TWordDocumentDbc;
 
@@ -92,6 +93,8 @@ public:
     std::function<void(const char* phase)> OnPhaseDone;
 
 private:
+    void WalkOutline(TWordDocumentDbc& library, TOleContainer& container, TTreeNode* bidFile, const TBookStyle& style,
+                     TStoreProgress& progress);
     void AddNode(TWordDocumentDbc& library, TOleContainer& container, TTreeNode* node, const TIdBiaoshu* bidFile,
                  const TBookStyle& style);
     void RunStep(const char* phase, const QString& what, const std::function<void()>& step);

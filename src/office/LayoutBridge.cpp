@@ -90,6 +90,10 @@ struct LayoutBridge::State {
     QString pipeName;
     int generation = 0;
     Connection connection;
+    // The document the last page-number update laid out, and the key of the content it
+    // shows (empty while nobody vouched for it). Touched only inside a call to the office.
+    uno::LaidOutDocument laidOut;
+    QByteArray laidOutKey;
 };
 
 LayoutBridge::LayoutBridge() : state_(std::make_unique<State>())
@@ -133,6 +137,8 @@ void LayoutBridge::EndOffice()
 {
     state_->process.Kill();
     try {
+        state_->laidOutKey.clear();
+        state_->laidOut.reset();
         state_->connection.desktop.clear();
     } catch (...) {
         // The bridge to a killed office may already be gone.
@@ -224,9 +230,11 @@ void LayoutBridge::Run(const QString& task, const Job& job)
     }
     if (ending != Ending::Done) {
         call->stop = true;
-        // Killing the office ends every call waiting on it, so the worker returns.
-        EndOffice();
+        // Killing the office ends every call waiting on it, so the worker returns; what it
+        // held of the office goes after that.
+        state.process.Kill();
         worker.join();
+        EndOffice();
         if (ending == Ending::TimeLimit) {
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(state.settings.timeLimit).count();
             throw OfficeError(QStringLiteral("排版组件 LibreOffice 在 %1 秒内没有完成，已被结束，不能%2。请再试一次。")
@@ -277,8 +285,11 @@ HeadingPages LayoutBridge::PageNumbers(const QString& docx, const std::vector<QS
 {
     HeadingPages pages;
     Run(Task(kTaskPageNumbers), [&](const Connection& connection) {
+        state_->laidOutKey.clear();
+        state_->laidOut.reset();
         uno::PageNumbers found = uno::PageNumbersOf(connection.desktop, docx, bookmarks, headings);
-        pages = {std::move(found.numbers), found.settled};
+        pages = {std::move(found.numbers), found.settled, found.asRead};
+        state_->laidOut = std::move(found.document);
     });
     return pages;
 }
@@ -288,6 +299,30 @@ void LayoutBridge::SavePdf(const QString& docx, const QString& pdf)
     RunInto(Task(kTaskPdf), pdf, [&docx](const Connection& connection, const QString& output) {
         uno::StorePdf(connection.desktop, docx, output);
     });
+}
+
+void LayoutBridge::KeepLaidOut(const QByteArray& key)
+{
+    std::lock_guard guard(mutex_);
+    if (state_->laidOut)
+        state_->laidOutKey = key;
+}
+
+bool LayoutBridge::SaveLaidOutPdf(const QByteArray& key, const QString& pdf)
+{
+    uno::LaidOutDocument document;
+    {
+        std::lock_guard guard(mutex_);
+        if (key.isEmpty() || state_->laidOutKey != key || !state_->process.Running())
+            return false;
+        document = state_->laidOut;
+    }
+    RunInto(Task(kTaskPdf), pdf, [&document](const Connection&, const QString& output) {
+        uno::StorePdf(*document, output);
+        // Should another call have let it go meanwhile, it is closed here, in the office's time.
+        document.reset();
+    });
+    return true;
 }
 
 void LayoutBridge::SaveWord2003Xml(const QString& docx, const QString& xml)

@@ -11,6 +11,7 @@
 #include "office/OfficeError.h"
 #include "office/OfficeSettings.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -28,6 +29,9 @@ struct HeadingPages {
     // They come from a layout with the contents already showing them: putting them into
     // the contents moves no page.
     bool settled = false;
+    // The office laid out the document as handed over, but for contents showing these
+    // numbers when settled; false when its own update of the contents changed more.
+    bool asHandedOver = false;
 };
 
 class LayoutBridge {
@@ -42,6 +46,14 @@ public:
                              const std::vector<QString>& headings = {});
     // Writes the document as a PDF (Chinese text searchable, fonts embedded) to pdf.
     void SavePdf(const QString& docx, const QString& pdf);
+
+    // The office keeps the document the last PageNumbers laid out, until the next one. The
+    // caller tells when that document shows exactly what its own document holds, under a
+    // key naming that content: an export of the same content then needs no new load.
+    void KeepLaidOut(const QByteArray& key);
+    // Writes the kept document as a PDF when it was kept under key; false, with nothing
+    // written, when it was not (the caller then hands the document over).
+    bool SaveLaidOutPdf(const QByteArray& key, const QString& pdf);
     // Writes the document in the 2003 word processor's XML format to xml.
     void SaveWord2003Xml(const QString& docx, const QString& xml);
     // Prints the document on the default printer, without a dialog.

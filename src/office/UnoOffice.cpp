@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+#include <map>
 #include <optional>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -22,6 +24,8 @@
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextField.hpp>
+#include <com/sun/star/text/XTextViewCursor.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XRefreshable.hpp>
 #include <com/sun/star/view/XPrintable.hpp>
@@ -80,6 +84,8 @@ Reference<css::uno::XComponentContext> LocalContext()
     return context;
 }
 
+}  // namespace
+
 // A document loaded without a window, closed when this goes. Macros never run and links
 // are never refreshed: the files come from anywhere.
 class LoadedDocument {
@@ -122,6 +128,8 @@ public:
 private:
     Reference<css::lang::XComponent> component_;
 };
+
+namespace {
 
 // Heading styles carry their outline level into the layout (the contents, the PDF's
 // outline); a document may have lost it on the way, and then headings count as body text.
@@ -189,22 +197,36 @@ Reference<css::text::XTextField> PageNumberFieldAt(const LoadedDocument& documen
     return field;
 }
 
-// The number format of the page that holds the field. Page-number fields that follow their
+// The number format of the page that holds a range. Page-number fields that follow their
 // page style's format all take the format of the page laid out last, so each field is
-// given its own page's format before it is read.
-sal_Int16 PageNumberFormatAt(const LoadedDocument& document, const Reference<css::text::XTextField>& field)
-{
-    Reference<css::beans::XPropertySet> anchor(field->getAnchor(), UNO_QUERY_THROW);
-    OUString pageStyle;
-    anchor->getPropertyValue("PageStyleName") >>= pageStyle;
-    Reference<css::container::XNameAccess> pageStyles(
-        document.As<css::style::XStyleFamiliesSupplier>()->getStyleFamilies()->getByName("PageStyles"),
-        UNO_QUERY_THROW);
-    if (pageStyle.isEmpty() || !pageStyles->hasByName(pageStyle))
-        return css::style::NumberingType::ARABIC;
-    Reference<css::beans::XPropertySet> style(pageStyles->getByName(pageStyle), UNO_QUERY_THROW);
-    return style->getPropertyValue("NumberingType").get<sal_Int16>();
-}
+// given its own page's format before it is read. A document has a few page styles and
+// many headings: each style's format is asked for once.
+class PageNumberFormats {
+public:
+    explicit PageNumberFormats(const LoadedDocument& document)
+        : pageStyles_(document.As<css::style::XStyleFamiliesSupplier>()->getStyleFamilies()->getByName("PageStyles"),
+                      UNO_QUERY_THROW)
+    {
+    }
+
+    sal_Int16 At(const Reference<css::text::XTextRange>& range)
+    {
+        OUString pageStyle;
+        Reference<css::beans::XPropertySet>(range, UNO_QUERY_THROW)->getPropertyValue("PageStyleName") >>= pageStyle;
+        const auto known = formats_.find(pageStyle);
+        if (known != formats_.end())
+            return known->second;
+        sal_Int16 format = css::style::NumberingType::ARABIC;
+        if (!pageStyle.isEmpty() && pageStyles_->hasByName(pageStyle))
+            Reference<css::beans::XPropertySet>(pageStyles_->getByName(pageStyle), UNO_QUERY_THROW)->getPropertyValue("NumberingType") >>= format;
+        formats_.emplace(pageStyle, format);
+        return format;
+    }
+
+private:
+    Reference<css::container::XNameAccess> pageStyles_;
+    std::map<OUString, sal_Int16> formats_;
+};
 
 }  // namespace
 
@@ -235,19 +257,28 @@ std::vector<QString> PageNumbersByFields(const LoadedDocument& document, const s
         }
     }
     LayOut(document);
-    // Each field keeps the page number of its last layout: formats are set and numbers read
-    // without laying out again.
-    const ControllersLocked locked(document);
+    // A field's number is set when its paragraph is formatted, which the office may leave
+    // for later; taking the view's cursor there formats it now.
+    Reference<css::text::XTextViewCursorSupplier> view(document.As<css::frame::XModel>()->getCurrentController(), UNO_QUERY);
+    Reference<css::text::XTextViewCursor> cursor = view.is() ? view->getViewCursor() : nullptr;
+    PageNumberFormats formats(document);
     std::vector<QString> numbers;
     for (const Reference<css::text::XTextField>& field : fields) {
         if (!field.is()) {
             numbers.emplace_back();
             continue;
         }
-        Reference<css::beans::XPropertySet>(field, UNO_QUERY_THROW)
-            ->setPropertyValue("NumberingType", Any(PageNumberFormatAt(document, field)));
+        const Reference<css::text::XTextRange> anchor = field->getAnchor();
+        if (cursor.is())
+            cursor->gotoRange(anchor, false);
+        Reference<css::beans::XPropertySet>(field, UNO_QUERY_THROW)->setPropertyValue("NumberingType", Any(formats.At(anchor)));
         numbers.push_back(ToQString(field->getPresentation(false)));
     }
+    // The document goes back to what it was read as, ready for an export.
+    const ControllersLocked locked(document);
+    for (const Reference<css::text::XTextField>& field : fields)
+        if (field.is())
+            field->getAnchor()->getText()->removeTextContent(Reference<css::text::XTextContent>(field, UNO_QUERY_THROW));
     return numbers;
 }
 
@@ -256,26 +287,40 @@ sal_Int32 ContentsCount(const LoadedDocument& document)
     return document.As<css::text::XDocumentIndexesSupplier>()->getDocumentIndexes()->getCount();
 }
 
-// The lines of the document's contents after the office updated them itself, as
-// (entry text, page number); nothing when the document has no contents.
-std::optional<std::vector<std::pair<QString, QString>>> UpdatedContentsLines(const LoadedDocument& document)
+// The paragraphs of the document's contents, one line each.
+std::vector<QString> ContentsLines(const LoadedDocument& document)
 {
     Reference<css::container::XIndexAccess> indexes = document.As<css::text::XDocumentIndexesSupplier>()->getDocumentIndexes();
-    if (indexes->getCount() == 0)
-        return std::nullopt;
-    QString text;
+    std::vector<QString> lines;
     for (sal_Int32 i = 0; i < indexes->getCount(); ++i) {
         Reference<css::text::XDocumentIndex> index(indexes->getByIndex(i), UNO_QUERY_THROW);
-        index->update();
-        text += ToQString(index->getAnchor()->getString()) + QLatin1Char('\n');
-    }
-    std::vector<std::pair<QString, QString>> lines;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const qsizetype tab = line.lastIndexOf(QLatin1Char('\t'));
-        if (tab >= 0)
-            lines.emplace_back(line.left(tab), line.mid(tab + 1).trimmed());
+        for (const QString& line : ToQString(index->getAnchor()->getString()).split(QLatin1Char('\n')))
+            lines.push_back(line);
     }
     return lines;
+}
+
+// The office's own update of every contents of the document.
+void UpdateContents(const LoadedDocument& document)
+{
+    Reference<css::container::XIndexAccess> indexes = document.As<css::text::XDocumentIndexesSupplier>()->getDocumentIndexes();
+    for (sal_Int32 i = 0; i < indexes->getCount(); ++i)
+        Reference<css::text::XDocumentIndex>(indexes->getByIndex(i), UNO_QUERY_THROW)->update();
+}
+
+// A contents line without the page number after its last tab.
+QString WithoutPageNumber(const QString& line)
+{
+    const qsizetype tab = line.lastIndexOf(QLatin1Char('\t'));
+    return tab < 0 ? line : line.left(tab + 1);
+}
+
+// Whether the contents after the update hold the same paragraphs as before, each with the
+// same text but for its page number.
+bool OnlyPageNumbersChanged(const std::vector<QString>& before, const std::vector<QString>& after)
+{
+    return std::equal(before.begin(), before.end(), after.begin(), after.end(),
+                      [](const QString& was, const QString& is) { return WithoutPageNumber(was) == WithoutPageNumber(is); });
 }
 
 QString Squeezed(const QString& text)
@@ -286,22 +331,34 @@ QString Squeezed(const QString& text)
 }
 
 // The office's own update of the contents numbers its entries after a layout that
-// accounts for the contents' new length. When its entries are the document's, one for
-// one and in order (an entry's text may lead with its list number), its numbers are the
-// answer, at a few calls for the whole document.
-std::optional<std::vector<QString>> PageNumbersByContents(const LoadedDocument& document, const std::vector<QString>& headings)
+// accounts for the contents' new length. When its entries (the lines with a page number
+// after a tab) are the document's, one for one and in order (an entry's text may lead
+// with its list number), its numbers are the answer, at a few calls for the whole document.
+std::optional<std::vector<QString>> PageNumbersByContents(const std::vector<QString>& lines, const std::vector<QString>& headings)
 {
-    const auto lines = UpdatedContentsLines(document);
-    if (!lines || lines->size() != headings.size())
+    std::vector<std::pair<QString, QString>> entries;
+    for (const QString& line : lines) {
+        const qsizetype tab = line.lastIndexOf(QLatin1Char('\t'));
+        if (tab >= 0)
+            entries.emplace_back(line.left(tab), line.mid(tab + 1).trimmed());
+    }
+    if (entries.size() != headings.size())
         return std::nullopt;
     std::vector<QString> numbers;
     for (size_t i = 0; i < headings.size(); ++i) {
         const QString heading = Squeezed(headings[i]);
-        if (heading.isEmpty() || !Squeezed((*lines)[i].first).endsWith(heading))
+        if (heading.isEmpty() || !Squeezed(entries[i].first).endsWith(heading))
             return std::nullopt;
-        numbers.push_back((*lines)[i].second);
+        numbers.push_back(entries[i].second);
     }
     return numbers;
+}
+
+LaidOutDocument LoadForLayout(const Desktop& desktop, const QString& docx)
+{
+    auto document = std::make_shared<LoadedDocument>(desktop, docx);
+    SetHeadingOutlineLevels(*document);
+    return document;
 }
 
 }  // namespace
@@ -309,28 +366,32 @@ std::optional<std::vector<QString>> PageNumbersByContents(const LoadedDocument& 
 PageNumbers PageNumbersOf(const Desktop& desktop, const QString& docx, const std::vector<QString>& bookmarks,
                           const std::vector<QString>& headings)
 {
-    {
-        const LoadedDocument document(desktop, docx);
-        SetHeadingOutlineLevels(document);
-        // Several contents (a document inserted with contents of its own) never match the
-        // office's own update one for one: the fields are read at once.
-        if (ContentsCount(document) != 1)
-            return {PageNumbersByFields(document, bookmarks), false};
-        if (auto numbers = PageNumbersByContents(document, headings))
-            return {std::move(*numbers), true};
+    LaidOutDocument document = LoadForLayout(desktop, docx);
+    // Several contents (a document inserted with contents of its own) never match the
+    // office's own update one for one: the fields are read at once.
+    if (ContentsCount(*document) == 1) {
+        const std::vector<QString> before = ContentsLines(*document);
+        UpdateContents(*document);
+        const std::vector<QString> after = ContentsLines(*document);
+        if (auto numbers = PageNumbersByContents(after, headings))
+            return {std::move(*numbers), true, std::move(document), OnlyPageNumbersChanged(before, after)};
+        // The office's own update rebuilt the contents from the headings it found, which may
+        // list more (or fewer) lines than the document shows and so move the pages: the
+        // fields are read on the document as it stands.
+        document.reset();
+        document = LoadForLayout(desktop, docx);
     }
-    // The office's own update rebuilt the contents from the headings it found, which may
-    // list more (or fewer) lines than the document shows and so move the pages: the fields
-    // are read on the document as it stands.
-    const LoadedDocument document(desktop, docx);
-    SetHeadingOutlineLevels(document);
-    return {PageNumbersByFields(document, bookmarks), false};
+    std::vector<QString> numbers = PageNumbersByFields(*document, bookmarks);
+    return {std::move(numbers), false, std::move(document), true};
 }
 
 void StorePdf(const Desktop& desktop, const QString& docx, const QString& pdf)
 {
-    const LoadedDocument document(desktop, docx);
-    SetHeadingOutlineLevels(document);
+    StorePdf(*LoadForLayout(desktop, docx), pdf);
+}
+
+void StorePdf(const LoadedDocument& document, const QString& pdf)
+{
     const Properties filterData = PropertiesOf({
         Property("EmbedStandardFonts", Any(true)),
         Property("ExportBookmarks", Any(true)),

@@ -7,6 +7,7 @@
 
 #include <com/sun/star/frame/XDesktop2.hpp>
 
+#include <memory>
 #include <vector>
 
 namespace praxel::office::uno {
@@ -17,11 +18,22 @@ using Desktop = css::uno::Reference<css::frame::XDesktop2>;
 // NoConnectException while nothing listens there yet).
 Desktop Connect(const QString& pipeName);
 
+// A document loaded into the office, closed when the last holder lets it go. Only this
+// module knows what it holds.
+class LoadedDocument;
+using LaidOutDocument = std::shared_ptr<LoadedDocument>;
+
 struct PageNumbers {
     std::vector<QString> numbers;
     // The numbers come from a layout with the contents as they will be: setting them
     // moves no page.
     bool settled = false;
+    // The document as laid out for the numbers, without anything put in to read them: an
+    // export can follow without loading the file again.
+    LaidOutDocument document;
+    // document shows the file as it was read, but for contents showing these numbers when
+    // settled; false when the office's own update of the contents changed more.
+    bool asRead = false;
 };
 // For each bookmark of the .docx at docx, the page number printed on the page that holds
 // its start, as the page's footer shows it (with the document's restarts and number
@@ -31,6 +43,7 @@ PageNumbers PageNumbersOf(const Desktop& desktop, const QString& docx, const std
                           const std::vector<QString>& headings);
 // The document as a PDF with its fonts embedded.
 void StorePdf(const Desktop& desktop, const QString& docx, const QString& pdf);
+void StorePdf(const LoadedDocument& document, const QString& pdf);
 // The document in the XML format of the 2003 word processor.
 void StoreWord2003Xml(const Desktop& desktop, const QString& docx, const QString& xml);
 // A document of another format (.doc) as .docx.

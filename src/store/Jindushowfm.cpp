@@ -1,6 +1,8 @@
 #include "store/Jindushowfm.h"
 
+#include "store/Containerhost.h"
 #include "store/Documenthost.h"
+#include "word/Olecontainer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -39,15 +41,6 @@ void LetGoOfMainForm()
         mainFormHook->EnableMainForm(true);
 }
 
-// Until the word-processor host can hold a document off screen, the store's
-// scratch conversions find a host that loads and saves nothing.
-class THiddenDocumentHost : public TDocumentHost {
-public:
-    bool SaveDocumentAs(const QString&) override { return false; }
-    void SetSaved(bool) override {}
-    int InsertDocumentFile(const QString&) override { return 0; }
-};
-
 constexpr int FormWidth = 525;
 constexpr int TopHeight = 75;
 constexpr int BottomHeight = 28;
@@ -65,8 +58,11 @@ TMainFormHook* SetMainFormHook(TMainFormHook* hook)
 // started the work included) only this window takes input.
 TfmJindushow::TfmJindushow()
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      OleWord(std::make_unique<THiddenDocumentHost>())
+      OleContainer1(new TOleContainer(this)),
+      OleWord(std::make_unique<TContainerDocumentHost>(*OleContainer1))
 {
+    // Scratch work on documents happens here, never on screen.
+    OleContainer1->setVisible(false);
     HoldMainForm();
     setWindowTitle(QStringLiteral("运行中......"));
     setWindowModality(Qt::ApplicationModal);

@@ -18,6 +18,8 @@ class QToolButton;
 
 namespace praxel {
 
+class TOleContainer;
+
 // How the progress window reaches the main window. The user interface
 // installs it; the store never reaches up to the window itself.
 class TMainFormHook {
@@ -57,6 +59,8 @@ public:
     QProgressBar* ProBar = nullptr;
     QFrame* pnlbot = nullptr;
     QToolButton* btnCancel = nullptr;
+    // The hidden container scratch conversions load documents into.
+    TOleContainer* OleContainer1 = nullptr;
     std::unique_ptr<TDocumentHost> OleWord;
     // Set once the user pressed cancel; never reset.
     bool blCancel = false;

@@ -18,6 +18,9 @@
 
 namespace praxel {
 
+const char* const ShippedStyleDocuments[5] = {"style1.docx", "style2.docx", "style3.docx", "style4.docx",
+                                              "startdot2007.docx"};
+
 namespace {
 
 // Written when the home has no settings file. The secrets stay out of it:
@@ -92,6 +95,27 @@ public:
         return true;
     }
 
+    // A file the installation ships, from outside the home.
+    bool Shipped(const QString& source, const QString& to)
+    {
+        if (QFileInfo::exists(home_ + to))
+            return true;
+        if (!QFileInfo(source).isFile())
+            return Fail(source + QStringLiteral("：安装文件不存在"));
+        if (!CopyFileByStream(source, home_ + to))
+            return Fail(home_ + to + QStringLiteral("：文件复制出错"));
+        made_ << to;
+        return true;
+    }
+
+    bool StyleDocuments(const QString& source)
+    {
+        for (const char* name : ShippedStyleDocuments)
+            if (!Shipped(QDir(source).filePath(QString::fromLatin1(name)), QStringLiteral("style/") + QLatin1String(name)))
+                return false;
+        return true;
+    }
+
     // The personal library starts with its top node only.
     bool PersonalTree(const QString& relative)
     {
@@ -147,7 +171,7 @@ private:
 
 }  // namespace
 
-THomeLayout LayOutProgramHome(QStringList& made, QString& errorText)
+THomeLayout LayOutProgramHome(const QString& styleSource, QStringList& made, QString& errorText)
 {
     const TBookDbcmanage registry;
     if (QFileInfo(registry.GetManageDbcFile()).isFile())
@@ -156,7 +180,8 @@ THomeLayout LayOutProgramHome(QStringList& made, QString& errorText)
     const QString registryFile = QStringLiteral("模板库/模板库.mdb");
     const bool done = home.Folder(QString()) && home.Settings() && home.Folder(QStringLiteral("booktmp")) &&
                       home.Database(QStringLiteral("booktmp/book.mdb"), QStringLiteral("book.sql"), QString()) &&
-                      home.Folder(QStringLiteral("style")) && home.Folder(QStringLiteral("userfile")) &&
+                      home.Folder(QStringLiteral("style")) && home.StyleDocuments(styleSource) &&
+                      home.Folder(QStringLiteral("userfile")) &&
                       home.Copy(QStringLiteral("booktmp/book.mdb"), QStringLiteral("userfile/book.mdb")) &&
                       home.PersonalTree(QStringLiteral("userfile/book.ls")) &&
                       home.Folder(QStringLiteral("模板库")) && home.Registry(registryFile);

@@ -1,5 +1,5 @@
 // .docx files opened and saved: the input is the file (see DocxInput.h). A
-// file either opens or is refused with a DocumentError; one that opens saves,
+// file either opens or is refused with an EngineError; one that opens saves,
 // and the saved file reads back the same.
 
 #include "support/DocumentChecks.h"
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::shared_ptr<Document> document;
     try {
         document = Document::Open(path);
-    } catch (const wordproc::model::DocumentError&) {
+    } catch (const wordproc::EngineError&) {
         return 0;
     }
     fuzz::MainText(*document);

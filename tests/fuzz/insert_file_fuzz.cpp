@@ -1,7 +1,7 @@
 // InsertFile of a .docx into a document: the input is the inserted file (see
 // DocxInput.h), put at the start, in the middle or at the end of a small
 // document with styles, a list, a note and a bookmark. The insertion either is
-// refused with a DocumentError and changes nothing, or leaves a document that
+// refused with an EngineError and changes nothing, or leaves a document that
 // saves and reads back the same.
 
 #include "support/DocumentChecks.h"
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int position = static_cast<int>(size % 3) * document->Main().Length() / 2;
     try {
         wordproc::merge::InsertDocument(*document, position, path);
-    } catch (const wordproc::model::DocumentError&) {
+    } catch (const wordproc::EngineError&) {
         fuzz::Require(fuzz::MainText(*document) == before, "a refused insertion changes nothing");
         return 0;
     }

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::shared_ptr<Document> document;
     try {
         document = Document::Open(path);
-    } catch (const wordproc::model::DocumentError&) {
+    } catch (const wordproc::EngineError&) {
         return 0;
     }
     DocumentEditor editor(document);

@@ -320,6 +320,21 @@ TEST_F(MakeBookTest, AStoppedRunSaysWhatWasLeftOut)
     EXPECT_TRUE(Sections()[0].footerText.startsWith(QStringLiteral("页脚"))) << "the later steps still run";
 }
 
+TEST_F(MakeBookTest, ARecycleBinEndsTheWalk)
+{
+    AddDocument(QStringLiteral("投标函"), Para("投标函正文"));
+    TTreeNode* bin = tree_.AddChild(bid_, QStringLiteral("回收站"));
+    bin->SetImages(RecycleBinImage, RecycleBinImage);
+    AddDocument(QStringLiteral("已删除"), Para("已删除的正文"), bin);
+    AddDocument(QStringLiteral("其后"), Para("其后的正文"));
+
+    EXPECT_TRUE(Generate().Complete());
+    const std::vector<SavedParagraph> paragraphs = Paragraphs();
+    EXPECT_TRUE(Find(paragraphs, "投标函正文"));
+    EXPECT_FALSE(Find(paragraphs, "已删除的正文"));
+    EXPECT_FALSE(Find(paragraphs, "其后的正文"));
+}
+
 TEST_F(MakeBookTest, MissingAndDamagedDocumentsAreListedAfterTheRun)
 {
     AddDocument(QStringLiteral("投标函"), Para("投标函正文"));

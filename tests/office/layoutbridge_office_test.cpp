@@ -154,7 +154,7 @@ TEST_F(LayoutBridgeOffice, DamagedDocFileIsRefusedWithAMessage)
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, 'x'));
     damaged.close();
-    EXPECT_THROW(wordproc::model::Document::Open(Path("damaged.doc")), wordproc::model::DocumentError);
+    EXPECT_THROW(wordproc::model::Document::Open(Path("damaged.doc")), wordproc::EngineError);
 }
 
 }  // namespace

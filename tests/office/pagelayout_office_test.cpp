@@ -6,11 +6,14 @@
 #include "support/OfficeTestSupport.h"
 #include "wordproc/automation/Objects.h"
 #include "wordproc/layout/PageLayout.h"
+#include "wordproc/model/Inline.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +119,54 @@ TEST_P(ContentsPages, ShowThePagesOnWhichThePdfShowsEachHeading)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryHeadingOrChaptersOnly, ContentsPages, ::testing::Bool());
+
+// The page number each contents entry of the engine's document shows, by the heading's text.
+std::map<QString, QString> EngineContentsNumbers(model::Document& document)
+{
+    model::Story& main = document.Main();
+    std::map<QString, QString> numbers;
+    for (size_t unit = 0; unit < main.UnitCount(); ++unit) {
+        if (main.Unit(unit).kind != model::StoryUnit::Kind::Paragraph)
+            continue;
+        const QString line = model::VisibleText(main.Names(), main.Unit(unit).node);
+        const qsizetype tab = line.lastIndexOf(QLatin1Char('\t'));
+        if (tab >= 0)
+            numbers[Squeezed(line.left(tab))] = line.mid(tab + 1);
+    }
+    return numbers;
+}
+
+// A PDF saved right after the update shows the contents as the engine's document holds
+// them, and an edit made after the update shows in the next PDF.
+TEST_P(ContentsPages, PdfAfterTheUpdateShowsTheEngineDocumentAndLaterEdits)
+{
+    const ContentsDocx fixture = MakeContentsDocx(16, GetParam());
+    const AutomationValue document = automation::OpenDocument(fixture.docx.Write(folder_.path(), "contents.docx"));
+    model::Document& model = *automation::ModelOf(document);
+    document.Get("TablesOfContents").CallWith("Item", 1).Call("UpdatePageNumbers");
+    const std::map<QString, QString> engine = EngineContentsNumbers(model);
+    ASSERT_EQ(engine.size(), fixture.entries.size());
+
+    const QString edit = QStringLiteral("更新页码之后加入的段落");
+    const auto check = [&](const char* name, bool edited) {
+        SCOPED_TRACE(name);
+        SaveAs(document, Path(name), 17);
+        const QStringList pages = PdfPages(Path(name));
+        ASSERT_FALSE(pages.isEmpty());
+        for (const ContentsHeading& heading : fixture.entries) {
+            const QString text = Squeezed(QString::fromStdString(heading.text));
+            EXPECT_EQ(ContentsNumber(pages, heading), engine.at(text)) << heading.text;
+        }
+        EXPECT_EQ(Squeezed(pages.join(QString())).contains(edit), edited);
+    };
+    check("updated.pdf", false);
+    check("again.pdf", false);
+
+    AutomationValue end = document.Get("Content");
+    end.Call("Collapse", {0});
+    end.Put("Text", edit);
+    check("edited.pdf", true);
+}
 
 TEST_F(PageLayoutOffice, PdfHoldsTheChineseTextAsTypedInEmbeddedFonts)
 {

@@ -8,6 +8,7 @@
 #include "store/Worddocdbc.h"
 #include "support/Library.h"
 #include "support/Shape.h"
+#include "word/Olecontainer.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,8 @@ TEST_F(ProgressWindow, StepsAndSettings)
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.btnCancel->isVisible());
     EXPECT_EQ(window.lbHint->text(), "正在复制...");
+    // Its container holds scratch documents and never shows.
+    EXPECT_FALSE(window.OleContainer1->isVisible());
     window.StepBy(1);
     window.StepBy(5);
     EXPECT_EQ(window.ProBar->value(), 3);

@@ -56,8 +56,8 @@ protected:
 TEST_F(SetupHome, FreshHomeWithTheDefaultSettingsCanBeLoggedInto)
 {
     ASSERT_EQ(SetUpHome(home()), 0);
-    for (const char* made : {"Praxelini.ini", "booktmp/book.mdb", "style", "userfile/book.mdb", "userfile/book.ls",
-                             "模板库/模板库.mdb"})
+    for (const char* made : {"Praxelini.ini", "booktmp/book.mdb", "style/style1.docx", "style/style4.docx",
+                             "style/startdot2007.docx", "userfile/book.mdb", "userfile/book.ls", "模板库/模板库.mdb"})
         EXPECT_TRUE(QFileInfo::exists(home() + made)) << made;
 
     TBookDbcmanage registry;
@@ -84,6 +84,22 @@ TEST_F(SetupHome, FreshHomeWithTheDefaultSettingsCanBeLoggedInto)
     EXPECT_EQ(SetUpHome(home()), 0);
     EXPECT_EQ(Digest(registry.GetManageDbcFile()), registryBytes);
     EXPECT_EQ(Digest(home() + "Praxelini.ini"), settingsBytes);
+}
+
+// Users change the style documents in place: a home's own are never replaced.
+TEST_F(SetupHome, StyleDocumentsOfTheHomeAreKept)
+{
+    ASSERT_TRUE(QDir().mkpath(home() + "style"));
+    QFile own(home() + "style/style2.docx");
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("changed by the user");
+    own.close();
+    ASSERT_EQ(SetUpHome(home()), 0);
+
+    EXPECT_EQ(Digest(home() + "style/style2.docx"),
+              QCryptographicHash::hash("changed by the user", QCryptographicHash::Sha256));
+    EXPECT_EQ(Digest(home() + "style/style3.docx"), Digest(PRAXEL_BIN_DIR "/style/style3.docx"));
+    EXPECT_FALSE(Digest(home() + "style/style3.docx").isEmpty());
 }
 
 TEST_F(SetupHome, SettingsWrittenBeforehandNameTheAdministratorAndTheKey)

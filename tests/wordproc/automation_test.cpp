@@ -2,6 +2,7 @@
 
 #include "foundation/Kxvariant.h"
 #include "support/DocxFixture.h"
+#include "wordproc/automation/Constants.h"
 #include "wordproc/automation/Objects.h"
 
 #include <QTemporaryDir>
@@ -48,8 +49,8 @@ TEST_F(AutomationTest, RangesSpeakStoryPositions)
     const AutomationValue range = document.CallWith("Range", 6, 11);
     EXPECT_EQ(range.Get("Text").ToText(), QStringLiteral("world"));
     EXPECT_EQ(range.ToText(), QStringLiteral("world"));  // the default member
-    EXPECT_FALSE(range.Get("Information", {AutomationValue(12)}).ToBool());
-    EXPECT_TRUE(document.CallWith("Range", 13, 13).Get("Information", {AutomationValue(12)}).ToBool());
+    EXPECT_FALSE(range.Get("Information", {AutomationValue(automation::constants::kWithinTable)}).ToBool());
+    EXPECT_TRUE(document.CallWith("Range", 13, 13).Get("Information", {AutomationValue(automation::constants::kWithinTable)}).ToBool());
 
     const AutomationValue tables = document.Get("Tables");
     EXPECT_EQ(tables.Get("Count").ToInt(), 1);
@@ -89,11 +90,11 @@ TEST_F(AutomationTest, RangeTextPutDeleteAndCollapse)
     EXPECT_EQ(AllText(document), QStringLiteral("one \r2b\rthree\r"));
 
     const AutomationValue content = document.Get("Content");
-    content.CallWith("Collapse", 0);
+    content.CallWith("Collapse", automation::constants::kCollapseEnd);
     EXPECT_EQ(content.Get("Start").ToInt(), 14);
     content.Call("InsertParagraphAfter");
     EXPECT_EQ(AllText(document), QStringLiteral("one \r2b\rthree\r\r"));
-    content.CallWith("Collapse", 0);
+    content.CallWith("Collapse", automation::constants::kCollapseEnd);
     content.Call("Delete");  // the empty paragraph at the end goes
     EXPECT_EQ(AllText(document), QStringLiteral("one \r2b\rthree\r"));
 
@@ -116,7 +117,7 @@ TEST_F(AutomationTest, TitlesTypedAtTheEndAndDocumentsInserted)
     selection.CallWith("TypeText", QStringLiteral("第一章"));
     selection.Put("Style", AutomationValue(-2));
     selection.Call("InsertParagraphAfter");
-    selection.CallWith("Collapse", 0);
+    selection.CallWith("Collapse", automation::constants::kCollapseEnd);
     EXPECT_EQ(selection.Get("Start").ToInt(), 4);
     // The paragraph left after the title took the style following a heading, not the heading's.
     EXPECT_EQ(document.Get("Paragraphs").CallWith("Item", 2).Get("Range").ToText(), QStringLiteral("\r"));
@@ -124,7 +125,7 @@ TEST_F(AutomationTest, TitlesTypedAtTheEndAndDocumentsInserted)
 
     // A stored document appended at the end, and the range that covers it.
     AutomationValue range = document.Get("Content");
-    range.CallWith("Collapse", 0);
+    range.CallWith("Collapse", automation::constants::kCollapseEnd);
     const int start = range.Get("Start").ToInt();
     range.CallWith("InsertFile", part);
     range.Put("Start", AutomationValue(start));
@@ -138,7 +139,7 @@ TEST_F(AutomationTest, TitlesTypedAtTheEndAndDocumentsInserted)
     // A file that replaces the whole content leaves no empty paragraph behind.
     const AutomationValue content = document.Get("Content");
     content.CallWith("InsertFile", part);
-    content.CallWith("Collapse", 0);
+    content.CallWith("Collapse", automation::constants::kCollapseEnd);
     content.Call("Delete");
     EXPECT_EQ(AllText(document), QStringLiteral("Part text\rx\a\aafter\r"));
     EXPECT_EQ(AllText(SaveAndReopen(document)), QStringLiteral("Part text\rx\a\aafter\r"));

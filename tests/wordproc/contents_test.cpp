@@ -3,7 +3,9 @@
 
 #include "support/DocxFixture.h"
 #include "support/RichDocx.h"
+#include "wordproc/automation/Constants.h"
 #include "wordproc/automation/StructureObjects.h"
+#include "wordproc/model/ControlCharacters.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/model/Sections.h"
 #include "wordproc/model/TableOfContents.h"
@@ -112,8 +114,8 @@ TEST_F(ContentsTest, PageNumbersFromTheLayoutAreKeptAsFieldResults)
                  std::invalid_argument);
     document = SaveAndReopen(document);
     const QString text = document.Get("TablesOfContents").CallWith("Item", 1).Get("Range").Get("Text").ToText();
-    const QString separate(QChar(20)), end(QChar(21));
-    EXPECT_TRUE(text.contains("Alpha\t" + QString(QChar(19)))) << text.toStdString();
+    const QString separate(QChar(model::control::kFieldSeparator)), end(QChar(model::control::kFieldEnd));
+    EXPECT_TRUE(text.contains("Alpha\t" + QString(QChar(model::control::kFieldBegin)))) << text.toStdString();
     EXPECT_TRUE(text.contains(separate + "3" + end)) << text.toStdString();
     EXPECT_TRUE(text.contains(separate + "14" + end)) << text.toStdString();
     EXPECT_FALSE(text.contains(separate + "12" + end)) << text.toStdString();
@@ -159,7 +161,7 @@ TEST_F(ContentsTest, UpdateRebuildsFromTheHeadingsInPlace)
     const AutomationValue toc = document.Get("TablesOfContents").CallWith("Add", range, true, 1, 2);
     // A heading added later, and the paragraph after the table keeps its own style.
     const AutomationValue end = document.Get("Content");
-    end.CallWith("Collapse", 0);
+    end.CallWith("Collapse", automation::constants::kCollapseEnd);
     end.Call("InsertParagraphAfter");
     end.Put("Text", AutomationValue(QStringLiteral("Two")));
     end.Put("Style", AutomationValue(-3));
@@ -198,7 +200,7 @@ TEST_F(ContentsTest, AtTheStartOfATableTheContentsGoBeforeIt)
 {
     const AutomationValue document = Open(test::Table({{"cell"}}) + Heading("After the table", 1));
     AddAtStart(document);
-    EXPECT_FALSE(document.CallWith("Range", 0, 0).Get("Information", {AutomationValue(12)}).ToBool());
+    EXPECT_FALSE(document.CallWith("Range", 0, 0).Get("Information", {AutomationValue(automation::constants::kWithinTable)}).ToBool());
     const int tableStart = document.Get("Tables").CallWith("Item", 1).Get("Range").Get("Start").ToInt();
     EXPECT_EQ(document.Get("TablesOfContents").CallWith("Item", 1).Get("Range").Get("End").ToInt(), tableStart);
     EXPECT_EQ(Entries(document).size(), 1u);

@@ -4,6 +4,7 @@
 #include "support/RichDocx.h"
 #include "wordproc/automation/Objects.h"
 #include "wordproc/model/Document.h"
+#include "wordproc/model/FormatMembers.h"
 #include "wordproc/model/Properties.h"
 
 #include <QTemporaryDir>
@@ -15,7 +16,7 @@ using namespace praxel::wordproc;
 
 namespace {
 
-constexpr int kUndefined = 9999999;
+using model::kUndefined;
 
 // Normal (default, with 10.5-point text and an East Asian theme face), Heading 2 based on
 // it with its own size, and an unrelated style.

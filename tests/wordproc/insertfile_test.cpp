@@ -4,6 +4,7 @@
 #include "support/DocxFixture.h"
 #include "support/RichDocx.h"
 #include "foundation/Kxautomation.h"
+#include "wordproc/automation/Constants.h"
 #include "wordproc/automation/Objects.h"
 #include "wordproc/merge/InsertDocument.h"
 #include "wordproc/model/Document.h"
@@ -623,7 +624,7 @@ TEST_F(InsertFileTest, SectionBreaksAreKeptAndTheFinalSectionFollowsOneRule)
             const AutomationValue automated = automation::OpenDocument(target.Write(dir_.path(), "target.docx"));
             AutomationValue content = automated.Get("Content");
             if (!test.wholeText)
-                content.CallWith("Collapse", 0);
+                content.CallWith("Collapse", automation::constants::kCollapseEnd);
             content.CallWith("InsertFile", sourcePath);
             automated.CallWith("SaveAs", dir_.filePath("merged.docx"));
             document = model::Document::Open(dir_.filePath("merged.docx"));
@@ -815,7 +816,7 @@ TEST_F(InsertFileTest, AnAppendLeavesNoEmptyParagraphWithTheReceivingListOrHeadi
         target.body = item.last;
         auto document = Open(target);
         AutomationValue content = automation::DocumentObjectOf(document).Get("Content");
-        content.CallWith("Collapse", 0);
+        content.CallWith("Collapse", automation::constants::kCollapseEnd);
         content.CallWith("InsertFile", source.Write(dir_.path(), "ab.docx"));
         EXPECT_EQ(Text(*document), item.text);
         pugi::xml_node last = Root(*document, kMain).child("w:body").last_child().previous_sibling();
@@ -881,14 +882,14 @@ TEST_F(InsertFileTest, DamagedFileLeavesTheReceivingDocumentAsItWas)
         SCOPED_TRACE(test.name);
         auto document = Open(target);
         const std::vector<std::string> before = Parts(*document);
-        EXPECT_THROW(merge::InsertDocument(*document, document->Main().Length(), test.path), model::DocumentError);
+        EXPECT_THROW(merge::InsertDocument(*document, document->Main().Length(), test.path), EngineError);
         EXPECT_TRUE(Parts(*document) == before);
         EXPECT_TRUE(document->Saved());
     }
     // Replacing a range with a file that turns out damaged keeps the range's text.
     auto document = Open(target);
     auto source = model::Document::Open(damagedStyles.Write(dir_.path(), "damaged.docx"));
-    EXPECT_THROW(merge::InsertDocument(*document, 0, document->Main().Length(), *source), model::DocumentError);
+    EXPECT_THROW(merge::InsertDocument(*document, 0, document->Main().Length(), *source), EngineError);
     EXPECT_EQ(Text(*document), "Base\r");
 }
 

@@ -96,7 +96,7 @@ TEST(PackageTest, SaveReplacesTheTargetWhole)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);  // no temporary file left
 
     // A target that cannot be written leaves an error and no file.
-    EXPECT_THROW(document->SaveAs(folder.filePath("missing/folder/b.docx")), model::DocumentError);
+    EXPECT_THROW(document->SaveAs(folder.filePath("missing/folder/b.docx")), EngineError);
 }
 
 TEST(PackageTest, DamagedFilesAreRefusedWithAnError)
@@ -139,9 +139,9 @@ TEST(PackageTest, DamagedFilesAreRefusedWithAnError)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(item.bytes.data(), static_cast<qint64>(item.bytes.size()));
         file.close();
-        EXPECT_THROW(model::Document::Open(file.fileName()), model::DocumentError) << item.name;
+        EXPECT_THROW(model::Document::Open(file.fileName()), EngineError) << item.name;
     }
-    EXPECT_THROW(model::Document::Open(folder.filePath("does-not-exist.docx")), model::DocumentError);
+    EXPECT_THROW(model::Document::Open(folder.filePath("does-not-exist.docx")), EngineError);
 }
 
 TEST(PackageTest, RelationshipTargetsResolveAgainstTheSourceFolder)

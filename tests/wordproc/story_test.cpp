@@ -333,5 +333,5 @@ TEST(StoryTest, HeaderAndFooterStoriesHaveTheirOwnPositions)
     EXPECT_EQ(All(header), QStringLiteral("新页眉\r"));
     EXPECT_EQ(All(document->Main()), QStringLiteral("main text\r"));
     EXPECT_EQ(All(Reload(*document)->PartStory("word/header1.xml")), QStringLiteral("新页眉\r"));
-    EXPECT_THROW(document->PartStory("word/missing.xml"), model::DocumentError);
+    EXPECT_THROW(document->PartStory("word/missing.xml"), EngineError);
 }

@@ -5,6 +5,7 @@
 #include "support/DocxFixture.h"
 #include "support/RichDocx.h"
 #include "foundation/Kxautomation.h"
+#include "wordproc/automation/Constants.h"
 #include "wordproc/automation/Objects.h"
 #include "wordproc/merge/InsertDocument.h"
 #include "wordproc/model/Bookmarks.h"
@@ -235,7 +236,7 @@ TEST(UndoTest, InsertFileUndoesWithEveryPartItAdded)
         const std::string indexBefore = Describe(document->Main());
 
         AutomationValue content = automation::DocumentObjectOf(document).Get("Content");
-        content.CallWith("Collapse", 0);
+        content.CallWith("Collapse", automation::constants::kCollapseEnd);
         content.CallWith("InsertFile", path);
         std::map<std::string, std::string> after;
         for (const std::string& name : package.Names())

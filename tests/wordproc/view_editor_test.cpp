@@ -3,6 +3,7 @@
 
 #include "support/DocxFixture.h"
 #include "wordproc/model/Bookmarks.h"
+#include "wordproc/model/ControlCharacters.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/model/Formatting.h"
 #include "wordproc/model/ListNumbering.h"
@@ -144,7 +145,7 @@ TEST_F(EditorTest, EveryVisibleEnginePositionShowsItsCharacter)
         if (character == '\r' || character == '\a' || character.unicode() < 32)
             continue;
         const QString code = story.Text(0, position);
-        if (code.count(QChar(19)) > code.count(QChar(20)))
+        if (code.count(QChar(model::control::kFieldBegin)) > code.count(QChar(model::control::kFieldSeparator)))
             continue;  // inside a field code
         editor.Select(position, position);
         EXPECT_EQ(editor.document()->characterAt(editor.textCursor().position()), character) << position;
@@ -198,7 +199,7 @@ TEST_F(EditorTest, BookmarkCommentAndFieldNextToTheEditSurvive)
     saved_->Main().Root().print(out, "", pugi::format_raw);
     for (const char* kept : {"commentRangeStart", "commentRangeEnd", "commentReference", "PAGE"})
         EXPECT_NE(out.str().find(kept), std::string::npos) << kept;
-    EXPECT_TRUE(saved_->Main().Text(0, saved_->Main().Length()).endsWith(QString(QChar(21)) + QStringLiteral("字后\r")));
+    EXPECT_TRUE(saved_->Main().Text(0, saved_->Main().Length()).endsWith(QString(QChar(model::control::kFieldEnd)) + QStringLiteral("字后\r")));
 }
 
 TEST_F(EditorTest, ReadOnlyDocumentRefusesEditsOutsideItsEditableRange)

@@ -18,6 +18,7 @@ constexpr const char* kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" stand
 constexpr int kA4Width = 11906;   // twips
 constexpr int kA4Height = 16838;
 constexpr int kHeadingList = 1;   // w:numId of the heading list
+constexpr const char* kBidTableId = "BidTable";
 
 std::string Str(long value)
 {
@@ -218,19 +219,21 @@ public:
                               look, extras);
     }
 
-    std::string TableStyle() const
+    // A table style: borders all round and between the cells, cell margins, the first
+    // row shaded. compact: its paragraphs without spacing or first-line indent.
+    static std::string TableStyle(const std::string& id, const std::string& name, const TableLook& t, bool compact)
     {
-        const TableLook& t = d_.table;
         const std::string edge = "w:val=\"" + Text(t.border) + "\" w:sz=\"" + Str(std::lround(t.borderWidth * 8)) +
                                  "\" w:space=\"0\" w:color=\"" + Text(t.color.isEmpty() ? "auto" : t.color) + "\"/>";
         std::string borders;
         for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
             borders += std::string("<w:") + side + " " + edge;
         const std::string margin = Str(Twips(t.cellMargin));
-        std::string style = "<w:style w:type=\"table\" w:styleId=\"TableGrid\">" + Val("name", "Table Grid") +
+        std::string style = "<w:style w:type=\"table\" w:styleId=\"" + id + "\">" + Val("name", name) +
                             Val("basedOn", "TableNormal") + Val("uiPriority", "59") +
-                            "<w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>"
-                            "<w:ind w:firstLine=\"0\"/></w:pPr>"
+                            (compact ? "<w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" "
+                                       "w:lineRule=\"auto\"/><w:ind w:firstLine=\"0\"/></w:pPr>"
+                                     : "") +
                             "<w:tblPr><w:tblBorders>" + borders + "</w:tblBorders><w:tblCellMar>"
                             "<w:left w:w=\"" + margin + "\" w:type=\"dxa\"/><w:right w:w=\"" + margin +
                             "\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr>";
@@ -238,6 +241,15 @@ public:
             style += "<w:tblStylePr w:type=\"firstRow\"><w:rPr><w:b/><w:bCs/></w:rPr><w:tcPr><w:shd w:val=\"clear\" "
                      "w:color=\"auto\" w:fill=\"" + Text(t.headerShade) + "\"/></w:tcPr></w:tblStylePr>";
         return style + "</w:style>";
+    }
+
+    // Table Grid as documents know it, so that the tables an inserted document brings in
+    // that style keep their look (the bid's definition of a style wins over theirs), and
+    // the bid's own table style beside it.
+    std::string TableStyles() const
+    {
+        return TableStyle("TableGrid", "Table Grid", TableLook{}, false) +
+               TableStyle(kBidTableId, "投标表格", d_.table, true);
     }
 
     std::string Part() const
@@ -276,7 +288,7 @@ public:
                               Val("basedOn", "Normal") + Val("uiPriority", "99") + "<w:unhideWhenUsed/>", d_.plainText);
         xml += HeaderOrFooter("Header", "header", d_.header);
         xml += HeaderOrFooter("Footer", "footer", d_.footer);
-        xml += TableStyle();
+        xml += TableStyles();
         return xml + "</w:styles>";
     }
 
@@ -352,7 +364,7 @@ std::string Table(const std::vector<QStringList>& rows, long textWidth)
     std::vector<long> widths(columns, columns > 1 ? (width - width / 3) / (columns - 1) : width);
     if (columns > 1)
         widths[0] = width / 3;
-    std::string xml = "<w:tbl><w:tblPr>" + Val("tblStyle", "TableGrid") + "<w:tblW w:w=\"" + Str(width) +
+    std::string xml = "<w:tbl><w:tblPr>" + Val("tblStyle", kBidTableId) + "<w:tblW w:w=\"" + Str(width) +
                       "\" w:type=\"dxa\"/>" + Val("jc", "center") +
                       "<w:tblLook w:val=\"0000\" w:firstRow=\"0\" w:lastRow=\"0\" w:firstColumn=\"0\" "
                       "w:lastColumn=\"0\" w:noHBand=\"1\" w:noVBand=\"1\"/></w:tblPr><w:tblGrid>";
@@ -363,7 +375,7 @@ std::string Table(const std::vector<QStringList>& rows, long textWidth)
         xml += "<w:tr><w:trPr><w:trHeight w:val=\"567\"/></w:trPr>";
         for (qsizetype column = 0; column < columns; ++column)
             xml += "<w:tc><w:tcPr><w:tcW w:w=\"" + Str(widths[column]) + "\" w:type=\"dxa\"/>" +
-                   Val("vAlign", "center") + "</w:tcPr>" + Paragraph("PlainText", row.value(column).trimmed()) +
+                   Val("vAlign", "center") + "</w:tcPr>" + Paragraph("PlainText", row.value(column)) +
                    "</w:tc>";
         xml += "</w:tr>";
     }

@@ -1,5 +1,6 @@
 // Paragraphs, tables, words, bookmarks and styles, and their items.
 
+#include "wordproc/automation/Constants.h"
 #include "wordproc/automation/Support.h"
 #include "wordproc/model/Bookmarks.h"
 #include "wordproc/model/Formatting.h"
@@ -14,7 +15,7 @@ namespace {
 
 using Args = AutomationArgs;
 
-constexpr int kSortByName = 0;
+using constants::kSortByName;
 
 AutomationValue RangeValue(const StoryRef& story, int start, int end)
 {

@@ -1,5 +1,6 @@
 // Application and Document, and how a host gets a Document object.
 
+#include "wordproc/automation/Constants.h"
 #include "wordproc/automation/StructureObjects.h"
 #include "wordproc/automation/Support.h"
 #include "wordproc/layout/PageLayout.h"
@@ -10,11 +11,7 @@ namespace praxel::wordproc::automation {
 
 namespace {
 
-// Save formats callers may name: the .docx formats, and what the page layout writes.
-constexpr int kFormatWord2003Xml = 11;
-constexpr int kFormatXmlDocument = 12;
-constexpr int kFormatDocumentDefault = 16;
-constexpr int kFormatPdf = 17;
+using namespace constants;
 // SaveAs(FileName, FileFormat, LockComments, Password, AddToRecentFiles, WritePassword, ...)
 constexpr size_t kPasswordArg = 3;
 constexpr size_t kWritePasswordArg = 5;
@@ -69,7 +66,7 @@ AutomationValue SaveAs(DocumentObject& self, const Args& args)
         default:
             throw AutomationError(QStringLiteral("Saving in format %1 is not available.").arg(format));
         }
-    } catch (const model::DocumentError& error) {
+    } catch (const EngineError& error) {
         throw AutomationError(QString::fromUtf8(error.what()));
     }
     return {};
@@ -173,7 +170,7 @@ AutomationValue OpenDocument(const QString& path)
 {
     try {
         return DocumentObjectOf(model::Document::Open(path));
-    } catch (const model::DocumentError& error) {
+    } catch (const EngineError& error) {
         throw AutomationError(QString::fromUtf8(error.what()));
     }
 }
@@ -188,10 +185,8 @@ DocumentPtr ModelOf(const AutomationValue& value)
     if (!value.IsObject())
         return nullptr;
     const std::shared_ptr<AutomationObject> object = value.ToObject();
-    if (auto document = std::dynamic_pointer_cast<DocumentObject>(object))
-        return document->Document();
-    if (auto application = std::dynamic_pointer_cast<ApplicationObject>(object))
-        return application->Document();
+    if (auto bound = std::dynamic_pointer_cast<DocumentBoundObject>(object))
+        return bound->Document();
     if (auto range = std::dynamic_pointer_cast<RangeObject>(object))
         return range->Story().document;
     return nullptr;

@@ -6,6 +6,7 @@
 #include "wordproc/model/Properties.h"
 #include "wordproc/model/Styles.h"
 #include "wordproc/model/UndoList.h"
+#include "wordproc/xml/Text.h"
 
 #include <cmath>
 
@@ -62,7 +63,7 @@ using Level = ListLevelObject;
 int ChildNumber(const Level::Level& level, std::string_view local, int fallback)
 {
     const auto value = level.Names().ChildVal(level.node, local);
-    return value ? std::atoi(value->c_str()) : fallback;
+    return value ? xml::Number(*value) : fallback;
 }
 
 void SetChild(const Level::Level& level, std::string_view local, const std::string& value)

@@ -35,24 +35,27 @@ AutomationValue DocumentObjectOf(const DocumentPtr& document);
 // The model document behind a Document object (or any engine object); null for others.
 DocumentPtr ModelOf(const AutomationValue& value);
 
-class ApplicationObject : public AutomationObject {
+// An object that holds its document; one that is an item of a collection adds the key it
+// is found again by on each call.
+class DocumentBoundObject : public AutomationObject {
 public:
-    explicit ApplicationObject(DocumentPtr document) : document_(std::move(document)) {}
-    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
+    explicit DocumentBoundObject(DocumentPtr document) : document_(std::move(document)) {}
     const DocumentPtr& Document() const { return document_; }
 
-private:
+protected:
     DocumentPtr document_;
 };
 
-class DocumentObject : public AutomationObject {
+class ApplicationObject : public DocumentBoundObject {
 public:
-    explicit DocumentObject(DocumentPtr document) : document_(std::move(document)) {}
+    using DocumentBoundObject::DocumentBoundObject;
     AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
-    const DocumentPtr& Document() const { return document_; }
+};
 
-private:
-    DocumentPtr document_;
+class DocumentObject : public DocumentBoundObject {
+public:
+    using DocumentBoundObject::DocumentBoundObject;
+    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
 };
 
 // A range of a story, or the document's selection (whose positions live in the document).
@@ -142,25 +145,20 @@ private:
     QString name_;
 };
 
-class StylesObject : public AutomationObject {
+class StylesObject : public DocumentBoundObject {
 public:
-    explicit StylesObject(DocumentPtr document) : document_(std::move(document)) {}
+    using DocumentBoundObject::DocumentBoundObject;
     AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
-
-private:
-    DocumentPtr document_;
 };
 
 // A paragraph style of a document, by its id; it can be given to a range's Style.
-class StyleObject : public AutomationObject {
+class StyleObject : public DocumentBoundObject {
 public:
-    StyleObject(DocumentPtr document, std::string id) : document_(std::move(document)), id_(std::move(id)) {}
+    StyleObject(DocumentPtr document, std::string id) : DocumentBoundObject(std::move(document)), id_(std::move(id)) {}
     AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
     const std::string& Id() const { return id_; }
-    const DocumentPtr& Document() const { return document_; }
 
 private:
-    DocumentPtr document_;
     std::string id_;
 };
 

@@ -1,5 +1,6 @@
 // Range and Selection: a span of a story and what can be done to it.
 
+#include "wordproc/automation/Constants.h"
 #include "wordproc/automation/StructureObjects.h"
 #include "wordproc/automation/Support.h"
 #include "wordproc/merge/InsertDocument.h"
@@ -15,11 +16,7 @@ namespace praxel::wordproc::automation {
 
 namespace {
 
-constexpr int kCollapseEnd = 0;
-constexpr int kCollapseStart = 1;
-constexpr int kWithinTable = 12;
-constexpr int kGoToLine = 3;
-constexpr int kGoToFirst = 1;
+using namespace constants;
 
 using Args = AutomationArgs;
 using Self = RangeObject;

@@ -3,58 +3,38 @@
 // and page numbers, tables of contents, and the ranges everyone may edit. Like the others
 // they hold their document and where they are, and read the model on each call.
 
+#include "wordproc/automation/Constants.h"
 #include "wordproc/automation/Objects.h"
 #include "wordproc/model/Sections.h"
 
 namespace praxel::wordproc::automation {
 
-// The word processor's numbers for what these members take.
-namespace constants {
-inline constexpr int kHeaderFooterPrimary = 1;
-inline constexpr int kSectionBreakNextPage = 2;
-inline constexpr int kSectionBreakContinuous = 3;
-inline constexpr int kSectionBreakEvenPage = 4;
-inline constexpr int kSectionBreakOddPage = 5;
-inline constexpr int kLineBreak = 6;
-inline constexpr int kPageBreak = 7;
-inline constexpr int kColumnBreak = 8;
-inline constexpr int kAlignPageNumberLeft = 0;
-inline constexpr int kAlignPageNumberCenter = 1;
-inline constexpr int kAlignPageNumberRight = 2;
-inline constexpr int kEditorEveryone = -1;
-}  // namespace constants
-
-class SectionsObject : public AutomationObject {
+class SectionsObject : public DocumentBoundObject {
 public:
-    explicit SectionsObject(DocumentPtr document) : document_(std::move(document)) {}
+    using DocumentBoundObject::DocumentBoundObject;
     AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
-
-private:
-    DocumentPtr document_;
 };
 
 // One section, by its place among the document's sections (0-based).
-class SectionObject : public AutomationObject {
+class SectionObject : public DocumentBoundObject {
 public:
-    SectionObject(DocumentPtr document, size_t index) : document_(std::move(document)), index_(index) {}
+    SectionObject(DocumentPtr document, size_t index) : DocumentBoundObject(std::move(document)), index_(index) {}
     AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
 
 private:
-    DocumentPtr document_;
     size_t index_;
 };
 
 // A section's headers or its footers; and one of them (only the primary one is kept apart).
-class HeadersFootersObject : public AutomationObject {
+class HeadersFootersObject : public DocumentBoundObject {
 public:
     HeadersFootersObject(DocumentPtr document, size_t section, model::HeaderFooterKind kind)
-        : document_(std::move(document)), section_(section), kind_(kind)
+        : DocumentBoundObject(std::move(document)), section_(section), kind_(kind)
     {
     }
     AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
 
 protected:
-    DocumentPtr document_;
     size_t section_;
     model::HeaderFooterKind kind_;
 };
@@ -71,23 +51,19 @@ public:
     AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
 };
 
-class TablesOfContentsObject : public AutomationObject {
+class TablesOfContentsObject : public DocumentBoundObject {
 public:
-    explicit TablesOfContentsObject(DocumentPtr document) : document_(std::move(document)) {}
+    using DocumentBoundObject::DocumentBoundObject;
     AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
-
-private:
-    DocumentPtr document_;
 };
 
 // A table of contents, by its place among the document's tables of contents (0-based).
-class TableOfContentsObject : public AutomationObject {
+class TableOfContentsObject : public DocumentBoundObject {
 public:
-    TableOfContentsObject(DocumentPtr document, size_t index) : document_(std::move(document)), index_(index) {}
+    TableOfContentsObject(DocumentPtr document, size_t index) : DocumentBoundObject(std::move(document)), index_(index) {}
     AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override;
 
 private:
-    DocumentPtr document_;
     size_t index_;
 };
 

@@ -18,20 +18,24 @@ void WindowChanged(const DocumentPtr& document)
         presenter->WindowStateChanged();
 }
 
-// An object that only names its document.
-class DocumentPart : public AutomationObject {
+// An object that only names its document; Derived lists its members in Members().
+template <class Derived>
+class DocumentPart : public DocumentBoundObject {
 public:
-    explicit DocumentPart(DocumentPtr document) : document_(std::move(document)) {}
+    explicit DocumentPart(DocumentPtr document) : DocumentBoundObject(std::move(document)) {}
+    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override
+    {
+        return DispatchMember(static_cast<Derived&>(*this), Derived::Members(), name, kind, args);
+    }
 
 protected:
     WindowState& State() { return document_->Window(); }
-    DocumentPtr document_;
 };
 
-class ZoomObject : public DocumentPart {
+class ZoomObject : public DocumentPart<ZoomObject> {
 public:
     using DocumentPart::DocumentPart;
-    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override
+    static auto& Members()
     {
         using Self = ZoomObject;
         static const AutomationMember<Self> members[] = {
@@ -56,27 +60,27 @@ public:
                  WindowChanged(self.document_);
              }},
         };
-        return DispatchMember(*this, members, name, kind, args);
+        return members;
     }
 };
 
-class ViewObject : public DocumentPart {
+class ViewObject : public DocumentPart<ViewObject> {
 public:
     using DocumentPart::DocumentPart;
-    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override
+    static auto& Members()
     {
         using Self = ViewObject;
         static const AutomationMember<Self> members[] = {
             {"Zoom", [](Self& self, const Args&) { return MakeObject<ZoomObject>(self.document_); }, nullptr},
         };
-        return DispatchMember(*this, members, name, kind, args);
+        return members;
     }
 };
 
-class WindowObject : public DocumentPart {
+class WindowObject : public DocumentPart<WindowObject> {
 public:
     using DocumentPart::DocumentPart;
-    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override
+    static auto& Members()
     {
         using Self = WindowObject;
         static const AutomationMember<Self> members[] = {
@@ -87,14 +91,14 @@ public:
                  WindowChanged(self.document_);
              }},
         };
-        return DispatchMember(*this, members, name, kind, args);
+        return members;
     }
 };
 
-class CommandBarObject : public DocumentPart {
+class CommandBarObject : public DocumentPart<CommandBarObject> {
 public:
     CommandBarObject(DocumentPtr document, size_t index) : DocumentPart(std::move(document)), index_(index) {}
-    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override
+    static auto& Members()
     {
         using Self = CommandBarObject;
         static const AutomationMember<Self> members[] = {
@@ -105,7 +109,7 @@ public:
                  WindowChanged(self.document_);
              }},
         };
-        return DispatchMember(*this, members, name, kind, args);
+        return members;
     }
 
 private:
@@ -113,10 +117,10 @@ private:
     size_t index_;
 };
 
-class CommandBarsObject : public DocumentPart {
+class CommandBarsObject : public DocumentPart<CommandBarsObject> {
 public:
     using DocumentPart::DocumentPart;
-    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override
+    static auto& Members()
     {
         using Self = CommandBarsObject;
         static const AutomationMember<Self> members[] = {
@@ -125,7 +129,7 @@ public:
             {"Item", [](Self& self, const Args& args) { return MakeObject<CommandBarObject>(self.document_, self.Find(args)); },
              nullptr},
         };
-        return DispatchMember(*this, members, name, kind, args);
+        return members;
     }
 
 private:
@@ -142,16 +146,16 @@ private:
     }
 };
 
-class DialogObject : public DocumentPart {
+class DialogObject : public DocumentPart<DialogObject> {
 public:
     DialogObject(DocumentPtr document, int dialogId) : DocumentPart(std::move(document)), dialogId_(dialogId) {}
-    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override
+    static auto& Members()
     {
         using Self = DialogObject;
         static const AutomationMember<Self> members[] = {
             {"Show", [](Self& self, const Args&) { return AutomationValue(static_cast<int32_t>(self.Show())); }, nullptr},
         };
-        return DispatchMember(*this, members, name, kind, args);
+        return members;
     }
 
 private:
@@ -167,10 +171,10 @@ private:
     int dialogId_;
 };
 
-class DialogsObject : public DocumentPart {
+class DialogsObject : public DocumentPart<DialogsObject> {
 public:
     using DocumentPart::DocumentPart;
-    AutomationValue Invoke(const QString& name, InvokeKind kind, const AutomationArgs& args) override
+    static auto& Members()
     {
         using Self = DialogsObject;
         static const AutomationMember<Self> members[] = {
@@ -185,7 +189,7 @@ public:
              },
              nullptr},
         };
-        return DispatchMember(*this, members, name, kind, args);
+        return members;
     }
 };
 

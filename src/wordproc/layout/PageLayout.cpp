@@ -3,8 +3,11 @@
 #include "office/LayoutBridge.h"
 #include "wordproc/model/Inline.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace praxel::wordproc::layout {
 
@@ -20,11 +23,7 @@ public:
         if (!folder_.isValid())
             throw model::DocumentError("No temporary folder can be made for the page layout.");
         path_ = folder_.filePath(QStringLiteral("layout.docx"));
-        try {
-            document.GetPackage().Save(path_);
-        } catch (const PackageError& error) {
-            throw model::DocumentError(error.what());
-        }
+        document.GetPackage().Save(path_);
     }
     const QString& Path() const { return path_; }
 
@@ -46,6 +45,34 @@ std::vector<QString> HeadingTexts(model::Document& document, const std::vector<Q
     return headings;
 }
 
+// A key for the document's content as it would be saved now: equal keys, equal documents.
+QByteArray ContentKey(model::Document& document)
+{
+    Package& package = document.GetPackage();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const std::string& name : package.Names()) {
+        const std::string bytes = package.Bytes(name);
+        for (const std::string* field : {&name, &bytes}) {
+            const quint64 size = field->size();
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(&size), sizeof size));
+            hash.addData(QByteArrayView(field->data(), static_cast<qsizetype>(field->size())));
+        }
+    }
+    return hash.result();
+}
+
+// Whether the document the office laid out for pages shows what the engine's document
+// now holds: the document as handed over, whose contents now show the numbers the layout
+// found (all of them, when the office's own update of the contents gave them).
+bool LaidOutShowsDocument(const office::HeadingPages& pages, bool changed)
+{
+    if (!pages.asHandedOver)
+        return false;
+    if (!pages.settled)
+        return !changed;
+    return std::none_of(pages.numbers.begin(), pages.numbers.end(), [](const QString& number) { return number.isEmpty(); });
+}
+
 }  // namespace
 
 void UpdatePageNumbers(model::Document& document, ContentsPageNumbers& entries)
@@ -64,15 +91,22 @@ void UpdatePageNumbers(model::Document& document, ContentsPageNumbers& entries)
             if (!pages.numbers[i].isEmpty() && entries.SetPageNumber(i, pages.numbers[i]))
                 changed = true;
         }
-        if (!changed || pages.settled)
+        if (!changed || pages.settled) {
+            // A PDF of this very content that follows needs no second layout.
+            if (LaidOutShowsDocument(pages, changed))
+                office::LayoutBridge::Instance().KeepLaidOut(ContentKey(document));
             return;
+        }
     }
 }
 
 void SavePdf(model::Document& document, const QString& path)
 {
+    office::LayoutBridge& bridge = office::LayoutBridge::Instance();
+    if (bridge.SaveLaidOutPdf(ContentKey(document), path))
+        return;
     const LayoutCopy copy(document);
-    office::LayoutBridge::Instance().SavePdf(copy.Path(), path);
+    bridge.SavePdf(copy.Path(), path);
 }
 
 void SaveWord2003Xml(model::Document& document, const QString& path)
@@ -104,7 +138,7 @@ std::shared_ptr<model::Document> OpenBinaryWordFile(const QString& path)
     try {
         return model::Document::FromPackage(Package::Load(converted));
     } catch (const PackageError& error) {
-        throw model::DocumentError(path.toStdString() + ": " + error.what());
+        throw PackageError(path.toStdString() + ": " + error.what());  // the file asked for, not the converted copy
     }
 }
 

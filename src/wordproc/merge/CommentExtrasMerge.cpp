@@ -1,7 +1,7 @@
 #include "wordproc/merge/CommentExtrasMerge.h"
 
 #include "wordproc/merge/ContentRewriter.h"
-
+#include "wordproc/xml/Text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,25 +12,12 @@ namespace praxel::wordproc::merge {
 
 namespace {
 
-const char* LocalName(const char* qualified)
-{
-    const char* colon = std::strchr(qualified, ':');
-    return colon ? colon + 1 : qualified;
-}
-
-// The attribute of node with that local name, whatever its prefix.
-pugi::xml_attribute LocalAttribute(pugi::xml_node node, const char* local)
-{
-    for (pugi::xml_attribute attribute : node.attributes())
-        if (std::strcmp(LocalName(attribute.name()), local) == 0)
-            return attribute;
-    return {};
-}
+using xml::AttributeByLocal;
 
 // Maps the attribute through map; answers false when the attribute is there but unknown.
 bool MapAttribute(pugi::xml_node node, const char* local, const std::map<std::string, std::string>& map)
 {
-    pugi::xml_attribute attribute = LocalAttribute(node, local);
+    pugi::xml_attribute attribute = AttributeByLocal(node, local);
     if (!attribute)
         return true;
     const auto found = map.find(attribute.value());
@@ -47,12 +34,10 @@ CommentExtrasMerge::CommentExtrasMerge(Kind kind, pugi::xml_node sourceRoot, pug
 {
     if (kind_ == Kind::People && targetRoot)
         for (pugi::xml_node person : targetRoot.children())
-            people_.insert(LocalAttribute(person, "author").value());
+            people_.insert(AttributeByLocal(person, "author").value());
     if (kind_ == Kind::Ids && targetRoot)
         for (pugi::xml_node entry : targetRoot.children()) {
-            const char* durable = LocalAttribute(entry, "durableId").value();
-            std::uint32_t value = 0;
-            std::from_chars(durable, durable + std::strlen(durable), value, 16);
+            const std::uint32_t value = xml::Number<std::uint32_t>(AttributeByLocal(entry, "durableId").value(), 0, 16);
             nextDurable_ = std::max(nextDurable_, value + 1);
         }
 }
@@ -79,14 +64,14 @@ bool CommentExtrasMerge::RewriteEntry(pugi::xml_node entry, IdMaps& maps)
 {
     switch (kind_) {
     case Kind::Extended:
-        if (!LocalAttribute(entry, "paraId") || !MapAttribute(entry, "paraId", maps.paragraphIds))
+        if (!AttributeByLocal(entry, "paraId") || !MapAttribute(entry, "paraId", maps.paragraphIds))
             return false;
         if (!MapAttribute(entry, "paraIdParent", maps.paragraphIds))
-            entry.remove_attribute(LocalAttribute(entry, "paraIdParent"));  // its parent stayed behind
+            entry.remove_attribute(AttributeByLocal(entry, "paraIdParent"));  // its parent stayed behind
         return true;
     case Kind::Ids: {
-        pugi::xml_attribute durable = LocalAttribute(entry, "durableId");
-        if (!LocalAttribute(entry, "paraId") || !MapAttribute(entry, "paraId", maps.paragraphIds) || !durable)
+        pugi::xml_attribute durable = AttributeByLocal(entry, "durableId");
+        if (!AttributeByLocal(entry, "paraId") || !MapAttribute(entry, "paraId", maps.paragraphIds) || !durable)
             return false;
         const std::string fresh = NewDurableId();
         maps.durableIds[durable.value()] = fresh;
@@ -94,9 +79,9 @@ bool CommentExtrasMerge::RewriteEntry(pugi::xml_node entry, IdMaps& maps)
         return true;
     }
     case Kind::Extensible:
-        return LocalAttribute(entry, "durableId") && MapAttribute(entry, "durableId", maps.durableIds);
+        return AttributeByLocal(entry, "durableId") && MapAttribute(entry, "durableId", maps.durableIds);
     case Kind::People:
-        return people_.insert(LocalAttribute(entry, "author").value()).second;
+        return people_.insert(AttributeByLocal(entry, "author").value()).second;
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include "wordproc/merge/Namespaces.h"
 #include "wordproc/merge/PartCopier.h"
 #include "wordproc/model/UniqueIds.h"
+#include "wordproc/xml/Prefixes.h"
 #include "wordproc/xml/WordXml.h"
 
 #include <cstring>
@@ -11,18 +12,12 @@ namespace praxel::wordproc::merge {
 
 namespace {
 
-constexpr const char* kRelationshipsStrictNs = "http://purl.oclc.org/ooxml/officeDocument/relationships";
-constexpr const char* kDrawingNs = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
-constexpr const char* kWord2010Ns = "http://schemas.microsoft.com/office/word/2010/wordml";
-constexpr const char* kVmlOfficeNs = "urn:schemas-microsoft-com:office:office";
 
 // "p:" for the prefix root binds to one of the namespaces, fallback's when it binds none.
-std::string Prefix(pugi::xml_node root, std::initializer_list<const char*> uris, const char* fallback)
+std::string Prefix(pugi::xml_node root, std::initializer_list<std::string_view> uris, const char* fallback)
 {
-    for (const char* uri : uris)
-        if (const auto prefix = PrefixOf(root, uri))
-            return prefix->empty() ? std::string() : *prefix + ":";
-    return std::string(fallback) + ":";
+    const std::string prefix = xml::PrefixOfAny(root, uris).value_or(fallback);
+    return prefix.empty() ? prefix : prefix + ":";
 }
 
 bool HasPrefix(std::string_view name, const std::string& prefix, std::string_view* local)
@@ -64,10 +59,10 @@ ContentRewriter::ContentRewriter(IdMaps& maps, PartCopier& copier, pugi::xml_nod
     : maps_(maps), copier_(copier), sourcePart_(std::move(sourcePart)), targetPart_(std::move(targetPart))
 {
     w_ = Prefix(sourceRoot, {xml::kWordNs, xml::kWordStrictNs}, "w");
-    r_ = Prefix(sourceRoot, {xml::kRelationshipsNs, kRelationshipsStrictNs}, "r");
-    wp_ = Prefix(sourceRoot, {kDrawingNs}, "wp");
-    w14_ = Prefix(sourceRoot, {kWord2010Ns}, "w14");
-    o_ = Prefix(sourceRoot, {kVmlOfficeNs}, "o");
+    r_ = Prefix(sourceRoot, {xml::kRelationshipsNs, xml::kRelationshipsStrictNs}, "r");
+    wp_ = Prefix(sourceRoot, {xml::kDrawingNs}, "wp");
+    w14_ = Prefix(sourceRoot, {xml::kWord2010Ns}, "w14");
+    o_ = Prefix(sourceRoot, {xml::kVmlOfficeNs}, "o");
     val_ = w_ + "val";
     id_ = w_ + "id";
     name_ = w_ + "name";

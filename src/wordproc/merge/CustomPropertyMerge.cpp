@@ -3,37 +3,30 @@
 #include "wordproc/merge/Namespaces.h"
 #include "wordproc/merge/PartCopier.h"
 #include "wordproc/package/Relationships.h"
+#include "wordproc/xml/Prefixes.h"
+#include "wordproc/xml/Text.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <map>
 
 namespace praxel::wordproc::merge {
 
 namespace {
 
-constexpr const char* kCustomPropertiesType =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties";
-constexpr const char* kCustomPropertiesContentType = "application/vnd.openxmlformats-officedocument.custom-properties+xml";
 constexpr const char* kCustomPropertiesPart = "docProps/custom.xml";
 // Property names as the word processor allows them.
 constexpr int kMaxPropertyName = 255;
 // The first id of a custom property (0 and 1 are reserved).
 constexpr int kFirstPropertyId = 2;
 
-std::string_view LocalName(const char* qualified)
-{
-    const char* colon = std::strchr(qualified, ':');
-    return colon ? colon + 1 : qualified;
-}
+using xml::LocalName;
 
 // A property's value as its type and text, whatever prefix the type's element carries.
 std::string ValueOf(pugi::xml_node property)
 {
     for (pugi::xml_node value : property.children())
         if (value.type() == pugi::node_element)
-            return std::string(LocalName(value.name())) + '\n' + value.child_value();
+            return std::string(LocalName(value)) + '\n' + value.child_value();
     return {};
 }
 
@@ -41,8 +34,8 @@ int NextPropertyId(pugi::xml_node root)
 {
     int next = kFirstPropertyId;
     for (pugi::xml_node property : root.children())
-        if (property.type() == pugi::node_element && LocalName(property.name()) == "property")
-            next = std::max(next, std::atoi(property.attribute("pid").value()) + 1);
+        if (property.type() == pugi::node_element && LocalName(property) == "property")
+            next = std::max(next, xml::Number(property.attribute("pid").value()) + 1);
     return next;
 }
 
@@ -91,7 +84,7 @@ CustomPropertyMerge::CustomPropertyMerge(Package& source, Package& target)
 
 std::string CustomPropertyMerge::PartOf(Package& package)
 {
-    const std::optional<std::string> part = Relationships(package, "").TargetPartOfType(kCustomPropertiesType);
+    const std::optional<std::string> part = Relationships(package, "").TargetPartOfType(reltype::kCustomProperties);
     return part && package.Has(*part) ? *part : std::string();
 }
 
@@ -99,7 +92,7 @@ std::vector<CustomPropertyMerge::Property> CustomPropertyMerge::PropertiesOf(pug
 {
     std::vector<Property> properties;
     for (pugi::xml_node node : root.children())
-        if (node.type() == pugi::node_element && LocalName(node.name()) == "property" && *node.attribute("name").value())
+        if (node.type() == pugi::node_element && LocalName(node) == "property" && *node.attribute("name").value())
             properties.push_back({QString::fromUtf8(node.attribute("name").value()), node});
     return properties;
 }
@@ -123,13 +116,7 @@ void CustomPropertyMerge::Commit(PartCopier& copier, const std::set<QString>& sh
     pugi::xml_node root = targetRoot_;
     if (!root) {
         // A new part starts as the source's root, with its namespace declarations.
-        pugi::xml_node declaration = made.append_child(pugi::node_declaration);
-        declaration.append_attribute("version") = "1.0";
-        declaration.append_attribute("encoding") = "UTF-8";
-        declaration.append_attribute("standalone") = "yes";
-        root = made.append_child(sourceRoot_.name());
-        for (pugi::xml_attribute attribute : sourceRoot_.attributes())
-            root.append_copy(attribute);
+        root = xml::StartPartLike(made, sourceRoot_);
     }
     const NamespacePlan plan(sourceRoot_, root);
     int id = NextPropertyId(root);
@@ -143,8 +130,8 @@ void CustomPropertyMerge::Commit(PartCopier& copier, const std::set<QString>& sh
     if (targetRoot_)
         return;
     const std::string part = copier.NewPartName(kCustomPropertiesPart);
-    copier.AddPart(part, WritePartXml(made), kCustomPropertiesContentType);
-    copier.AddRelationship("", kCustomPropertiesType, part);
+    copier.AddPart(part, WritePartXml(made), contenttype::kCustomProperties);
+    copier.AddRelationship("", reltype::kCustomProperties, part);
 }
 
 }  // namespace praxel::wordproc::merge

@@ -5,11 +5,11 @@
 #include "wordproc/model/Inline.h"
 #include "wordproc/model/Styles.h"
 #include "wordproc/model/UniqueIds.h"
+#include "wordproc/xml/Prefixes.h"
+#include "wordproc/xml/Text.h"
 #include "wordproc/xml/WordXml.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
 #include <stdexcept>
 
 namespace praxel::wordproc::merge {
@@ -20,12 +20,6 @@ constexpr const char* kKindNames[] = {"styles",           "numbering",   "footno
                                       "comments",         "fontTable",   "commentsExtended",   "commentsIds",
                                       "commentsExtensible", "people"};
 
-const char* LocalName(const char* qualified)
-{
-    const char* colon = std::strchr(qualified, ':');
-    return colon ? colon + 1 : qualified;
-}
-
 // The names of the bookmarks started under node.
 void CollectBookmarkNames(pugi::xml_node node, std::set<QString>& names)
 {
@@ -33,9 +27,9 @@ void CollectBookmarkNames(pugi::xml_node node, std::set<QString>& names)
         std::set<QString>* names;
         bool for_each(pugi::xml_node& child) override
         {
-            if (child.type() == pugi::node_element && std::strcmp(LocalName(child.name()), "bookmarkStart") == 0)
+            if (child.type() == pugi::node_element && xml::LocalName(child) == "bookmarkStart")
                 for (pugi::xml_attribute attribute : child.attributes())
-                    if (std::strcmp(LocalName(attribute.name()), "name") == 0)
+                    if (xml::LocalName(attribute) == "name")
                         names->insert(QString::fromUtf8(attribute.value()));
             return true;
         }
@@ -47,11 +41,8 @@ void CollectBookmarkNames(pugi::xml_node node, std::set<QString>& names)
 int HighestBookmarkId(model::Story& story)
 {
     int highest = 0;
-    for (const model::BookmarkSpan& span : story.Bookmarks()) {
-        int id = 0;
-        std::from_chars(span.id.data(), span.id.data() + span.id.size(), id);
-        highest = std::max(highest, id);
-    }
+    for (const model::BookmarkSpan& span : story.Bookmarks())
+        highest = std::max(highest, xml::Number(span.id));
     return highest;
 }
 
@@ -60,27 +51,23 @@ struct PartReference {
     std::string type;  // of the relationship
 };
 
-// The parts of the shared kinds the document's main part refers to, by kind. (Read straight
-// from the XML: the main part's relationships grow with every insertion.)
+// The parts of the shared kinds the document's main part refers to, by kind.
 std::array<std::optional<PartReference>, std::size(kKindNames)> SharedParts(model::Document& document)
 {
     std::array<std::optional<PartReference>, std::size(kKindNames)> parts;
     Package& package = document.GetPackage();
-    const std::string relsName = Relationships::RelsPartName(document.MainPartName());
-    if (!package.Has(relsName))
-        return parts;
-    for (pugi::xml_node node : package.Xml(relsName).document_element().children("Relationship")) {
-        const std::string_view type = node.attribute("Type").value();
-        const size_t slash = type.rfind('/');
-        if (slash == std::string_view::npos || std::string_view(node.attribute("TargetMode").value()) == "External")
+    for (const Relationship& relationship : Relationships(package, document.MainPartName()).All()) {
+        const size_t slash = relationship.type.rfind('/');
+        if (slash == std::string::npos || relationship.external)
             continue;
+        const std::string_view kindName = std::string_view(relationship.type).substr(slash + 1);
         const auto kind = std::find_if(std::begin(kKindNames), std::end(kKindNames),
-                                       [&](const char* name) { return type.substr(slash + 1) == name; });
+                                       [&](const char* name) { return kindName == name; });
         if (kind == std::end(kKindNames) || parts[kind - std::begin(kKindNames)])
             continue;
-        const std::string part = Relationships::ResolveTarget(document.MainPartName(), node.attribute("Target").value());
+        const std::string part = Relationships::ResolveTarget(document.MainPartName(), relationship.target);
         if (package.Has(part))
-            parts[kind - std::begin(kKindNames)] = PartReference{part, std::string(type)};
+            parts[kind - std::begin(kKindNames)] = PartReference{part, relationship.type};
     }
     return parts;
 }
@@ -101,7 +88,7 @@ void DropSectionBreaks(const xml::WordXml& names, pugi::xml_node block)
 
 std::string FileName(const std::string& part)
 {
-    return part.substr(PartFolder(part).size());
+    return part.substr(Relationships::FolderOf(part).size());
 }
 
 }  // namespace
@@ -124,18 +111,14 @@ int DocumentMerge::Replace(int start, int end)
     // document into its code.
     const std::optional<int> outsideField = story.PastFieldCode(start);
     if (!outsideField)
-        throw std::runtime_error("A document cannot be inserted inside a field code that never ends.");
+        throw model::DocumentError("A document cannot be inserted inside a field code that never ends.");
     start = *outsideField;
     end = std::max(start, end);
     // Into a table cell the document goes as the word processor puts it there: its paragraphs
     // and tables (nested) into the cell, and no section properties, which a cell cannot hold.
     intoCell_ = static_cast<bool>(story.Unit(story.LocateParagraph(start).unit).table);
     takesFinalSection_ = takesFinalSection_ && !intoCell_;
-    try {
-        Prepare();
-    } catch (const PackageError& error) {
-        throw model::DocumentError(error.what());
-    }
+    Prepare();
     if (end > start)
         model::DeleteRange(story, start, end);
     // The material after the insertion point keeps its length: the answer is counted back
@@ -166,8 +149,8 @@ void DocumentMerge::FindShared()
 
 void DocumentMerge::RefuseMixedConformance()
 {
-    const bool sourceStrict = PrefixOf(sourceRoot_, xml::kWordStrictNs).has_value();
-    const bool targetStrict = PrefixOf(targetRoot_, xml::kWordStrictNs).has_value();
+    const bool sourceStrict = xml::PrefixOf(sourceRoot_, xml::kWordStrictNs).has_value();
+    const bool targetStrict = xml::PrefixOf(targetRoot_, xml::kWordStrictNs).has_value();
     if (sourceStrict != targetStrict)
         throw model::DocumentError("A document in strict form and one in transitional form cannot be merged.");
 }
@@ -320,7 +303,7 @@ void DocumentMerge::CopyStory(const std::string& sourcePart, const std::string& 
 void DocumentMerge::NameNewShared(Shared& part)
 {
     if (part.targetPart.empty())
-        part.targetPart = copier_.NewPartName(PartFolder(target_.MainPartName()) + FileName(part.sourcePart));
+        part.targetPart = copier_.NewPartName(Relationships::FolderOf(target_.MainPartName()) + FileName(part.sourcePart));
 }
 
 ContentRewriter DocumentMerge::SharedRewriter(Kind kind)
@@ -372,18 +355,12 @@ void DocumentMerge::CreateShared(Shared& part, const std::vector<pugi::xml_node>
     NameNewShared(part);
     // The new part starts as the source's root (its namespace declarations) without content.
     pugi::xml_document document;
-    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
-    declaration.append_attribute("version") = "1.0";
-    declaration.append_attribute("encoding") = "UTF-8";
-    declaration.append_attribute("standalone") = "yes";
-    pugi::xml_node root = document.append_child(part.sourceRoot.name());
-    for (pugi::xml_attribute attribute : part.sourceRoot.attributes())
-        root.append_copy(attribute);
+    pugi::xml_node root = xml::StartPartLike(document, part.sourceRoot);
     for (pugi::xml_node child : firstChildren)
         root.append_copy(child);
     part.targetRoot = target_.GetPackage().CreateXml(part.targetPart, WritePartXml(document)).document_element();
     copier_.AddRelationship(target_.MainPartName(), part.relationshipType,
-                            RelativeTarget(target_.MainPartName(), part.targetPart));
+                            Relationships::TargetFor(target_.MainPartName(), part.targetPart));
     copier_.AddOverride(part.targetPart, copier_.SourceContentType(part.sourcePart));
 }
 
@@ -391,11 +368,8 @@ void DocumentMerge::EnsureStylesPart()
 {
     if (styles_->CopiesNothing() || shared_[kStyles].targetRoot)
         return;
-    // The engine's styles make the part a document lacks; looking a style up does it.
-    target_.GetStyles().HasId(std::string());
-    const auto made = SharedParts(target_)[kStyles];
-    shared_[kStyles].targetPart = made->name;
-    shared_[kStyles].targetRoot = target_.GetPackage().Xml(made->name).document_element();
+    shared_[kStyles].targetPart = target_.GetStyles().EnsurePart();
+    shared_[kStyles].targetRoot = target_.GetPackage().Xml(shared_[kStyles].targetPart).document_element();
 }
 
 void DocumentMerge::Commit(int position)

@@ -42,8 +42,8 @@ public:
     // Replaces the text from start to end of the target's main text by the source (a
     // paragraph is split at start when it falls inside one; a start inside a field's code
     // moves past the field, see Story::PastFieldCode); answers the position after the
-    // inserted material. Raises model::DocumentError when the source cannot be read (the
-    // target is then unchanged), std::runtime_error for a start inside the code of a field
+    // inserted material. Raises EngineError when the source cannot be read (the
+    // target is then unchanged), and for a start inside the code of a field
     // that never ends. In a table cell the source goes into the cell, its tables nested.
     int Replace(int start, int end);
 

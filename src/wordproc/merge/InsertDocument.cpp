@@ -2,7 +2,6 @@
 
 #include "wordproc/merge/DocumentMerge.h"
 
-#include <optional>
 
 namespace praxel::wordproc::merge {
 
@@ -19,13 +18,8 @@ int InsertDocument(model::Document& target, int start, int end, model::Document&
     const model::PartsEdit parts(target);
     // Setting up reads the source's content types; a damaged part there is a
     // source that cannot be read, found before the target changes.
-    std::optional<DocumentMerge> merge;
-    try {
-        merge.emplace(target, source);
-    } catch (const PackageError& error) {
-        throw model::DocumentError(error.what());
-    }
-    return merge->Replace(start, end);
+    DocumentMerge merge(target, source);
+    return merge.Replace(start, end);
 }
 
 }  // namespace praxel::wordproc::merge

@@ -11,7 +11,7 @@ namespace praxel::wordproc::merge {
 // Inserts the document at path into target's main story at position (a paragraph is split
 // there when the position falls inside it; the end of the story means before its final
 // paragraph mark). Returns the position just after the inserted material. Raises
-// model::DocumentError when the file cannot be read; target is then unchanged.
+// EngineError when the file cannot be read; target is then unchanged.
 int InsertDocument(model::Document& target, int position, const QString& path);
 // The same with the source document already loaded, replacing the text from start to end
 // (deleted once everything of the source has been read, so that a source that cannot be

@@ -1,5 +1,8 @@
 #include "wordproc/merge/Namespaces.h"
 
+#include "wordproc/xml/Prefixes.h"
+#include "wordproc/xml/Schemas.h"
+
 #include <algorithm>
 #include <set>
 #include <sstream>
@@ -8,19 +11,8 @@ namespace praxel::wordproc::merge {
 
 namespace {
 
-// The prefix -> namespace declarations on root.
-std::map<std::string, std::string> Declarations(pugi::xml_node root)
-{
-    std::map<std::string, std::string> result;
-    for (pugi::xml_attribute attribute : root.attributes()) {
-        const std::string_view name = attribute.name();
-        if (name == "xmlns")
-            result[""] = attribute.value();
-        else if (name.starts_with("xmlns:"))
-            result[std::string(name.substr(6))] = attribute.value();
-    }
-    return result;
-}
+using xml::Declarations;
+using xml::PrefixOf;
 
 std::vector<std::string> Words(std::string_view text)
 {
@@ -34,40 +26,13 @@ std::vector<std::string> Words(std::string_view text)
 // The mc:Ignorable attribute of root (under whatever prefix root gives that namespace).
 pugi::xml_attribute IgnorableAttribute(pugi::xml_node root)
 {
-    const std::optional<std::string> prefix = PrefixOf(root, kMarkupCompatibilityNs);
+    const std::optional<std::string> prefix = PrefixOf(root, xml::kMarkupCompatibilityNs);
     if (!prefix || prefix->empty())
         return {};
     return root.attribute((*prefix + ":Ignorable").c_str());
 }
 
-std::string RenamedQName(std::string_view qname, const std::map<std::string, std::string>& renames)
-{
-    const size_t colon = qname.find(':');
-    const std::string prefix(colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon));
-    if (prefix == "xmlns" || prefix == "xml")
-        return {};
-    const auto found = renames.find(prefix);
-    if (found == renames.end())
-        return {};
-    const std::string_view local = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
-    return found->second.empty() ? std::string(local) : found->second + ":" + std::string(local);
-}
-
 }  // namespace
-
-std::optional<std::string> PrefixOf(pugi::xml_node root, std::string_view uri)
-{
-    for (pugi::xml_attribute attribute : root.attributes()) {
-        const std::string_view name = attribute.name();
-        if (attribute.value() != uri)
-            continue;
-        if (name == "xmlns")
-            return std::string();
-        if (name.starts_with("xmlns:"))
-            return std::string(name.substr(6));
-    }
-    return std::nullopt;
-}
 
 NamespacePlan::NamespacePlan(pugi::xml_node sourceRoot, pugi::xml_node targetRoot)
 {
@@ -109,39 +74,13 @@ NamespacePlan::NamespacePlan(pugi::xml_node sourceRoot, pugi::xml_node targetRoo
             ignorable_.push_back(name);
     }
     // mc itself must be declared in the target for the attribute to mean anything.
-    if (!ignorable_.empty() && !targetPrefixOf.contains(kMarkupCompatibilityNs))
+    if (!ignorable_.empty() && !targetPrefixOf.contains(xml::kMarkupCompatibilityNs))
         ignorable_.clear();
 }
 
 void NamespacePlan::RenamePrefixes(pugi::xml_node node) const
 {
-    if (renames_.empty())
-        return;
-    for (pugi::xml_node element = node; element;) {
-        if (element.type() == pugi::node_element) {
-            const std::string name = RenamedQName(element.name(), renames_);
-            if (!name.empty())
-                element.set_name(name.c_str());
-            for (pugi::xml_attribute attribute : element.attributes()) {
-                const std::string_view qname = attribute.name();
-                if (qname.find(':') == std::string_view::npos)
-                    continue;  // unprefixed attributes belong to no namespace
-                const std::string renamed = RenamedQName(qname, renames_);
-                if (!renamed.empty())
-                    attribute.set_name(renamed.c_str());
-            }
-        }
-        // Depth-first walk of node's subtree.
-        if (element.first_child()) {
-            element = element.first_child();
-            continue;
-        }
-        while (element && element != node && !element.next_sibling())
-            element = element.parent();
-        if (!element || element == node)
-            break;
-        element = element.next_sibling();
-    }
+    xml::RenamePrefixes(node, renames_);
 }
 
 void NamespacePlan::Apply(pugi::xml_node targetRoot) const
@@ -152,7 +91,7 @@ void NamespacePlan::Apply(pugi::xml_node targetRoot) const
     }
     if (ignorable_.empty())
         return;
-    const std::optional<std::string> mc = PrefixOf(targetRoot, kMarkupCompatibilityNs);
+    const std::optional<std::string> mc = PrefixOf(targetRoot, xml::kMarkupCompatibilityNs);
     if (!mc || mc->empty())
         return;
     const std::string name = *mc + ":Ignorable";

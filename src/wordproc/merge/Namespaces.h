@@ -15,11 +15,6 @@
 
 namespace praxel::wordproc::merge {
 
-inline constexpr const char* kMarkupCompatibilityNs = "http://schemas.openxmlformats.org/markup-compatibility/2006";
-
-// The prefix root binds to uri ("" for a default namespace), if any.
-std::optional<std::string> PrefixOf(pugi::xml_node root, std::string_view uri);
-
 // What bringing content of one part into another needs: declarations the receiving root
 // lacks, prefixes to rename in the copied content, and prefixes to add to mc:Ignorable.
 class NamespacePlan {

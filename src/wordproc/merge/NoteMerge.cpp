@@ -1,24 +1,12 @@
 #include "wordproc/merge/NoteMerge.h"
 
 #include "wordproc/merge/ContentRewriter.h"
+#include "wordproc/xml/Text.h"
 #include "wordproc/xml/WordXml.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
 
 namespace praxel::wordproc::merge {
-
-namespace {
-
-long long Number(const char* text)
-{
-    long long value = 0;
-    std::from_chars(text, text + std::strlen(text), value);
-    return value;
-}
-
-}  // namespace
 
 NoteMerge::NoteMerge(pugi::xml_node sourceRoot, pugi::xml_node targetRoot, const char* local)
 {
@@ -28,7 +16,7 @@ NoteMerge::NoteMerge(pugi::xml_node sourceRoot, pugi::xml_node targetRoot, const
         const std::string id = names.Name("id");
         const std::string element = names.Name(local);
         for (pugi::xml_node note : targetRoot.children(element.c_str()))
-            next = std::max(next, Number(note.attribute(id.c_str()).value()) + 1);
+            next = std::max(next, xml::Number<long long>(note.attribute(id.c_str()).value()) + 1);
     }
     if (!sourceRoot)
         return;

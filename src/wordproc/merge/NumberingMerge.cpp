@@ -1,6 +1,7 @@
 #include "wordproc/merge/NumberingMerge.h"
 
 #include "wordproc/merge/ContentRewriter.h"
+#include "wordproc/xml/Text.h"
 #include "wordproc/xml/WordXml.h"
 
 #include <algorithm>
@@ -12,18 +13,11 @@ namespace praxel::wordproc::merge {
 
 namespace {
 
-int Number(const char* text)
-{
-    int value = 0;
-    std::from_chars(text, text + std::strlen(text), value);
-    return value;
-}
+using xml::Number;
 
 std::uint32_t Hex(const char* text)
 {
-    std::uint32_t value = 0;
-    std::from_chars(text, text + std::strlen(text), value, 16);
-    return value;
+    return Number<std::uint32_t>(text, 0, 16);
 }
 
 }  // namespace

@@ -8,22 +8,6 @@ namespace praxel::wordproc::merge {
 
 namespace {
 
-constexpr const char* kRelationshipsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-std::string Extension(const std::string& part)
-{
-    const size_t slash = part.rfind('/');
-    const size_t dot = part.rfind('.');
-    return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? std::string()
-                                                                                  : Lower(part.substr(dot + 1));
-}
-
 bool IsStoryType(const std::string& type)
 {
     return type.ends_with("/header") || type.ends_with("/footer");
@@ -31,59 +15,25 @@ bool IsStoryType(const std::string& type)
 
 }  // namespace
 
-std::string PartFolder(const std::string& part)
-{
-    const size_t slash = part.rfind('/');
-    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
-}
-
-std::string RelativeTarget(const std::string& fromPart, const std::string& toPart)
-{
-    const std::string from = PartFolder(fromPart);
-    if (toPart.starts_with(from))
-        return toPart.substr(from.size());
-    // Climb to the folders' common start, then down to the part.
-    size_t common = 0;
-    for (size_t i = 0; i < from.size() && i < toPart.size() && from[i] == toPart[i]; ++i)
-        if (from[i] == '/')
-            common = i + 1;
-    std::string result;
-    for (size_t i = common; i < from.size(); ++i)
-        if (from[i] == '/')
-            result += "../";
-    return result + toPart.substr(common);
-}
-
 PartCopier::PartCopier(Package& source, Package& target, model::UniqueIds& names)
-    : source_(source), target_(target), names_(names)
+    : source_(source), target_(target), names_(names), sourceTypes_(source), targetTypes_(target)
 {
-    sourceDefaults_ = Defaults(source_);
-    targetDefaults_ = Defaults(target_);
+    // Read now: a damaged content types part of the source is found before anything changes.
+    sourceTypes_.DefaultOf(std::string());
+    targetTypes_.DefaultOf(std::string());
 }
 
-std::map<std::string, std::string> PartCopier::Defaults(Package& package)
-{
-    std::map<std::string, std::string> defaults;
-    pugi::xml_node root = package.Xml(Package::kContentTypesName).document_element();
-    for (pugi::xml_node node : root.children("Default"))
-        defaults.emplace(Lower(node.attribute("Extension").value()), node.attribute("ContentType").value());
-    return defaults;
-}
-
-const std::vector<Relationship>& PartCopier::SourceRelationships(const std::string& sourcePart)
+const Relationships& PartCopier::SourceRelationships(const std::string& sourcePart)
 {
     auto found = sourceRelationships_.find(sourcePart);
     if (found == sourceRelationships_.end())
-        found = sourceRelationships_.emplace(sourcePart, Relationships(source_, sourcePart).All()).first;
+        found = sourceRelationships_.try_emplace(sourcePart, source_, sourcePart).first;
     return found->second;
 }
 
 std::optional<Relationship> PartCopier::SourceRelationship(const std::string& sourcePart, const std::string& id)
 {
-    for (const Relationship& relationship : SourceRelationships(sourcePart))
-        if (relationship.id == id)
-            return relationship;
-    return std::nullopt;
+    return SourceRelationships(sourcePart).FindById(id);
 }
 
 std::optional<std::string> PartCopier::MapRelationship(const std::string& sourcePart, const std::string& sourceId,
@@ -98,7 +48,7 @@ std::optional<std::string> PartCopier::MapRelationship(const std::string& source
     if (!source_.Has(part))
         return std::nullopt;
     const std::string copy = CopyPart(part, relationship->type, Referrer{sourcePart, targetPart});
-    return AddRelationship(targetPart, relationship->type, RelativeTarget(targetPart, copy));
+    return AddRelationship(targetPart, relationship->type, Relationships::TargetFor(targetPart, copy));
 }
 
 std::string PartCopier::CopyPart(const std::string& name, const std::string& type, const Referrer& referrer)
@@ -114,13 +64,13 @@ std::string PartCopier::CopyPart(const std::string& name, const std::string& typ
     parts_.push_back({copy, type.ends_with("/diagramData") ? DiagramData(name, referrer) : source_.Bytes(name)});
     NoteContentType(name, copy);
     // The copy keeps the ids of its own relationships, so its content needs no rewriting.
-    for (const Relationship& relationship : SourceRelationships(name)) {
+    for (const Relationship& relationship : SourceRelationships(name).All()) {
         Relationship moved = relationship;
         if (!relationship.external) {
             const std::string part = Relationships::ResolveTarget(name, relationship.target);
             if (!source_.Has(part))
                 continue;  // a relationship to nothing stays behind
-            moved.target = RelativeTarget(copy, CopyPart(part, relationship.type, Referrer{name, copy}));
+            moved.target = Relationships::TargetFor(copy, CopyPart(part, relationship.type, Referrer{name, copy}));
         }
         relationships_[copy].push_back(std::move(moved));
     }
@@ -158,7 +108,7 @@ void PartCopier::AddOverride(const std::string& name, const std::string& content
 
 std::string PartCopier::SourceContentType(const std::string& sourcePart)
 {
-    return ContentTypes(source_).Of(sourcePart);
+    return sourceTypes_.Of(sourcePart);
 }
 
 void PartCopier::NoteContentType(const std::string& sourcePart, const std::string& targetPart)
@@ -166,16 +116,13 @@ void PartCopier::NoteContentType(const std::string& sourcePart, const std::strin
     const std::string type = SourceContentType(sourcePart);
     if (type.empty())
         return;
-    const std::string extension = Extension(targetPart);
-    std::optional<std::string> current;  // what the target's defaults say for the extension
-    if (const auto known = targetDefaults_.find(extension); known != targetDefaults_.end())
-        current = known->second;
-    else if (const auto added = newDefaults_.find(extension); added != newDefaults_.end())
+    const std::string extension = ContentTypes::Extension(targetPart);
+    std::optional<std::string> current = targetTypes_.DefaultOf(extension);  // what the target says for it
+    if (const auto added = newDefaults_.find(extension); !current && added != newDefaults_.end())
         current = added->second;
     if (current == type)
         return;
-    const auto sourceDefault = sourceDefaults_.find(extension);
-    if (!current && !extension.empty() && sourceDefault != sourceDefaults_.end() && sourceDefault->second == type) {
+    if (!current && !extension.empty() && sourceTypes_.DefaultOf(extension) == type) {
         newDefaults_.emplace(extension, type);
         return;
     }
@@ -185,22 +132,8 @@ void PartCopier::NoteContentType(const std::string& sourcePart, const std::strin
 int PartCopier::NextRelationshipNumber(const std::string& targetPart)
 {
     auto found = nextRelationship_.find(targetPart);
-    if (found == nextRelationship_.end()) {
-        // Read the ids straight from the XML: the main part's relationships grow with every
-        // insertion, and this runs once per insertion.
-        int highest = 0;
-        const std::string relsName = Relationships::RelsPartName(targetPart);
-        if (target_.Has(relsName)) {
-            for (pugi::xml_node node : target_.Xml(relsName).document_element().children("Relationship")) {
-                const std::string_view id = node.attribute("Id").value();
-                int number = 0;
-                if (id.starts_with("rId") &&
-                    std::from_chars(id.data() + 3, id.data() + id.size(), number).ec == std::errc())
-                    highest = std::max(highest, number);
-            }
-        }
-        found = nextRelationship_.emplace(targetPart, highest + 1).first;
-    }
+    if (found == nextRelationship_.end())
+        found = nextRelationship_.emplace(targetPart, Relationships(target_, targetPart).NextNumber()).first;
     return found->second++;
 }
 
@@ -217,31 +150,14 @@ void PartCopier::Commit()
     for (PendingPart& part : parts_)
         target_.SetBytes(part.name, std::move(part.bytes));
     for (const auto& [part, added] : relationships_) {
-        const std::string relsName = Relationships::RelsPartName(part);
-        if (!target_.Has(relsName))
-            target_.CreateXml(relsName, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                                                    "<Relationships xmlns=\"") + kRelationshipsNs + "\"/>");
-        pugi::xml_node root = target_.Xml(relsName).document_element();
-        for (const Relationship& relationship : added) {
-            pugi::xml_node node = root.append_child("Relationship");
-            node.append_attribute("Id") = relationship.id.c_str();
-            node.append_attribute("Type") = relationship.type.c_str();
-            node.append_attribute("Target") = relationship.target.c_str();
-            if (relationship.external)
-                node.append_attribute("TargetMode") = "External";
-        }
+        Relationships relationships(target_, part);
+        for (const Relationship& relationship : added)
+            relationships.Add(relationship);
     }
-    pugi::xml_node types = target_.Xml(Package::kContentTypesName).document_element();
-    for (const auto& [extension, type] : newDefaults_) {
-        pugi::xml_node node = types.prepend_child("Default");
-        node.append_attribute("Extension") = extension.c_str();
-        node.append_attribute("ContentType") = type.c_str();
-    }
-    for (const auto& [part, type] : overrides_) {
-        pugi::xml_node node = types.append_child("Override");
-        node.append_attribute("PartName") = ("/" + part).c_str();
-        node.append_attribute("ContentType") = type.c_str();
-    }
+    for (const auto& [extension, type] : newDefaults_)
+        targetTypes_.EnsureDefault(extension, type);
+    for (const auto& [part, type] : overrides_)
+        targetTypes_.SetOverride(part, type);
     parts_.clear();
     relationships_.clear();
     newDefaults_.clear();

@@ -18,10 +18,6 @@
 
 namespace praxel::wordproc::merge {
 
-// The part name relative to which a relationship of fromPart reaches toPart.
-std::string RelativeTarget(const std::string& fromPart, const std::string& toPart);
-std::string PartFolder(const std::string& part);
-
 class PartCopier {
 public:
     // names: the target document's unique names, which the copies' names come from.
@@ -73,21 +69,20 @@ private:
     std::string DiagramData(const std::string& name, const Referrer& referrer);
     void NoteContentType(const std::string& sourcePart, const std::string& targetPart);
     int NextRelationshipNumber(const std::string& targetPart);
-    const std::vector<Relationship>& SourceRelationships(const std::string& sourcePart);
-    static std::map<std::string, std::string> Defaults(Package& package);
+    const Relationships& SourceRelationships(const std::string& sourcePart);
 
     Package& source_;
     Package& target_;
     model::UniqueIds& names_;
     StoryCopy copyStory_;
     std::map<std::string, std::string> copies_;              // source part -> target part
-    std::map<std::string, std::vector<Relationship>> sourceRelationships_;
+    std::map<std::string, Relationships> sourceRelationships_;
     std::map<std::string, int> nextRelationship_;            // target part -> next rId number
     std::vector<PendingPart> parts_;
     std::map<std::string, std::vector<Relationship>> relationships_;  // target part -> new ones
-    std::map<std::string, std::string> sourceDefaults_;      // extension (lower) -> type
-    std::map<std::string, std::string> targetDefaults_;
-    std::map<std::string, std::string> newDefaults_;
+    ContentTypes sourceTypes_;
+    ContentTypes targetTypes_;
+    std::map<std::string, std::string> newDefaults_;         // extension (lower) -> type
     std::vector<std::pair<std::string, std::string>> overrides_;
 };
 

@@ -49,31 +49,27 @@ std::shared_ptr<Document> Document::Open(const QString& path)
     try {
         return FromPackage(Package::Load(path));
     } catch (const PackageError& error) {
-        throw DocumentError(path.toStdString() + ": " + error.what());
+        throw PackageError(path.toStdString() + ": " + error.what());  // which file
     }
 }
 
 std::shared_ptr<Document> Document::FromPackage(Package package)
 {
     std::shared_ptr<Document> document(new Document(std::move(package)));
-    try {
-        document->mainPart_ = MainPartOf(document->package_);
-        pugi::xml_node root = document->package_.Xml(document->mainPart_).document_element();
-        const xml::WordXml names(root);
-        pugi::xml_node body = names.Child(root, "body");
-        if (!names.Is(root, "document") || !body)
-            throw DocumentError("The document part " + document->mainPart_ + " holds no body.");
-        document->main_ = std::make_unique<Story>(body);
-        Story& main = *document->main_;
-        if (main.UnitCount() == 0 || main.Unit(main.UnitCount() - 1).kind != StoryUnit::Kind::Paragraph) {
-            // A story always ends in a paragraph (its final mark); give it one.
-            names.InsertBefore(body, names.Child(body, "sectPr"), "p");
-            main.Reindex();
-        }
-        main.SetListener(document.get());
-    } catch (const PackageError& error) {
-        throw DocumentError(error.what());
+    document->mainPart_ = MainPartOf(document->package_);
+    pugi::xml_node root = document->package_.Xml(document->mainPart_).document_element();
+    const xml::WordXml names(root);
+    pugi::xml_node body = names.Child(root, "body");
+    if (!names.Is(root, "document") || !body)
+        throw DocumentError("The document part " + document->mainPart_ + " holds no body.");
+    document->main_ = std::make_unique<Story>(body);
+    Story& main = *document->main_;
+    if (main.UnitCount() == 0 || main.Unit(main.UnitCount() - 1).kind != StoryUnit::Kind::Paragraph) {
+        // A story always ends in a paragraph (its final mark); give it one.
+        names.InsertBefore(body, names.Child(body, "sectPr"), "p");
+        main.Reindex();
     }
+    main.SetListener(document.get());
     return document;
 }
 
@@ -87,13 +83,7 @@ Story& Document::PartStory(const std::string& partName)
         found->second->Rebind(package_.Xml(partName).document_element());
         return *found->second;
     }
-    pugi::xml_node root;
-    try {
-        root = package_.Xml(partName).document_element();
-    } catch (const PackageError& error) {
-        throw DocumentError(error.what());
-    }
-    auto story = std::make_unique<Story>(root);
+    auto story = std::make_unique<Story>(package_.Xml(partName).document_element());
     story->SetListener(this);
     Story& result = *story;
     partStories_.emplace(partName, std::move(story));
@@ -127,11 +117,7 @@ UniqueIds& Document::Ids()
 
 void Document::SaveAs(const QString& path)
 {
-    try {
-        package_.Save(path);
-    } catch (const PackageError& error) {
-        throw DocumentError(error.what());
-    }
+    package_.Save(path);
     saved_ = true;
 }
 

@@ -2,6 +2,7 @@
 // A word processing document: its package, its stories and styles, the selection of its
 // main text, and whether it has changes not yet saved.
 
+#include "wordproc/EngineError.h"
 #include "wordproc/model/DocumentPresenter.h"
 #include "wordproc/model/Story.h"
 #include "wordproc/model/UndoList.h"
@@ -23,14 +24,14 @@ class Styles;
 class UniqueIds;
 
 // A document that cannot be opened or saved; the message says why.
-class DocumentError : public std::runtime_error {
+class DocumentError : public EngineError {
 public:
-    using std::runtime_error::runtime_error;
+    using EngineError::EngineError;
 };
 
 class Document : private StoryListener {
 public:
-    // Raise DocumentError for a missing, damaged or foreign file.
+    // Raise an EngineError for a missing, damaged or foreign file.
     static std::shared_ptr<Document> Open(const QString& path);
     static std::shared_ptr<Document> FromPackage(Package package);
     ~Document();

@@ -1,5 +1,6 @@
 #include "wordproc/model/Editing.h"
 
+#include "wordproc/model/ControlCharacters.h"
 #include "wordproc/model/Inline.h"
 
 #include <QStringList>
@@ -153,22 +154,22 @@ int AppendLine(const xml::WordXml& names, pugi::xml_node run, const QString& lin
     };
     for (qsizetype at = 0; at < line.size(); ++at) {
         switch (line[at].unicode()) {
-        case '\t':
+        case control::kTab:
             element("tab");
             break;
-        case '\v':
+        case control::kLineBreak:
             element("br");
             break;
-        case '\f':
+        case control::kPageBreak:
             element("br", "page");
             break;
-        case 14:
+        case control::kColumnBreak:
             element("br", "column");
             break;
-        case 30:
+        case control::kNonBreakingHyphen:
             element("noBreakHyphen");
             break;
-        case 31:
+        case control::kOptionalHyphen:
             element("softHyphen");
             break;
         default:
@@ -227,11 +228,11 @@ KeptFieldCharacters FieldCharactersToKeep(Story& story, size_t first, size_t las
                 return false;
             if (at < start || item.kind != Kind::Character || !names.Is(item.node, "fldChar"))
                 return true;
-            if (item.character == QChar(19)) {
+            if (item.character == QChar(control::kFieldBegin)) {
                 open.push_back({{item.node, i}});
             } else if (open.empty()) {
                 keep(item.node, i);  // its field began before the span
-            } else if (item.character == QChar(20)) {
+            } else if (item.character == QChar(control::kFieldSeparator)) {
                 open.back().push_back({item.node, i});
             } else {
                 open.pop_back();  // the whole field lies in the span

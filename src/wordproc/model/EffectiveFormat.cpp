@@ -1,23 +1,21 @@
 #include "wordproc/model/EffectiveFormat.h"
 
 #include "wordproc/package/Relationships.h"
+#include "wordproc/xml/Text.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <set>
 
 namespace praxel::wordproc::model {
 
 namespace {
 
-constexpr const char* kThemeType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme";
-
 std::optional<int> IntValue(const xml::WordXml& names, pugi::xml_node node, std::string_view local)
 {
     const std::optional<std::string> value = names.Value(node, local);
     if (!value || value->empty())
         return std::nullopt;
-    return std::atoi(value->c_str());
+    return xml::Number(*value);
 }
 
 QString Colour(const std::optional<std::string>& value)
@@ -27,21 +25,7 @@ QString Colour(const std::optional<std::string>& value)
     return QString::fromStdString(*value).toUpper();
 }
 
-// The local name of any element, whatever its prefix.
-std::string_view Local(pugi::xml_node node)
-{
-    const std::string_view name = node.name();
-    const size_t colon = name.find(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-pugi::xml_node ChildAnyPrefix(pugi::xml_node parent, std::string_view local)
-{
-    for (pugi::xml_node child : parent.children())
-        if (Local(child) == local)
-            return child;
-    return {};
-}
+using xml::ChildByLocal;
 
 }  // namespace
 
@@ -66,15 +50,15 @@ FormatResolver::FormatResolver(Package& package, const std::string& mainPart)
         stylesRoot_ = {};  // a damaged styles part: the text shows with defaults
     }
     try {
-        if (const auto theme = relationships.TargetPartOfType(kThemeType); theme && package.Has(*theme)) {
-            pugi::xml_node elements = ChildAnyPrefix(package.Xml(*theme).document_element(), "themeElements");
-            pugi::xml_node scheme = ChildAnyPrefix(elements, "fontScheme");
+        if (const auto theme = relationships.TargetPartOfType(reltype::kTheme); theme && package.Has(*theme)) {
+            pugi::xml_node elements = ChildByLocal(package.Xml(*theme).document_element(), "themeElements");
+            pugi::xml_node scheme = ChildByLocal(elements, "fontScheme");
             for (const char* which : {"major", "minor"}) {
-                pugi::xml_node fonts = ChildAnyPrefix(scheme, std::string(which) + "Font");
-                const QString latin = QString::fromUtf8(ChildAnyPrefix(fonts, "latin").attribute("typeface").value());
-                QString eastAsia = QString::fromUtf8(ChildAnyPrefix(fonts, "ea").attribute("typeface").value());
+                pugi::xml_node fonts = ChildByLocal(scheme, std::string(which) + "Font");
+                const QString latin = QString::fromUtf8(ChildByLocal(fonts, "latin").attribute("typeface").value());
+                QString eastAsia = QString::fromUtf8(ChildByLocal(fonts, "ea").attribute("typeface").value());
                 for (pugi::xml_node font : fonts.children())
-                    if (Local(font) == "font" && std::string_view(font.attribute("script").value()) == "Hans")
+                    if (xml::LocalName(font) == "font" && std::string_view(font.attribute("script").value()) == "Hans")
                         eastAsia = QString::fromUtf8(font.attribute("typeface").value());
                 themeFonts_[std::string(which) + "HAnsi"] = latin;
                 themeFonts_[std::string(which) + "Ascii"] = latin;

@@ -1,5 +1,6 @@
 #include "wordproc/model/Fields.h"
 
+#include "wordproc/model/ControlCharacters.h"
 #include "wordproc/model/Inline.h"
 
 #include <algorithm>
@@ -34,14 +35,14 @@ std::vector<FieldSpan> FieldsOfKind(Story& story, const QString& kind)
             }
             if (!names.Is(item.node, "fldChar"))
                 return true;
-            if (item.character == QChar(19)) {
+            if (item.character == QChar(control::kFieldBegin)) {
                 Open field;
                 field.span.start = at;
                 field.span.beginNode = item.node;
                 open.push_back(field);
             } else if (open.empty()) {
                 return true;  // a separator or end without its begin
-            } else if (item.character == QChar(20)) {
+            } else if (item.character == QChar(control::kFieldSeparator)) {
                 open.back().inCode = false;
             } else {
                 FieldSpan span = open.back().span;

@@ -2,6 +2,7 @@
 
 #include "wordproc/model/Editing.h"
 #include "wordproc/model/Styles.h"
+#include "wordproc/xml/Text.h"
 
 #include <cmath>
 
@@ -110,7 +111,7 @@ int OutlineLevel(Story& story, Styles& styles, pugi::xml_node paragraph)
     const xml::WordXml& names = story.Names();
     pugi::xml_node properties = names.Child(paragraph, "pPr");
     if (const auto own = names.ChildVal(properties, "outlineLvl")) {
-        const int level = std::atoi(own->c_str());
+        const int level = xml::Number(*own);
         return level >= 0 && level <= 8 ? level + 1 : kBodyText;
     }
     const std::optional<std::string> style = ParagraphStyle(story, styles, paragraph);

@@ -1,5 +1,7 @@
 #include "wordproc/model/Inline.h"
 
+#include "wordproc/model/ControlCharacters.h"
+
 #include <string_view>
 
 namespace praxel::wordproc::model {
@@ -37,34 +39,38 @@ bool IsEndMarker(std::string_view local)
 QChar RunCharacter(const xml::WordXml& names, pugi::xml_node element, std::string_view local)
 {
     if (local.empty())  // an element of another namespace: alternate content holds a drawing
-        return std::string_view(element.name()).ends_with(":AlternateContent") ? QChar(1) : QChar();
+        return std::string_view(element.name()).ends_with(":AlternateContent") ? QChar(control::kPicture) : QChar();
     if (local == "tab" || local == "ptab")
-        return QChar('\t');
+        return QChar(control::kTab);
     if (local == "br") {
         const std::string type = names.Value(element, "type").value_or("");
-        return type == "page" ? QChar(12) : type == "column" ? QChar(14) : QChar(11);
+        return type == "page"     ? QChar(control::kPageBreak)
+               : type == "column" ? QChar(control::kColumnBreak)
+                                  : QChar(control::kLineBreak);
     }
     if (local == "cr")
-        return QChar(11);
+        return QChar(control::kLineBreak);
     if (local == "noBreakHyphen")
-        return QChar(30);
+        return QChar(control::kNonBreakingHyphen);
     if (local == "softHyphen")
-        return QChar(31);
+        return QChar(control::kOptionalHyphen);
     if (local == "sym") {
         bool ok = false;
         const uint code = QString::fromStdString(names.Value(element, "char").value_or("")).toUInt(&ok, 16);
         return ok && code > 0 && code < 0x10000 ? QChar(static_cast<char16_t>(code)) : QChar('(');
     }
     if (local == "drawing" || local == "pict" || local == "object")
-        return QChar(1);
+        return QChar(control::kPicture);
     if (local == "footnoteReference" || local == "endnoteReference" || local == "footnoteRef" ||
         local == "endnoteRef" || local == "separator" || local == "continuationSeparator")
-        return QChar(2);
+        return QChar(control::kNoteReference);
     if (local == "commentReference" || local == "annotationRef")
-        return QChar(5);
+        return QChar(control::kCommentReference);
     if (local == "fldChar") {
         const std::string type = names.Value(element, "fldCharType").value_or("");
-        return type == "begin" ? QChar(19) : type == "separate" ? QChar(20) : QChar(21);
+        return type == "begin"      ? QChar(control::kFieldBegin)
+               : type == "separate" ? QChar(control::kFieldSeparator)
+                                    : QChar(control::kFieldEnd);
     }
     return QChar();
 }
@@ -152,6 +158,19 @@ QString InlineText(const xml::WordXml& names, pugi::xml_node paragraph)
             text += ItemText(item.node);
         else if (item.kind == Kind::Character)
             text += item.character;
+        return true;
+    });
+    return text;
+}
+
+QString VisibleText(const xml::WordXml& names, pugi::xml_node paragraph)
+{
+    QString text;
+    ForEachInline(names, paragraph, [&](const InlineItem& item) {
+        if (item.kind == Kind::Text && names.Is(item.node, "t"))
+            text += ItemText(item.node);
+        else if (item.kind == Kind::Character && item.character == QChar('\t'))
+            text += QChar('\t');
         return true;
     });
     return text;

@@ -40,6 +40,9 @@ int InlineLength(const xml::WordXml& names, pugi::xml_node paragraph);
 // The paragraph's characters (without its mark), tabs and breaks as control characters.
 QString InlineText(const xml::WordXml& names, pugi::xml_node paragraph);
 
+// The paragraph's text as shown: field codes left out, tabs kept.
+QString VisibleText(const xml::WordXml& names, pugi::xml_node paragraph);
+
 // The text of a w:t-like element in UTF-16.
 QString ItemText(pugi::xml_node textElement);
 

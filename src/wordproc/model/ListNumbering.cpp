@@ -1,6 +1,7 @@
 #include "wordproc/model/ListNumbering.h"
 
 #include "wordproc/package/Relationships.h"
+#include "wordproc/xml/Text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,11 +10,10 @@ namespace praxel::wordproc::model {
 
 namespace {
 
-constexpr const char* kNumberingType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering";
 
 int IntOf(const std::optional<std::string>& value, int fallback)
 {
-    return value && !value->empty() ? std::atoi(value->c_str()) : fallback;
+    return value && !value->empty() ? xml::Number(*value) : fallback;
 }
 
 QString Roman(int number)
@@ -119,7 +119,7 @@ ListNumbering::ListNumbering(Package& package, const std::string& mainPart)
 {
     pugi::xml_node root;
     try {
-        const auto part = Relationships(package, mainPart).TargetPartOfType(kNumberingType);
+        const auto part = Relationships(package, mainPart).TargetPartOfType(reltype::kNumbering);
         if (!part || !package.Has(*part))
             return;
         root = package.Xml(*part).document_element();

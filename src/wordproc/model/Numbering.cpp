@@ -4,6 +4,7 @@
 #include "wordproc/model/Properties.h"
 #include "wordproc/model/Styles.h"
 #include "wordproc/package/Relationships.h"
+#include "wordproc/xml/Text.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -13,8 +14,6 @@ namespace praxel::wordproc::model {
 
 namespace {
 
-constexpr const char* kNumberingRelationship =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering";
 
 constexpr std::pair<int, const char*> kNumberStyles[] = {
     {0, "decimal"},
@@ -51,13 +50,7 @@ constexpr size_t kLevels = 9;
 
 int ToInt(const std::optional<std::string>& text, int fallback)
 {
-    if (!text)
-        return fallback;
-    try {
-        return std::stoi(*text);
-    } catch (const std::exception&) {
-        return fallback;
-    }
+    return text ? xml::Number(*text, fallback) : fallback;
 }
 
 }  // namespace
@@ -65,7 +58,7 @@ int ToInt(const std::optional<std::string>& text, int fallback)
 Numbering::Numbering(Document& document) : document_(document)
 {
     Package& package = document.GetPackage();
-    const auto part = Relationships(package, document.MainPartName()).TargetPartOfType(kNumberingRelationship);
+    const auto part = Relationships(package, document.MainPartName()).TargetPartOfType(reltype::kNumbering);
     if (!part || !package.Has(*part))
         return;
     root_ = package.Xml(*part).document_element();

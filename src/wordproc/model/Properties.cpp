@@ -5,39 +5,23 @@
 #include "wordproc/model/Inline.h"
 #include "wordproc/model/Styles.h"
 #include "wordproc/package/Relationships.h"
-
-#include <cstring>
+#include "wordproc/xml/Text.h"
 
 namespace praxel::wordproc::model {
 
 namespace {
 
-constexpr const char* kThemeRelationship = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme";
-
-// The local part of a name of any prefix ("a:latin" -> "latin").
-std::string_view Local(const char* name)
-{
-    const char* colon = std::strchr(name, ':');
-    return colon ? std::string_view(colon + 1) : std::string_view(name);
-}
-
-pugi::xml_node ChildAnyPrefix(pugi::xml_node parent, std::string_view local)
-{
-    for (pugi::xml_node child : parent.children())
-        if (xml::IsElement(child) && Local(child.name()) == local)
-            return child;
-    return {};
-}
+using xml::ChildByLocal;
 
 // One font collection of the theme (a:majorFont or a:minorFont) under its theme names.
 void ReadFontCollection(pugi::xml_node collection, const std::string& prefix, ThemeFonts& fonts)
 {
-    const QString latin = QString::fromUtf8(ChildAnyPrefix(collection, "latin").attribute("typeface").value());
-    QString eastAsia = QString::fromUtf8(ChildAnyPrefix(collection, "ea").attribute("typeface").value());
-    const QString bidi = QString::fromUtf8(ChildAnyPrefix(collection, "cs").attribute("typeface").value());
+    const QString latin = QString::fromUtf8(ChildByLocal(collection, "latin").attribute("typeface").value());
+    QString eastAsia = QString::fromUtf8(ChildByLocal(collection, "ea").attribute("typeface").value());
+    const QString bidi = QString::fromUtf8(ChildByLocal(collection, "cs").attribute("typeface").value());
     // Documents written for Chinese name their East Asian face per script.
     for (pugi::xml_node font : collection.children())
-        if (eastAsia.isEmpty() && Local(font.name()) == "font" && std::string_view(font.attribute("script").value()) == "Hans")
+        if (eastAsia.isEmpty() && xml::LocalName(font) == "font" && std::string_view(font.attribute("script").value()) == "Hans")
             eastAsia = QString::fromUtf8(font.attribute("typeface").value());
     fonts[prefix + "Ascii"] = latin;
     fonts[prefix + "HAnsi"] = latin;
@@ -50,14 +34,14 @@ std::shared_ptr<const ThemeFonts> ReadThemeFonts(Document& document)
     auto fonts = std::make_shared<ThemeFonts>();
     Package& package = document.GetPackage();
     const std::optional<std::string> part =
-        Relationships(package, document.MainPartName()).TargetPartOfType(kThemeRelationship);
+        Relationships(package, document.MainPartName()).TargetPartOfType(reltype::kTheme);
     if (!part || !package.Has(*part))
         return fonts;
     try {
         pugi::xml_node theme = package.Xml(*part).document_element();
-        pugi::xml_node scheme = ChildAnyPrefix(ChildAnyPrefix(theme, "themeElements"), "fontScheme");
-        ReadFontCollection(ChildAnyPrefix(scheme, "majorFont"), "major", *fonts);
-        ReadFontCollection(ChildAnyPrefix(scheme, "minorFont"), "minor", *fonts);
+        pugi::xml_node scheme = ChildByLocal(ChildByLocal(theme, "themeElements"), "fontScheme");
+        ReadFontCollection(ChildByLocal(scheme, "majorFont"), "major", *fonts);
+        ReadFontCollection(ChildByLocal(scheme, "minorFont"), "minor", *fonts);
     } catch (const PackageError&) {
         // A damaged theme gives no theme fonts; the names then read as the documents set them.
     }

@@ -6,6 +6,7 @@
 #include "wordproc/model/Sections.h"
 #include "wordproc/model/UniqueIds.h"
 #include "wordproc/package/Relationships.h"
+#include "wordproc/xml/Text.h"
 
 #include <QRandomGenerator>
 
@@ -19,8 +20,6 @@ namespace praxel::wordproc::model {
 
 namespace {
 
-constexpr const char* kSettingsContentType =
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml";
 constexpr int kSpinCount = 100000;
 constexpr int kSaltBytes = 16;
 // Far above what word processors write (100,000); a file asking for more would keep the
@@ -84,12 +83,8 @@ pugi::xml_node EnsureSettingsRoot(Document& document)
         return root;
     Package& package = document.GetPackage();
     const std::string name = document.Ids().NewPartName("word/settings.xml");
-    package.CreateXml(name, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                                        "<w:settings xmlns:w=\"") + xml::kWordNs + "\"/>");
-    ContentTypes(package).SetOverride(name, kSettingsContentType);
-    const std::string folder = document.MainPartName().substr(0, document.MainPartName().rfind('/') + 1);
     Relationships(package, document.MainPartName())
-        .Add(reltype::kSettings, name.starts_with(folder) ? name.substr(folder.size()) : "/" + name);
+        .AddPart(reltype::kSettings, name, xml::EmptyWordPart("settings"), contenttype::kSettings);
     return package.Xml(name).document_element();
 }
 
@@ -130,7 +125,7 @@ bool PasswordMatches(const xml::WordXml& names, pugi::xml_node element, const QS
     if (stored.isEmpty())
         return true;  // protected without a password
     const QByteArray salt = Base64(names.Value(element, newer ? "saltValue" : "salt"));
-    const int spinCount = std::atoi(names.Value(element, newer ? "spinCount" : "cryptSpinCount").value_or("0").c_str());
+    const int spinCount = xml::Number(names.Value(element, newer ? "spinCount" : "cryptSpinCount").value_or("0"), -1);
     const auto algorithm = HashAlgorithm(newer ? names.Value(element, "algorithmName").value_or("")
                                                : names.Value(element, "cryptAlgorithmSid").value_or(kSha1AlgorithmSid));
     if (!algorithm || spinCount < 0 || spinCount > kMaxSpinCount)

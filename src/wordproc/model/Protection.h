@@ -3,6 +3,7 @@
 // password hash, the ranges everyone may edit in a protected document (w:permStart and
 // w:permEnd pairs with w:edGrp="everyone"), and what an editor may change under it.
 
+#include "wordproc/EngineError.h"
 #include "wordproc/model/Story.h"
 
 #include <QByteArray>
@@ -36,9 +37,9 @@ struct Span {
 };
 
 // A protection change the document refuses: already protected, not the password ...
-class ProtectionError : public std::runtime_error {
+class ProtectionError : public EngineError {
 public:
-    using std::runtime_error::runtime_error;
+    using EngineError::EngineError;
 };
 
 int ProtectionType(Document& document);

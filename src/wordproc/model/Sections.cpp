@@ -7,6 +7,8 @@
 #include "wordproc/model/Styles.h"
 #include "wordproc/model/UniqueIds.h"
 #include "wordproc/package/Relationships.h"
+#include "wordproc/xml/Prefixes.h"
+#include "wordproc/xml/Text.h"
 
 #include <optional>
 #include <stdexcept>
@@ -16,8 +18,6 @@ namespace praxel::wordproc::model {
 
 namespace {
 
-constexpr const char* kHeaderContentType = "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml";
-constexpr const char* kFooterContentType = "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml";
 constexpr const char* kPrimary = "default";
 
 // The children of w:sectPr in schema order (the header and footer references come first).
@@ -41,17 +41,8 @@ const xml::WordXml& Names(Document& document)
 // part has none yet.
 std::string RelationshipPrefix(Document& document)
 {
-    pugi::xml_node root = document.GetPackage().Xml(document.MainPartName()).document_element();
-    for (pugi::xml_attribute attribute : root.attributes()) {
-        const std::string_view name = attribute.name();
-        if (name.starts_with("xmlns:") && std::string_view(attribute.value()) == xml::kRelationshipsNs)
-            return std::string(name.substr(6));
-    }
-    std::string prefix = "r";
-    while (root.attribute(("xmlns:" + prefix).c_str()))
-        prefix += "r";
-    root.append_attribute(("xmlns:" + prefix).c_str()) = xml::kRelationshipsNs;
-    return prefix;
+    return xml::EnsurePrefix(document.GetPackage().Xml(document.MainPartName()).document_element(),
+                             xml::kRelationshipsNs, "r");
 }
 
 std::string ReferenceId(Document& document, pugi::xml_node reference)
@@ -91,14 +82,7 @@ pugi::xml_node PrimaryReference(Document& document, pugi::xml_node properties, H
 
 std::optional<std::string> PartOfReference(Document& document, pugi::xml_node reference)
 {
-    const Relationships relationships(document.GetPackage(), document.MainPartName());
-    const std::optional<Relationship> relationship = relationships.FindById(ReferenceId(document, reference));
-    if (!relationship || relationship->external)
-        return std::nullopt;
-    const std::string part = Relationships::ResolveTarget(document.MainPartName(), relationship->target);
-    if (!document.GetPackage().Has(part))
-        return std::nullopt;
-    return part;
+    return Relationships(document.GetPackage(), document.MainPartName()).PartOf(ReferenceId(document, reference));
 }
 
 // The part the section shows: its own, else that of the nearest section before it with one.
@@ -150,33 +134,34 @@ void RenewUniqueIds(Document& document, pugi::xml_node node)
     }
 }
 
+struct NewPart {
+    std::string name;
+    std::string id;  // of its relationship from the main part
+};
+
 // A new header or footer part related to the main part: a copy of source, or empty.
-std::string CreatePart(Document& document, HeaderFooterKind kind, const std::optional<std::string>& source)
+NewPart CreatePart(Document& document, HeaderFooterKind kind, const std::optional<std::string>& source)
 {
     Package& package = document.GetPackage();
     const bool header = kind == HeaderFooterKind::Header;
     const std::string name = document.Ids().NewPartName(header ? "word/header1.xml" : "word/footer1.xml");
+    const std::string id = Relationships(package, document.MainPartName())
+                               .AddPart(header ? reltype::kHeader : reltype::kFooter, name,
+                                        source ? package.Bytes(*source) : EmptyPartXml(document, kind),
+                                        header ? contenttype::kHeader : contenttype::kFooter);
     if (source) {
-        package.CreateXml(name, package.Bytes(*source));
         RenewUniqueIds(document, package.Xml(name));
         const std::string sourceRelationships = Relationships::RelsPartName(*source);
         if (package.Has(sourceRelationships))
             package.SetBytes(Relationships::RelsPartName(name), package.Bytes(sourceRelationships));
-    } else {
-        package.CreateXml(name, EmptyPartXml(document, kind));
     }
-    ContentTypes(package).SetOverride(name, header ? kHeaderContentType : kFooterContentType);
-    return name;
+    return {name, id};
 }
 
-void AddReference(Document& document, pugi::xml_node properties, HeaderFooterKind kind, const std::string& part)
+// Refers the section to the header or footer of relationship id.
+void AddReference(Document& document, pugi::xml_node properties, HeaderFooterKind kind, const std::string& id)
 {
     const xml::WordXml& names = Names(document);
-    const std::string folder = document.MainPartName().substr(0, document.MainPartName().rfind('/') + 1);
-    const std::string target = part.starts_with(folder) ? part.substr(folder.size()) : "/" + part;
-    Relationships relationships(document.GetPackage(), document.MainPartName());
-    const std::string id =
-        relationships.Add(kind == HeaderFooterKind::Header ? reltype::kHeader : reltype::kFooter, target);
     pugi::xml_node after;
     for (pugi::xml_node child : properties.children())
         if (names.Is(child, "headerReference") || names.Is(child, "footerReference"))
@@ -195,16 +180,8 @@ void DropPartIfUnused(Document& document, const std::string& part)
             if ((names.Is(child, "headerReference") || names.Is(child, "footerReference")) &&
                 PartOfReference(document, child) == part)
                 return;
-    Package& package = document.GetPackage();
-    Relationships relationships(package, document.MainPartName());
-    for (const Relationship& relationship : relationships.All())
-        if (!relationship.external &&
-            Relationships::ResolveTarget(document.MainPartName(), relationship.target) == part)
-            relationships.Remove(relationship.id);
     document.RetirePartStory(part);
-    package.Remove(Relationships::RelsPartName(part));
-    package.Remove(part);
-    ContentTypes(package).RemoveOverride(part);
+    Relationships(document.GetPackage(), document.MainPartName()).Unrelate(part);
 }
 
 pugi::xml_node PageNumberParagraph(Story& story)
@@ -388,7 +365,7 @@ void SetLinkToPrevious(Document& document, size_t section, HeaderFooterKind kind
             DropPartIfUnused(document, *part);
     } else {
         const std::optional<std::string> shown = ShownPart(document, section - 1, kind);
-        AddReference(document, properties, kind, CreatePart(document, kind, shown));
+        AddReference(document, properties, kind, CreatePart(document, kind, shown).id);
     }
 }
 
@@ -397,13 +374,13 @@ Story& HeaderFooterStory(Document& document, size_t section, HeaderFooterKind ki
     SectionProperties(document, section);  // raises for a section the document lacks
     if (const std::optional<std::string> shown = ShownPart(document, section, kind))
         return document.PartStory(*shown);
-    std::string part;
+    NewPart part;
     {
         const SectionEdit edit(document, 0);
         part = CreatePart(document, kind, std::nullopt);
-        AddReference(document, SectionProperties(document, 0), kind, part);
+        AddReference(document, SectionProperties(document, 0), kind, part.id);
     }
-    return document.PartStory(part);
+    return document.PartStory(part.name);
 }
 
 void AddPageNumber(Document& document, size_t section, HeaderFooterKind kind, PageNumberAlignment alignment,
@@ -441,7 +418,7 @@ int StartingNumber(Document& document, size_t section)
 {
     const xml::WordXml& names = Names(document);
     const std::optional<std::string> start = names.Value(names.Child(SectionProperties(document, section), "pgNumType"), "start");
-    return start ? std::atoi(start->c_str()) : 1;
+    return start ? xml::Number(*start) : 1;
 }
 
 void SetStartingNumber(Document& document, size_t section, int number)

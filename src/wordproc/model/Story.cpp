@@ -1,5 +1,6 @@
 #include "wordproc/model/Story.h"
 
+#include "wordproc/model/ControlCharacters.h"
 #include "wordproc/model/Inline.h"
 
 #include <algorithm>
@@ -26,14 +27,14 @@ pugi::xml_node PartRoot(pugi::xml_node node)
 // fields open before it (see StoryUnit::fieldsAtStart); other items leave fields alone.
 void FollowField(const xml::WordXml& names, const InlineItem& item, std::vector<bool>& fields)
 {
-    if (item.kind != InlineItem::Kind::Character || item.character < QChar(19) || item.character > QChar(21) ||
+    if (item.kind != InlineItem::Kind::Character || item.character < QChar(control::kFieldBegin) || item.character > QChar(control::kFieldEnd) ||
         !names.Is(item.node, "fldChar"))
         return;
-    if (item.character == QChar(19))
+    if (item.character == QChar(control::kFieldBegin))
         fields.push_back(true);
     else if (fields.empty())
         return;  // a separator or end without its begin
-    else if (item.character == QChar(20))
+    else if (item.character == QChar(control::kFieldSeparator))
         fields.back() = false;
     else
         fields.pop_back();
@@ -513,7 +514,7 @@ QString Story::Text(int start, int end)
         if (unit.kind == StoryUnit::Kind::RowEnd) {
             unitText = QStringLiteral("\a");
         } else {
-            unitText = InlineText(names_, unit.node) + (unit.cellEnd ? QChar('\a') : QChar('\r'));
+            unitText = InlineText(names_, unit.node) + QChar(unit.cellEnd ? control::kCellEnd : control::kParagraphMark);
         }
         const int unitStart = index_.Start(i);
         const int from = std::max(start - unitStart, 0);

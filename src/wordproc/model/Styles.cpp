@@ -1,6 +1,8 @@
 #include "wordproc/model/Styles.h"
 
 #include "wordproc/package/Relationships.h"
+#include "wordproc/xml/Prefixes.h"
+#include "wordproc/xml/Text.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -8,9 +10,6 @@
 namespace praxel::wordproc::model {
 
 namespace {
-
-constexpr const char* kStylesContentType =
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml";
 
 struct HeadingLook {
     int size;    // half-points
@@ -126,16 +125,20 @@ QString Styles::BuiltinName(int number)
     }
 }
 
-pugi::xml_node Styles::Root()
+std::string Styles::EnsurePart()
 {
     if (partName_.empty()) {
-        // A document without a styles part gets one.
         partName_ = Relationships::ResolveTarget(mainPart_, "styles.xml");
-        package_.CreateXml(partName_, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                                                  "<w:styles xmlns:w=\"") + xml::kWordNs + "\"/>");
-        Relationships(package_, mainPart_).Add(reltype::kStyles, "styles.xml");
-        ContentTypes(package_).SetOverride(partName_, kStylesContentType);
+        Relationships(package_, mainPart_)
+            .AddPart(reltype::kStyles, partName_, xml::EmptyWordPart("styles"), contenttype::kStyles);
     }
+    return partName_;
+}
+
+pugi::xml_node Styles::Root()
+{
+    if (partName_.empty())
+        return {};
     pugi::xml_node root = package_.Xml(partName_).document_element();
     names_ = xml::WordXml(root);
     return root;
@@ -210,25 +213,12 @@ std::string Styles::EnsureBuiltin(int number)
                              id + "\">" + definition.body + "</w:style>";
     if (!fragment.load_buffer(text.data(), text.size()))
         throw std::logic_error("A built-in style definition is not well-formed.");
-    pugi::xml_node root = Root();
-    pugi::xml_node style = root.append_copy(fragment.document_element());
+    EnsurePart();
+    pugi::xml_node style = Root().append_copy(fragment.document_element());
     style.remove_attribute("xmlns:w");
-    const std::string prefix = names_.Name("");
-    if (prefix != "w:") {
-        const auto rename = [&](auto& self, pugi::xml_node node) -> void {
-            std::string nodeName = node.name();
-            if (nodeName.starts_with("w:"))
-                node.set_name((prefix + nodeName.substr(2)).c_str());
-            for (pugi::xml_attribute attribute : node.attributes()) {
-                std::string attributeName = attribute.name();
-                if (attributeName.starts_with("w:"))
-                    attribute.set_name((prefix + attributeName.substr(2)).c_str());
-            }
-            for (pugi::xml_node child : node.children())
-                self(self, child);
-        };
-        rename(rename, style);
-    }
+    const std::string prefix = names_.Name("");  // "w:", or "" for a default namespace
+    if (prefix != "w:")
+        xml::RenamePrefixes(style, {{"w", prefix.substr(0, prefix.size() - (prefix.empty() ? 0 : 1))}});
     return id;
 }
 
@@ -240,7 +230,7 @@ std::optional<int> Styles::OutlineLevel(const std::string& id)
         if (!style)
             return std::nullopt;
         if (const auto level = names_.ChildVal(names_.Child(style, "pPr"), "outlineLvl")) {
-            const int value = std::atoi(level->c_str());
+            const int value = xml::Number(*level);
             return value >= 0 && value <= 8 ? std::optional<int>(value) : std::nullopt;
         }
         current = names_.ChildVal(style, "basedOn").value_or("");

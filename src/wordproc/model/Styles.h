@@ -29,8 +29,12 @@ inline constexpr int kPlainText = -91;
 
 class Styles {
 public:
-    // The styles part is the one the main part refers to; it is created when first needed.
+    // The styles part is the one the main part refers to. Lookups in a document without
+    // one find nothing; EnsureBuiltin and EnsurePart create it.
     Styles(Package& package, std::string mainPart);
+
+    // The name of the styles part, created (empty, and related) when the document has none.
+    std::string EnsurePart();
 
     // The style name of a built-in number ("heading 1"); empty for numbers not known.
     static QString BuiltinName(int number);
@@ -59,6 +63,7 @@ public:
     const xml::WordXml& Names();
 
 private:
+    // The styles part's root; null while the document has none.
     pugi::xml_node Root();
     pugi::xml_node FindById(const std::string& id);
     std::string NewId(const std::string& wanted);

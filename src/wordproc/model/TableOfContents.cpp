@@ -8,6 +8,7 @@
 #include "wordproc/model/Sections.h"
 #include "wordproc/model/Styles.h"
 #include "wordproc/model/UniqueIds.h"
+#include "wordproc/xml/Text.h"
 
 #include <QRegularExpression>
 
@@ -35,20 +36,6 @@ struct Heading {
     QString bookmark;
 };
 
-// The paragraph's text as shown: field codes left out, tabs kept.
-QString VisibleText(const xml::WordXml& names, pugi::xml_node paragraph)
-{
-    QString text;
-    ForEachInline(names, paragraph, [&](const InlineItem& item) {
-        if (item.kind == InlineItem::Kind::Text && names.Is(item.node, "t"))
-            text += ItemText(item.node);
-        else if (item.kind == InlineItem::Kind::Character && item.character == QChar('\t'))
-            text += QChar('\t');
-        return true;
-    });
-    return text;
-}
-
 pugi::xml_node ParagraphOf(const xml::WordXml& names, pugi::xml_node node)
 {
     while (node && !names.Is(node, "p"))
@@ -61,7 +48,7 @@ int TextWidth(Document& document, int position)
     const xml::WordXml& names = document.Main().Names();
     pugi::xml_node properties = SectionPropertiesAt(document, position);
     const auto twips = [&](pugi::xml_node node, std::string_view local) {
-        return std::atoi(names.Value(node, local).value_or("0").c_str());
+        return xml::Number(names.Value(node, local).value_or("0"));
     };
     pugi::xml_node size = names.Child(properties, "pgSz");
     pugi::xml_node margins = names.Child(properties, "pgMar");
@@ -235,7 +222,7 @@ void SetPageRefResult(const xml::WordXml& names, pugi::xml_node paragraph, const
     while (end < runs.size() && !RunHas(names, runs[end], "end"))
         ++end;
     if (end >= runs.size())
-        throw std::runtime_error("A contents entry's page number field never ends.");
+        throw DocumentError("A contents entry's page number field never ends.");
     for (size_t i = separator + 1; i < end; ++i)
         runs[i].parent().remove_child(runs[i]);
     pugi::xml_node after = runs[separator];

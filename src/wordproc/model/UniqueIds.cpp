@@ -2,10 +2,9 @@
 
 #include "wordproc/model/Document.h"
 #include "wordproc/package/Relationships.h"
+#include "wordproc/xml/Text.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -15,25 +14,7 @@ namespace {
 
 constexpr std::uint32_t kParagraphIdLimit = 0x80000000u;
 
-const char* LocalName(const char* qualified)
-{
-    const char* colon = std::strchr(qualified, ':');
-    return colon ? colon + 1 : qualified;
-}
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-long long Number(const char* text, int base = 10)
-{
-    long long value = 0;
-    const char* end = text + std::strlen(text);
-    const auto result = std::from_chars(text, end, value, base);
-    return result.ec == std::errc() ? value : 0;
-}
+using xml::Lower;
 
 // The parts whose content holds ids: the main part and those it refers to for headers,
 // footers, notes and comments.
@@ -82,22 +63,21 @@ void UniqueIds::ReadPart(const std::string& partName, bool mainText)
         {
             if (node.type() != pugi::node_element)
                 return true;
-            const char* local = LocalName(node.name());
-            if (std::strcmp(local, "docPr") == 0) {
-                ids->drawing_ = std::max(ids->drawing_, Number(node.attribute("id").value()));
-            } else if (std::strcmp(local, "bookmarkStart") == 0 || std::strcmp(local, "bookmarkEnd") == 0 ||
-                       std::strcmp(local, "permStart") == 0 || std::strcmp(local, "permEnd") == 0) {
+            const std::string_view local = xml::LocalName(node);
+            if (local == "docPr") {
+                ids->drawing_ = std::max(ids->drawing_, xml::Number<long long>(node.attribute("id").value()));
+            } else if (local == "bookmarkStart" || local == "bookmarkEnd" || local == "permStart" || local == "permEnd") {
                 for (pugi::xml_attribute attribute : node.attributes()) {
-                    const char* name = LocalName(attribute.name());
-                    if (std::strcmp(name, "id") == 0)
-                        ids->marker_ = std::max(ids->marker_, Number(attribute.value()));
-                    else if (!mainText && std::strcmp(name, "name") == 0 && std::strcmp(local, "bookmarkStart") == 0)
+                    const std::string_view name = xml::LocalName(attribute);
+                    if (name == "id")
+                        ids->marker_ = std::max(ids->marker_, xml::Number<long long>(attribute.value()));
+                    else if (!mainText && name == "name" && local == "bookmarkStart")
                         ids->otherBookmarks_.insert(QString::fromUtf8(attribute.value()).toCaseFolded());
                 }
-            } else if (std::strcmp(local, "p") == 0) {
+            } else if (local == "p") {
                 for (pugi::xml_attribute attribute : node.attributes())
-                    if (std::strcmp(LocalName(attribute.name()), "paraId") == 0) {
-                        const long long value = Number(attribute.value(), 16);
+                    if (xml::LocalName(attribute) == "paraId") {
+                        const long long value = xml::Number<long long>(attribute.value(), 0, 16);
                         if (value > 0 && value < kParagraphIdLimit)
                             ids->paragraph_ = std::max(ids->paragraph_, static_cast<std::uint32_t>(value));
                     }

@@ -1,5 +1,7 @@
 #include "wordproc/model/Words.h"
 
+#include "wordproc/model/ControlCharacters.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -14,8 +16,8 @@ namespace {
 bool IsTrailingSpace(QChar c)
 {
     return c == QChar(' ') || c == QChar('\t') || c == QChar(0x00A0) || c == QChar(0x3000) ||
-           (c.isSpace() && c != QChar('\r') && c != QChar('\n') && c != QChar('\a') && c != QChar('\v') &&
-            c != QChar('\f'));
+           (c.isSpace() && c != QChar(control::kParagraphMark) && c != QChar('\n') && c != QChar(control::kCellEnd) &&
+            c != QChar(control::kLineBreak) && c != QChar(control::kPageBreak));
 }
 
 bool AllTrailingSpace(const QString& text, int start, int end)
@@ -49,7 +51,8 @@ std::vector<std::pair<int, int>> WordSpans(const QString& text)
         const int end = boundaries[i + 1];
         if (!words.empty() && AllTrailingSpace(text, start, end) && words.back().second == start &&
             !AllTrailingSpace(text, words.back().first, words.back().second) &&
-            text[words.back().second - 1] != QChar('\r') && text[words.back().second - 1] != QChar('\a'))
+            text[words.back().second - 1] != QChar(control::kParagraphMark) &&
+            text[words.back().second - 1] != QChar(control::kCellEnd))
             words.back().second = end;
         else
             words.emplace_back(start, end);

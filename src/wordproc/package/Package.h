@@ -5,6 +5,8 @@
 // stayed as they were read keep their compressed data (pictures and embedded fonts are
 // not compressed again).
 
+#include "wordproc/EngineError.h"
+
 #include <pugixml.hpp>
 
 #include <QString>
@@ -21,9 +23,9 @@
 namespace praxel::wordproc {
 
 // A package that cannot be read or written: not a zip, damaged, too large, disk full.
-class PackageError : public std::runtime_error {
+class PackageError : public EngineError {
 public:
-    using std::runtime_error::runtime_error;
+    using EngineError::EngineError;
 };
 
 // Part names are zip entry names, without a leading slash ("word/document.xml").

@@ -1,48 +1,117 @@
 #include "wordproc/package/Relationships.h"
 
+#include "wordproc/xml/Text.h"
+
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 
 namespace praxel::wordproc {
 
 namespace {
 
-constexpr const char* kRelationshipsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
-
-std::string Folder(const std::string& part)
+std::string XmlDeclaration()
 {
-    const auto slash = part.rfind('/');
-    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
-}
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-bool SameNoCase(const char* a, const std::string& b)
-{
-    return Lower(a) == Lower(b);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 }
 
 }  // namespace
+
+// ---- content types ----
+
+std::string ContentTypes::Extension(const std::string& partName)
+{
+    const size_t slash = partName.rfind('/');
+    const size_t dot = partName.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    return xml::Lower(partName.substr(dot + 1));
+}
+
+pugi::xml_node ContentTypes::Root() const
+{
+    return package_.Xml(Package::kContentTypesName).document_element();
+}
+
+ContentTypes::Index& ContentTypes::Indexed() const
+{
+    if (index_)
+        return *index_;
+    index_.emplace();
+    for (pugi::xml_node node : Root().children("Override"))
+        index_->overrides.emplace(xml::Lower(node.attribute("PartName").value()), node);
+    for (pugi::xml_node node : Root().children("Default"))
+        index_->defaults.emplace(xml::Lower(node.attribute("Extension").value()), node);
+    return *index_;
+}
+
+std::optional<std::string> ContentTypes::DefaultOf(const std::string& extension) const
+{
+    const auto found = Indexed().defaults.find(xml::Lower(extension));
+    if (found == Indexed().defaults.end())
+        return std::nullopt;
+    return std::string(found->second.attribute("ContentType").value());
+}
+
+std::string ContentTypes::Of(const std::string& partName) const
+{
+    const auto found = Indexed().overrides.find(xml::Lower("/" + partName));
+    if (found != Indexed().overrides.end())
+        return found->second.attribute("ContentType").value();
+    return DefaultOf(Extension(partName)).value_or(std::string());
+}
+
+void ContentTypes::SetOverride(const std::string& partName, const std::string& contentType)
+{
+    const std::string slashed = "/" + partName;
+    pugi::xml_node& node = Indexed().overrides[xml::Lower(slashed)];
+    if (!node) {
+        node = Root().append_child("Override");
+        node.append_attribute("PartName") = slashed.c_str();
+        node.append_attribute("ContentType");
+    }
+    node.attribute("ContentType").set_value(contentType.c_str());
+}
+
+void ContentTypes::RemoveOverride(const std::string& partName)
+{
+    const auto found = Indexed().overrides.find(xml::Lower("/" + partName));
+    if (found == Indexed().overrides.end())
+        return;
+    Root().remove_child(found->second);
+    Indexed().overrides.erase(found);
+}
+
+void ContentTypes::EnsureDefault(const std::string& extension, const std::string& contentType)
+{
+    pugi::xml_node& node = Indexed().defaults[xml::Lower(extension)];
+    if (node)
+        return;
+    node = Root().prepend_child("Default");
+    node.append_attribute("Extension") = extension.c_str();
+    node.append_attribute("ContentType") = contentType.c_str();
+}
+
+// ---- relationships ----
 
 Relationships::Relationships(Package& package, std::string sourcePart)
     : package_(package), source_(std::move(sourcePart))
 {
 }
 
+std::string Relationships::FolderOf(const std::string& part)
+{
+    const auto slash = part.rfind('/');
+    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+}
+
 std::string Relationships::RelsPartName(const std::string& sourcePart)
 {
-    const std::string folder = Folder(sourcePart);
+    const std::string folder = FolderOf(sourcePart);
     return folder + "_rels/" + sourcePart.substr(folder.size()) + ".rels";
 }
 
 std::string Relationships::ResolveTarget(const std::string& sourcePart, const std::string& target)
 {
-    std::string path = !target.empty() && target[0] == '/' ? target.substr(1) : Folder(sourcePart) + target;
+    std::string path = !target.empty() && target[0] == '/' ? target.substr(1) : FolderOf(sourcePart) + target;
     std::vector<std::string> segments;
     size_t begin = 0;
     while (begin <= path.size()) {
@@ -62,6 +131,23 @@ std::string Relationships::ResolveTarget(const std::string& sourcePart, const st
     return joined;
 }
 
+std::string Relationships::TargetFor(const std::string& fromPart, const std::string& toPart)
+{
+    const std::string from = FolderOf(fromPart);
+    if (toPart.starts_with(from))
+        return toPart.substr(from.size());
+    // Climb to the folders' common start, then down to the part.
+    size_t common = 0;
+    for (size_t i = 0; i < from.size() && i < toPart.size() && from[i] == toPart[i]; ++i)
+        if (from[i] == '/')
+            common = i + 1;
+    std::string result;
+    for (size_t i = common; i < from.size(); ++i)
+        if (from[i] == '/')
+            result += "../";
+    return result + toPart.substr(common);
+}
+
 pugi::xml_node Relationships::Root() const
 {
     const std::string name = RelsPartName(source_);
@@ -70,33 +156,60 @@ pugi::xml_node Relationships::Root() const
     return package_.Xml(name).document_element();
 }
 
+pugi::xml_node Relationships::EnsureRoot()
+{
+    const std::string name = RelsPartName(source_);
+    if (!package_.Has(name))
+        package_.CreateXml(name, XmlDeclaration() + "<Relationships xmlns=\"" + xml::kPackageRelationshipsNs + "\"/>");
+    return package_.Xml(name).document_element();
+}
+
+Relationships::Index& Relationships::Indexed() const
+{
+    if (index_)
+        return *index_;
+    index_.emplace();
+    index_->highest = 0;
+    for (pugi::xml_node node : Root().children("Relationship")) {
+        const std::string_view id = node.attribute("Id").value();
+        index_->byId.emplace(std::string(id), node);
+        if (id.starts_with("rId"))
+            index_->highest = std::max(index_->highest, xml::Number(id.substr(3)));
+    }
+    return *index_;
+}
+
+Relationship Relationships::Read(pugi::xml_node node) const
+{
+    Relationship relationship;
+    relationship.id = node.attribute("Id").value();
+    relationship.type = node.attribute("Type").value();
+    relationship.target = node.attribute("Target").value();
+    relationship.external = xml::Lower(node.attribute("TargetMode").value()) == "external";
+    return relationship;
+}
+
 std::vector<Relationship> Relationships::All() const
 {
     std::vector<Relationship> result;
-    for (pugi::xml_node node : Root().children("Relationship")) {
-        Relationship relationship;
-        relationship.id = node.attribute("Id").value();
-        relationship.type = node.attribute("Type").value();
-        relationship.target = node.attribute("Target").value();
-        relationship.external = SameNoCase(node.attribute("TargetMode").value(), "External");
-        result.push_back(std::move(relationship));
-    }
+    for (pugi::xml_node node : Root().children("Relationship"))
+        result.push_back(Read(node));
     return result;
 }
 
 std::optional<Relationship> Relationships::FindById(const std::string& id) const
 {
-    for (Relationship& relationship : All())
-        if (relationship.id == id)
-            return relationship;
-    return std::nullopt;
+    const auto found = Indexed().byId.find(id);
+    if (found == Indexed().byId.end())
+        return std::nullopt;
+    return Read(found->second);
 }
 
 std::optional<Relationship> Relationships::FindByType(const std::string& type) const
 {
-    for (Relationship& relationship : All())
-        if (relationship.type == type)
-            return relationship;
+    for (pugi::xml_node node : Root().children("Relationship"))
+        if (type == node.attribute("Type").value())
+            return Read(node);
     return std::nullopt;
 }
 
@@ -108,86 +221,81 @@ std::optional<std::string> Relationships::TargetPartOfType(const std::string& ty
     return std::nullopt;
 }
 
-std::string Relationships::Add(const std::string& type, const std::string& target)
+std::optional<std::string> Relationships::PartOf(const std::string& id) const
 {
-    const std::string name = RelsPartName(source_);
-    if (!package_.Has(name))
-        package_.CreateXml(name, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                                             "<Relationships xmlns=\"") + kRelationshipsNs + "\"/>");
-    pugi::xml_node root = package_.Xml(name).document_element();
-    int number = 1;
-    for (;;) {
-        const std::string candidate = "rId" + std::to_string(number);
-        if (!root.find_child_by_attribute("Relationship", "Id", candidate.c_str()))
-            break;
-        ++number;
-    }
-    const std::string id = "rId" + std::to_string(number);
-    pugi::xml_node node = root.append_child("Relationship");
-    node.append_attribute("Id") = id.c_str();
-    node.append_attribute("Type") = type.c_str();
-    node.append_attribute("Target") = target.c_str();
-    return id;
+    const std::optional<Relationship> relationship = FindById(id);
+    if (!relationship || relationship->external)
+        return std::nullopt;
+    std::string part = ResolveTarget(source_, relationship->target);
+    if (!package_.Has(part))
+        return std::nullopt;
+    return part;
+}
+
+int Relationships::NextNumber() const
+{
+    return Indexed().highest + 1;
+}
+
+std::string Relationships::Add(const std::string& type, const std::string& target, bool external)
+{
+    Relationship relationship{"rId" + std::to_string(NextNumber()), type, target, external};
+    Add(relationship);
+    return relationship.id;
+}
+
+void Relationships::Add(const Relationship& relationship)
+{
+    pugi::xml_node node = EnsureRoot().append_child("Relationship");
+    node.append_attribute("Id") = relationship.id.c_str();
+    node.append_attribute("Type") = relationship.type.c_str();
+    node.append_attribute("Target") = relationship.target.c_str();
+    if (relationship.external)
+        node.append_attribute("TargetMode") = "External";
+    Index& index = Indexed();
+    index.byId.emplace(relationship.id, node);
+    if (std::string_view(relationship.id).starts_with("rId"))
+        index.highest = std::max(index.highest, xml::Number(std::string_view(relationship.id).substr(3)));
+}
+
+std::string Relationships::AddPart(const std::string& type, const std::string& partName, const std::string& xmlText,
+                                   const std::string& contentType)
+{
+    package_.CreateXml(partName, xmlText);
+    ContentTypes(package_).SetOverride(partName, contentType);
+    return Add(type, TargetFor(source_, partName));
 }
 
 void Relationships::Remove(const std::string& id)
 {
-    pugi::xml_node root = Root();
-    if (pugi::xml_node node = root.find_child_by_attribute("Relationship", "Id", id.c_str()))
-        root.remove_child(node);
+    const auto found = Indexed().byId.find(id);
+    if (found == Indexed().byId.end())
+        return;
+    Root().remove_child(found->second);
+    Indexed().byId.erase(found);
 }
 
-std::string ContentTypes::Of(const std::string& partName) const
+bool Relationships::Unrelate(const std::string& part)
 {
-    pugi::xml_node root = package_.Xml(Package::kContentTypesName).document_element();
-    const std::string slashed = "/" + partName;
-    for (pugi::xml_node node : root.children("Override"))
-        if (SameNoCase(node.attribute("PartName").value(), slashed))
-            return node.attribute("ContentType").value();
-    const auto dot = partName.rfind('.');
-    const std::string extension = dot == std::string::npos ? std::string() : partName.substr(dot + 1);
-    for (pugi::xml_node node : root.children("Default"))
-        if (SameNoCase(node.attribute("Extension").value(), extension))
-            return node.attribute("ContentType").value();
-    return {};
-}
-
-void ContentTypes::SetOverride(const std::string& partName, const std::string& contentType)
-{
-    pugi::xml_node root = package_.Xml(Package::kContentTypesName).document_element();
-    const std::string slashed = "/" + partName;
-    for (pugi::xml_node node : root.children("Override")) {
-        if (SameNoCase(node.attribute("PartName").value(), slashed)) {
-            node.attribute("ContentType").set_value(contentType.c_str());
-            return;
-        }
+    for (const Relationship& relationship : All())
+        if (!relationship.external && ResolveTarget(source_, relationship.target) == part)
+            Remove(relationship.id);
+    for (const std::string& name : package_.Names()) {
+        if (!name.ends_with(".rels") || name == RelsPartName(part))
+            continue;
+        // The part a .rels part belongs to: "word/_rels/document.xml.rels" -> "word/document.xml".
+        const size_t rels = name.rfind("_rels/");
+        if (rels == std::string::npos)
+            continue;
+        const std::string owner = name.substr(0, rels) + name.substr(rels + 6, name.size() - rels - 6 - 5);
+        for (const Relationship& relationship : Relationships(package_, owner).All())
+            if (!relationship.external && ResolveTarget(owner, relationship.target) == part)
+                return false;
     }
-    pugi::xml_node node = root.append_child("Override");
-    node.append_attribute("PartName") = slashed.c_str();
-    node.append_attribute("ContentType") = contentType.c_str();
-}
-
-void ContentTypes::RemoveOverride(const std::string& partName)
-{
-    pugi::xml_node root = package_.Xml(Package::kContentTypesName).document_element();
-    const std::string slashed = "/" + partName;
-    for (pugi::xml_node node : root.children("Override")) {
-        if (SameNoCase(node.attribute("PartName").value(), slashed)) {
-            root.remove_child(node);
-            return;
-        }
-    }
-}
-
-void ContentTypes::EnsureDefault(const std::string& extension, const std::string& contentType)
-{
-    pugi::xml_node root = package_.Xml(Package::kContentTypesName).document_element();
-    for (pugi::xml_node node : root.children("Default"))
-        if (SameNoCase(node.attribute("Extension").value(), extension))
-            return;
-    pugi::xml_node node = root.prepend_child("Default");
-    node.append_attribute("Extension") = extension.c_str();
-    node.append_attribute("ContentType") = contentType.c_str();
+    package_.Remove(RelsPartName(part));
+    package_.Remove(part);
+    ContentTypes(package_).RemoveOverride(part);
+    return true;
 }
 
 }  // namespace praxel::wordproc

@@ -1,7 +1,9 @@
 #include "wordproc/view/DocumentBuilder.h"
 
+#include "wordproc/model/ControlCharacters.h"
 #include "wordproc/model/Inline.h"
 #include "wordproc/package/Relationships.h"
+#include "wordproc/xml/Text.h"
 
 #include <QColor>
 #include <QRegularExpression>
@@ -18,29 +20,11 @@ namespace {
 
 using model::InlineItem;
 
-// The local name of any element, whatever its prefix.
-std::string_view LocalName(pugi::xml_node node)
-{
-    const std::string_view name = node.name();
-    const size_t colon = name.find(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-// The value of the first attribute whose local name is local ("r:embed" for "embed").
-std::string AttributeByLocal(pugi::xml_node node, std::string_view local)
-{
-    for (pugi::xml_attribute attribute : node.attributes()) {
-        const std::string_view name = attribute.name();
-        const size_t colon = name.find(':');
-        if ((colon == std::string_view::npos ? name : name.substr(colon + 1)) == local)
-            return attribute.value();
-    }
-    return {};
-}
+using xml::AttributeByLocal;
 
 pugi::xml_node FindDescendant(pugi::xml_node root, std::string_view local)
 {
-    return root.find_node([&](pugi::xml_node node) { return LocalName(node) == local; });
+    return root.find_node([&](pugi::xml_node node) { return xml::LocalName(node) == local; });
 }
 
 // The children named partName of container, looking through content controls and custom
@@ -63,7 +47,7 @@ std::vector<pugi::xml_node> Parts(const xml::WordXml& names, pugi::xml_node cont
 int IntValue(const xml::WordXml& names, pugi::xml_node node, std::string_view local, int fallback)
 {
     const std::optional<std::string> value = names.Value(node, local);
-    return value && !value->empty() ? std::atoi(value->c_str()) : fallback;
+    return value && !value->empty() ? xml::Number(*value) : fallback;
 }
 
 QColor HighlightColour(const QString& name)
@@ -271,7 +255,7 @@ void DocumentBuilder::HeaderBand(Place& place, pugi::xml_node sectionProperties)
             for (pugi::xml_node reference : sections_[i].children()) {
                 if (names.LocalName(reference) != kind || names.Value(reference, "type").value_or("default") != "default")
                     continue;
-                const std::string id = AttributeByLocal(reference, "id");
+                const std::string id = AttributeByLocal(reference, "id").value();
                 const auto relationship = Relationships(document_.GetPackage(), document_.MainPartName()).FindById(id);
                 if (relationship && !relationship->external)
                     return Relationships::ResolveTarget(document_.MainPartName(), relationship->target);
@@ -494,13 +478,13 @@ std::vector<MapSegment> DocumentBuilder::Inlines(QTextCursor& cursor, model::Sto
         const bool inCode = std::find(fields.begin(), fields.end(), true) != fields.end();
         if (fieldCharacter) {
             const QChar c = item.character;
-            if (c == QChar(19))
+            if (c == QChar(model::control::kFieldBegin))
                 fields.push_back(true);
-            else if (c == QChar(20) && !fields.empty())
+            else if (c == QChar(model::control::kFieldSeparator) && !fields.empty())
                 fields.back() = false;
-            else if (c == QChar(21) && !fields.empty())
+            else if (c == QChar(model::control::kFieldEnd) && !fields.empty())
                 fields.pop_back();
-            hide(offset, item.length, c == QChar(21));
+            hide(offset, item.length, c == QChar(model::control::kFieldEnd));
         } else if (inCode || names.Is(item.node, "instrText") || names.Is(item.node, "delInstrText")) {
             hide(offset, item.length, false);
         } else {
@@ -509,7 +493,7 @@ std::vector<MapSegment> DocumentBuilder::Inlines(QTextCursor& cursor, model::Sto
                 hide(offset, item.length, false);
             } else if (item.kind == InlineItem::Kind::Text) {
                 cursor.insertText(model::ItemText(item.node), format);
-            } else if (item.character == QChar(1)) {
+            } else if (item.character == QChar(model::control::kPicture)) {
                 InsertPicture(cursor, item.node, format);
             } else if (item.character == QChar(12)) {
                 cursor.insertText(QString(QChar::ObjectReplacementCharacter), BreakFormat(QStringLiteral("分页符")));
@@ -535,9 +519,9 @@ void DocumentBuilder::InsertPicture(QTextCursor& cursor, pugi::xml_node element,
         height = scale_.Pixels(std::atof(extent.attribute("cy").value()) / 12700.0);
     }
     if (pugi::xml_node blip = FindDescendant(element, "blip"))
-        id = AttributeByLocal(blip, "embed");
+        id = AttributeByLocal(blip, "embed").value();
     else if (pugi::xml_node data = FindDescendant(element, "imagedata"))
-        id = AttributeByLocal(data, "id");
+        id = AttributeByLocal(data, "id").value();
     if (width <= 0 || height <= 0) {
         // Old-style pictures give their size in a CSS-like style.
         const QString style = QString::fromUtf8(FindDescendant(element, "shape").attribute("style").value());

@@ -1,6 +1,7 @@
 #include "wordproc/view/DocumentEditor.h"
 #include "wordproc/view/Metafile.h"
 
+#include "wordproc/model/ControlCharacters.h"
 #include "wordproc/model/Editing.h"
 #include "wordproc/model/FormatTargets.h"
 #include "wordproc/model/Formatting.h"
@@ -523,7 +524,7 @@ bool DocumentEditor::Backspace()
     if (start >= caret)
         start = caret - 1;
     model::Story& story = document_->Main();
-    if (story.Text(start, caret).contains(QChar('\a')))
+    if (story.Text(start, caret).contains(QChar(model::control::kCellEnd)))
         return Refuse(QStringLiteral("单元格和表格行的结束标记不能删除。"));
     return Perform(start, caret, [&]() {
         model::DeleteRange(story, start, caret);
@@ -544,7 +545,7 @@ bool DocumentEditor::DeleteForward()
     int end = ToEngine(cursor.position());
     if (end <= caret)
         end = caret + 1;
-    if (story.Text(caret, end).contains(QChar('\a')))
+    if (story.Text(caret, end).contains(QChar(model::control::kCellEnd)))
         return Refuse(QStringLiteral("单元格和表格行的结束标记不能删除。"));
     const model::Story::Location here = story.Locate(caret);
     if (here.offset == story.Unit(here.unit).length - 1 && here.unit + 1 < story.UnitCount() &&
@@ -633,7 +634,7 @@ bool DocumentEditor::InsertRichText(int position, const QMimeData& data, int& ca
             const QTextFragment piece = fragment.fragment();
             QString text = piece.text();
             text.replace(QChar::ObjectReplacementCharacter, QString());
-            text.replace(QChar::LineSeparator, QChar('\v'));
+            text.replace(QChar::LineSeparator, QChar(model::control::kLineBreak));
             if (text.isEmpty())
                 continue;
             const int from = caret;

@@ -1,5 +1,7 @@
 #include "wordproc/xml/WordXml.h"
 
+#include "wordproc/xml/Prefixes.h"
+
 #include <cstring>
 
 namespace praxel::wordproc::xml {
@@ -35,22 +37,14 @@ const std::span<const std::string_view> kSectionPropertyOrder(kSectionProperties
 const std::span<const std::string_view> kStylePropertyOrder(kStyleProperties);
 const std::span<const std::string_view> kListLevelPropertyOrder(kListLevelProperties);
 
-WordXml::WordXml(pugi::xml_node root) : prefix_("w")
+std::string EmptyWordPart(std::string_view local)
 {
-    for (pugi::xml_attribute attribute : root.attributes()) {
-        const std::string_view name = attribute.name();
-        const std::string_view value = attribute.value();
-        if (value != kWordNs && value != kWordStrictNs)
-            continue;
-        if (name == "xmlns") {
-            prefix_.clear();
-            return;
-        }
-        if (name.substr(0, 6) == "xmlns:") {
-            prefix_ = std::string(name.substr(6));
-            return;
-        }
-    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:" + std::string(local) +
+           " xmlns:w=\"" + kWordNs + "\"/>";
+}
+
+WordXml::WordXml(pugi::xml_node root) : prefix_(PrefixOfAny(root, {kWordNs, kWordStrictNs}).value_or("w"))
+{
 }
 
 std::string WordXml::Name(std::string_view local) const

@@ -3,6 +3,8 @@
 // prefix of their own choosing (almost always "w"); WordXml learns it from the part's
 // root element and builds and compares names with it.
 
+#include "wordproc/xml/Schemas.h"
+
 #include <pugixml.hpp>
 
 #include <QString>
@@ -14,9 +16,8 @@
 
 namespace praxel::wordproc::xml {
 
-inline constexpr const char* kWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-inline constexpr const char* kWordStrictNs = "http://purl.oclc.org/ooxml/wordprocessingml/main";
-inline constexpr const char* kRelationshipsNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+// The text of a new part holding only its root, w:local with the "w" prefix declared.
+std::string EmptyWordPart(std::string_view local);
 
 class WordXml {
 public:

@@ -19,7 +19,7 @@ void CheckSavedReadsBack(Document& document)
     std::shared_ptr<Document> again;
     try {
         again = Document::Open(path);
-    } catch (const wordproc::model::DocumentError&) {
+    } catch (const wordproc::EngineError&) {
         Require(false, "a saved document opens again");
     }
     Require(MainText(*again) == MainText(document), "a saved document keeps its text");
