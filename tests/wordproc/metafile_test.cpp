@@ -3,11 +3,17 @@
 
 #include "wordproc/view/Metafile.h"
 
+#include "wordproc/model/Document.h"
+#include "wordproc/view/DocumentBuilder.h"
+#include "wordproc/view/DocumentEditor.h"
+
+#include "support/DocxFixture.h"
 #include "support/MetafileBytes.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +111,27 @@ TEST(Metafile, DamagedBytesGiveANullImageOrAPictureWithinBounds)
             EXPECT_TRUE(image.width() <= 200 && image.height() <= 200) << at;
         }
     }
+}
+
+// Where the view loads a document's pictures: a metafile part is drawn, a damaged one
+// keeps the grey box.
+TEST(Metafile, ViewLoadsMetafilePartsAndKeepsTheGreyBoxForDamagedOnes)
+{
+    QTemporaryDir folder;
+    test::ZipEntries entries = test::DocxEntries(test::Para("x"));
+    entries.emplace_back("word/media/image1.wmf", test::SmallWmf());
+    entries.emplace_back("word/media/image2.emf", test::SmallEmf().substr(0, 108));
+    const auto document = model::Document::Open(test::WriteDocx(folder.path(), "in.docx", entries));
+    EngineTextDocument view(*document, nullptr);
+    const auto picture = [&view](const char* part) {
+        return view.resource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(kImageScheme) + part)).value<QImage>();
+    };
+    const QImage drawn = picture("word/media/image1.wmf");
+    ASSERT_EQ(drawn.size(), QSize(96, 96));
+    EXPECT_EQ(drawn.pixel(20, 20) & 0xFFFFFF, 0xFF0000u);
+    const QImage grey = picture("word/media/image2.emf");
+    ASSERT_EQ(grey.size(), QSize(32, 32));
+    EXPECT_EQ(grey.pixel(10, 10) & 0xFFFFFF, 0xE4E4E4u);
 }
 
 // The metafiles in the shared corpus's documents.
