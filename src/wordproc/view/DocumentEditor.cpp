@@ -1,4 +1,5 @@
 #include "wordproc/view/DocumentEditor.h"
+#include "wordproc/view/Metafile.h"
 
 #include "wordproc/model/ControlCharacters.h"
 #include "wordproc/model/Editing.h"
@@ -90,6 +91,21 @@ QByteArray OwnerMark(const model::Document& document)
     return QByteArray::number(reinterpret_cast<quintptr>(&document));
 }
 
+// A picture part's bytes as an image: a metafile drawn by our own reader, any other
+// format read by Qt; a null image when neither can.
+QImage ReadPicture(const std::string& stored)
+{
+    if (IsMetafile(stored))
+        return DrawMetafile(stored, kLargestPictureSide);
+    QByteArray bytes = QByteArray::fromStdString(stored);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && std::max(size.width(), size.height()) > kLargestPictureSide)
+        reader.setScaledSize(size.scaled(kLargestPictureSide, kLargestPictureSide, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
 bool IsTableUnit(const model::StoryUnit& unit)
 {
     return unit.table || unit.kind != model::StoryUnit::Kind::Paragraph;
@@ -115,17 +131,10 @@ QVariant EngineTextDocument::loadResource(int type, const QUrl& name)
         return QTextDocument::loadResource(type, name);
     const std::string part = text.mid(static_cast<int>(std::strlen(kImageScheme))).toStdString();
     QImage image;
-    if (!part.empty() && document_.GetPackage().Has(part)) {
-        QByteArray bytes = QByteArray::fromStdString(document_.GetPackage().Bytes(part));
-        QBuffer buffer(&bytes);
-        QImageReader reader(&buffer);
-        const QSize size = reader.size();
-        if (size.isValid() && std::max(size.width(), size.height()) > kLargestPictureSide)
-            reader.setScaledSize(size.scaled(kLargestPictureSide, kLargestPictureSide, Qt::KeepAspectRatio));
-        image = reader.read();
-    }
+    if (!part.empty() && document_.GetPackage().Has(part))
+        image = ReadPicture(document_.GetPackage().Bytes(part));
     if (image.isNull()) {
-        // A picture Qt cannot read (a metafile, a chart): a grey box keeps its place.
+        // A picture neither reader can draw (a chart, a damaged file): a grey box keeps its place.
         image = QImage(32, 32, QImage::Format_RGB32);
         image.fill(QColor(0xE4, 0xE4, 0xE4));
         QPainter painter(&image);

@@ -13,6 +13,7 @@
 #include "wordproc/model/RangeCopy.h"
 #include "support/DocxInput.h"
 #include "support/FuzzSupport.h"
+#include "support/MetafileBytes.h"
 #include "support/RichDocx.h"
 #include "../store/support/Bytes.h"
 
@@ -173,6 +174,12 @@ void DatabaseSeeds()
 
 }  // namespace
 
+void MetafileSeeds()
+{
+    Seed("metafile", "small.wmf", test::SmallWmf());
+    Seed("metafile", "small.emf", test::SmallEmf());
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -186,5 +193,6 @@ int main(int argc, char** argv)
     IniSeeds();
     RecordSeeds();
     DatabaseSeeds();
+    MetafileSeeds();
     return 0;
 }
