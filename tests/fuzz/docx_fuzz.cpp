@@ -11,14 +11,9 @@ using wordproc::model::Document;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString path = fuzz::ScratchPath("input.docx");
-    fuzz::WriteFile(path, fuzz::DocxBytes(fuzz::Input(data, size)));
-    std::shared_ptr<Document> document;
-    try {
-        document = Document::Open(path);
-    } catch (const wordproc::EngineError&) {
+    const std::shared_ptr<Document> document = fuzz::OpenDocxInput(fuzz::Input(data, size));
+    if (!document)
         return 0;
-    }
     fuzz::MainText(*document);
     fuzz::CheckSavedReadsBack(*document);
     return 0;

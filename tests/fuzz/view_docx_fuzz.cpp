@@ -15,14 +15,9 @@ using wordproc::view::DocumentEditor;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::EnsureWidgetApplication();
-    const QString path = fuzz::ScratchPath("input.docx");
-    fuzz::WriteFile(path, fuzz::DocxBytes(fuzz::Input(data, size)));
-    std::shared_ptr<Document> document;
-    try {
-        document = Document::Open(path);
-    } catch (const wordproc::EngineError&) {
+    const std::shared_ptr<Document> document = fuzz::OpenDocxInput(fuzz::Input(data, size));
+    if (!document)
         return 0;
-    }
     DocumentEditor editor(document);
     fuzz::CheckViewMatchesFreshBuild(editor, document);
     const int middle = document->Main().Length() / 2;

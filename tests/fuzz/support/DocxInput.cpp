@@ -1,5 +1,8 @@
 #include "support/DocxInput.h"
 
+#include "support/FuzzSupport.h"
+#include "wordproc/EngineError.h"
+
 #include <algorithm>
 
 namespace praxel::fuzz {
@@ -123,6 +126,17 @@ std::string PartsInput(const test::ZipEntries& entries)
         input += found->second;
     }
     return input;
+}
+
+std::shared_ptr<wordproc::model::Document> OpenDocxInput(std::string_view input)
+{
+    const QString path = ScratchPath(QStringLiteral("input.docx"));
+    WriteFile(path, DocxBytes(input));
+    try {
+        return wordproc::model::Document::Open(path);
+    } catch (const wordproc::EngineError&) {
+        return nullptr;
+    }
 }
 
 }  // namespace praxel::fuzz

@@ -6,6 +6,9 @@
 // reach the XML instead of breaking the zip's checksums.
 
 #include "support/RichDocx.h"
+#include "wordproc/model/Document.h"
+
+#include <memory>
 
 #include <string>
 #include <string_view>
@@ -22,6 +25,8 @@ test::RichDocx SmallDocument();
 
 // The .docx bytes of a fuzz input.
 std::string DocxBytes(std::string_view input);
+// The fuzz input opened as a .docx; null when the engine refuses it (an EngineError).
+std::shared_ptr<wordproc::model::Document> OpenDocxInput(std::string_view input);
 // The parts form of a package for seeds: its parts named by XmlPartNames,
 // joined by the separator (a missing part ends the list).
 std::string PartsInput(const test::ZipEntries& entries);
