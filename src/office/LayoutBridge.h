@@ -30,7 +30,8 @@ struct HeadingPages {
     // the contents moves no page.
     bool settled = false;
     // The office laid out the document as handed over, but for contents showing these
-    // numbers when settled; false when its own update of the contents changed more.
+    // numbers when settled (an empty number leaving its entry as it was); false when its
+    // own update of the contents changed more.
     bool asHandedOver = false;
 };
 

@@ -11,6 +11,10 @@
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
@@ -244,55 +248,73 @@ Desktop Connect(const QString& pipeName)
 
 namespace {
 
-// The page numbers of the bookmarks' pages, read from page-number fields put at each
-// bookmark: exact for any document, at a few calls to the office per bookmark.
-std::vector<QString> PageNumbersByFields(const LoadedDocument& document, const std::vector<QString>& bookmarks)
-{
-    Reference<css::container::XNameAccess> marks = document.As<css::text::XBookmarksSupplier>()->getBookmarks();
-    std::vector<Reference<css::text::XTextField>> fields;
+// Page-number fields put at each bookmark, read for the numbers of the bookmarks' pages:
+// exact for any document, at a few calls to the office per bookmark. They go again with
+// this object, leaving the document as it was read, ready for an export.
+class PageNumberFields {
+public:
+    PageNumberFields(const LoadedDocument& document, const std::vector<QString>& bookmarks) : document_(document)
     {
+        Reference<css::container::XNameAccess> marks = document.As<css::text::XBookmarksSupplier>()->getBookmarks();
         const ControllersLocked locked(document);
         for (const QString& name : bookmarks) {
             Reference<css::text::XTextContent> mark;
             if (marks->hasByName(ToOUString(name)))
                 marks->getByName(ToOUString(name)) >>= mark;
-            fields.push_back(mark.is() ? PageNumberFieldAt(document, mark->getAnchor()) : nullptr);
+            fields_.push_back(mark.is() ? PageNumberFieldAt(document, mark->getAnchor()) : nullptr);
         }
     }
-    LayOut(document);
-    // A field's number is set when its paragraph is formatted. Taking the view's cursor to
-    // the last page lays out every page; a field the office left for later still reads 0
-    // (or nothing) and is formatted by taking the cursor to it.
-    Reference<css::text::XTextViewCursorSupplier> view(document.As<css::frame::XModel>()->getCurrentController(), UNO_QUERY);
-    Reference<css::text::XTextViewCursor> cursor = view.is() ? view->getViewCursor() : nullptr;
-    if (Reference<css::text::XPageCursor> pages{cursor, UNO_QUERY}; pages.is())
-        pages->jumpToLastPage();
-    PageNumberFormats formats(document);
-    std::vector<QString> numbers;
-    for (const Reference<css::text::XTextField>& field : fields) {
-        if (!field.is()) {
-            numbers.emplace_back();
-            continue;
+    PageNumberFields(const PageNumberFields&) = delete;
+    PageNumberFields& operator=(const PageNumberFields&) = delete;
+    ~PageNumberFields()
+    {
+        try {
+            const ControllersLocked locked(document_);
+            for (const Reference<css::text::XTextField>& field : fields_)
+                if (field.is())
+                    field->getAnchor()->getText()->removeTextContent(Reference<css::text::XTextContent>(field, UNO_QUERY_THROW));
+        } catch (const css::uno::Exception&) {
+            // The document goes with an office that died.
         }
-        const Reference<css::text::XTextRange> anchor = field->getAnchor();
-        QString number = ToQString(field->getPresentation(false));
-        if (cursor.is() && (number.isEmpty() || number == QLatin1String("0"))) {
-            cursor->gotoRange(anchor, false);
-            number = ToQString(field->getPresentation(false));
-        }
-        if (const sal_Int16 format = formats.At(anchor); format != css::style::NumberingType::ARABIC) {
-            Reference<css::beans::XPropertySet>(field, UNO_QUERY_THROW)->setPropertyValue("NumberingType", Any(format));
-            number = ToQString(field->getPresentation(false));
-        }
-        numbers.push_back(number);
     }
-    // The document goes back to what it was read as, ready for an export.
-    const ControllersLocked locked(document);
-    for (const Reference<css::text::XTextField>& field : fields)
-        if (field.is())
-            field->getAnchor()->getText()->removeTextContent(Reference<css::text::XTextContent>(field, UNO_QUERY_THROW));
-    return numbers;
-}
+
+    // The numbers as the document is laid out now; empty for a bookmark the document lacks.
+    std::vector<QString> Read()
+    {
+        LayOut(document_);
+        // A field's number is set when its paragraph is formatted. Taking the view's cursor
+        // to the last page lays out every page; a field the office left for later still
+        // reads 0 (or nothing) and is formatted by taking the cursor to it.
+        Reference<css::text::XTextViewCursorSupplier> view(document_.As<css::frame::XModel>()->getCurrentController(), UNO_QUERY);
+        Reference<css::text::XTextViewCursor> cursor = view.is() ? view->getViewCursor() : nullptr;
+        if (Reference<css::text::XPageCursor> pages{cursor, UNO_QUERY}; pages.is())
+            pages->jumpToLastPage();
+        std::vector<QString> numbers;
+        for (const Reference<css::text::XTextField>& field : fields_) {
+            if (!field.is()) {
+                numbers.emplace_back();
+                continue;
+            }
+            const Reference<css::text::XTextRange> anchor = field->getAnchor();
+            QString number = ToQString(field->getPresentation(false));
+            if (cursor.is() && (number.isEmpty() || number == QLatin1String("0"))) {
+                cursor->gotoRange(anchor, false);
+                number = ToQString(field->getPresentation(false));
+            }
+            if (const sal_Int16 format = formats_.At(anchor); format != css::style::NumberingType::ARABIC) {
+                Reference<css::beans::XPropertySet>(field, UNO_QUERY_THROW)->setPropertyValue("NumberingType", Any(format));
+                number = ToQString(field->getPresentation(false));
+            }
+            numbers.push_back(number);
+        }
+        return numbers;
+    }
+
+private:
+    const LoadedDocument& document_;
+    PageNumberFormats formats_{document_};
+    std::vector<Reference<css::text::XTextField>> fields_;
+};
 
 sal_Int32 ContentsCount(const LoadedDocument& document)
 {
@@ -327,10 +349,12 @@ QString WithoutPageNumber(const QString& line)
     return tab < 0 ? line : line.left(tab + 1);
 }
 
+// Text without its spacing and without the marks a paragraph holds for what is not text
+// (a page break, an anchored picture), which no contents entry shows.
 QString Squeezed(const QString& text)
 {
     QString squeezed = text;
-    squeezed.removeIf([](QChar c) { return c.isSpace(); });
+    squeezed.removeIf([](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format; });
     return squeezed;
 }
 
@@ -369,6 +393,104 @@ std::optional<std::vector<QString>> PageNumbersByContents(const std::vector<QStr
     return numbers;
 }
 
+// The entries of every contents of the document, in the document's order: each a paragraph
+// with its page number after the last tab. Empty when some contents lies outside the body.
+std::vector<Reference<css::text::XTextRange>> ContentsEntries(const LoadedDocument& document)
+{
+    Reference<css::container::XIndexAccess> indexes = document.As<css::text::XDocumentIndexesSupplier>()->getDocumentIndexes();
+    std::vector<Reference<css::text::XTextRange>> anchors;
+    for (sal_Int32 i = 0; i < indexes->getCount(); ++i)
+        anchors.push_back(Reference<css::text::XDocumentIndex>(indexes->getByIndex(i), UNO_QUERY_THROW)->getAnchor());
+    Reference<css::text::XTextRangeCompare> body(document.As<css::text::XTextDocument>()->getText(), UNO_QUERY_THROW);
+    try {
+        std::sort(anchors.begin(), anchors.end(), [&body](const auto& a, const auto& b) { return body->compareRegionStarts(a, b) > 0; });
+    } catch (const css::lang::IllegalArgumentException&) {
+        return {};
+    }
+    std::vector<Reference<css::text::XTextRange>> entries;
+    for (const Reference<css::text::XTextRange>& anchor : anchors) {
+        Reference<css::container::XEnumerationAccess> paragraphs(anchor->getText()->createTextCursorByRange(anchor), UNO_QUERY_THROW);
+        const Reference<css::container::XEnumeration> each = paragraphs->createEnumeration();
+        while (each->hasMoreElements()) {
+            Reference<css::text::XTextRange> paragraph(each->nextElement(), UNO_QUERY);
+            if (paragraph.is() && ToQString(paragraph->getString()).contains(QLatin1Char('\t')))
+                entries.push_back(paragraph);
+        }
+    }
+    return entries;
+}
+
+// What putting page numbers into the office's contents came to.
+struct Shown {
+    bool all = false;      // every entry shows its number
+    bool changed = false;  // some entry's text changed
+};
+
+// Puts each number after the last tab of its entry: the contents entries of the document,
+// in order, taken one for one with the headings (an entry's text holds its heading's text
+// as the engine reads it, which may miss what fields show; an empty heading matches any
+// entry). A number left empty leaves its entry as it is.
+Shown ShowInContents(const LoadedDocument& document, const std::vector<QString>& headings, const std::vector<QString>& numbers)
+{
+    const std::vector<Reference<css::text::XTextRange>> entries = ContentsEntries(document);
+    if (entries.size() != headings.size())
+        return {};
+    std::vector<QString> texts;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        texts.push_back(ToQString(entries[i]->getString()));
+        const QString heading = Squeezed(headings[i]);
+        // An entry whose bookmark the document lacks is taken by its place.
+        if (!heading.isEmpty() && !Squeezed(texts[i].left(texts[i].lastIndexOf(QLatin1Char('\t')))).contains(heading))
+            return {};
+    }
+    Shown shown;
+    const ControllersLocked locked(document);
+    Reference<css::container::XIndexAccess> indexes = document.As<css::text::XDocumentIndexesSupplier>()->getDocumentIndexes();
+    for (sal_Int32 i = 0; i < indexes->getCount(); ++i)
+        Reference<css::beans::XPropertySet>(indexes->getByIndex(i), UNO_QUERY_THROW)->setPropertyValue("IsProtected", Any(false));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const QString shows = texts[i].mid(texts[i].lastIndexOf(QLatin1Char('\t')) + 1);
+        if (numbers[i].isEmpty() || shows == numbers[i])
+            continue;
+        Reference<css::text::XTextCursor> number = entries[i]->getText()->createTextCursorByRange(entries[i]->getEnd());
+        number->goLeft(static_cast<sal_Int16>(shows.size()), true);
+        // A number the office holds as something else than its text is left alone.
+        if (ToQString(number->getString()) != shows)
+            return shown;
+        number->setString(ToOUString(numbers[i]));
+        shown.changed = true;
+        if (ToQString(entries[i]->getString()) != texts[i].left(texts[i].size() - shows.size()) + numbers[i])
+            return shown;
+    }
+    shown.all = true;
+    return shown;
+}
+
+// The page numbers of the bookmarks' pages, read from fields. The contents are then made to
+// show them in the office's document, and the fields read again: the same numbers say that
+// showing them moves no page, without loading the document a second time.
+PageNumbers PageNumbersByFields(LaidOutDocument document, const std::vector<QString>& bookmarks,
+                                const std::vector<QString>& headings)
+{
+    std::vector<QString> numbers;
+    Shown shown;
+    bool settled = false;
+    {
+        PageNumberFields fields(*document, bookmarks);
+        numbers = fields.Read();
+        shown = ShowInContents(*document, headings, numbers);
+        if (shown.all && shown.changed) {
+            std::vector<QString> again = fields.Read();
+            settled = again == numbers;
+            numbers = std::move(again);
+        } else {
+            settled = shown.all;
+        }
+    }
+    // Contents changed but not settled show numbers other than those answered.
+    return {std::move(numbers), settled, std::move(document), settled || !shown.changed};
+}
+
 LaidOutDocument LoadForLayout(const Desktop& desktop, const QString& docx)
 {
     auto document = std::make_shared<LoadedDocument>(desktop, docx);
@@ -396,8 +518,7 @@ PageNumbers PageNumbersOf(const Desktop& desktop, const QString& docx, const std
         document.reset();
         document = LoadForLayout(desktop, docx);
     }
-    std::vector<QString> numbers = PageNumbersByFields(*document, bookmarks);
-    return {std::move(numbers), false, std::move(document), true};
+    return PageNumbersByFields(std::move(document), bookmarks, headings);
 }
 
 void StorePdf(const Desktop& desktop, const QString& docx, const QString& pdf)

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 
 namespace praxel::wordproc::layout {
 
@@ -113,14 +112,12 @@ QByteArray ContentKey(model::Document& document)
 
 // Whether the document the office laid out for pages shows what the engine's document
 // now holds: the document as handed over, whose contents now show the numbers the layout
-// found (all of them, when the office's own update of the contents gave them).
+// found (an entry whose number was not found keeps its text in both).
 bool LaidOutShowsDocument(const office::HeadingPages& pages, bool changed)
 {
     if (!pages.asHandedOver)
         return false;
-    if (!pages.settled)
-        return !changed;
-    return std::none_of(pages.numbers.begin(), pages.numbers.end(), [](const QString& number) { return number.isEmpty(); });
+    return pages.settled || !changed;
 }
 
 }  // namespace
