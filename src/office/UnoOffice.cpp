@@ -13,7 +13,6 @@
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRangeCompare.hpp>
-#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -29,6 +28,7 @@
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextField.hpp>
 #include <com/sun/star/text/XPageCursor.hpp>
+#include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XTextViewCursor.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
@@ -393,31 +393,39 @@ std::optional<std::vector<QString>> PageNumbersByContents(const std::vector<QStr
     return numbers;
 }
 
-// The entries of every contents of the document, in the document's order: each a paragraph
-// with its page number after the last tab. Empty when some contents lies outside the body.
-std::vector<Reference<css::text::XTextRange>> ContentsEntries(const LoadedDocument& document)
+// A contents of the document, where it stood when read, and the text of its paragraphs.
+struct Contents {
+    Reference<css::text::XDocumentIndex> index;
+    Reference<css::text::XTextRange> anchor;
+    QStringList paragraphs;
+};
+
+QStringList ParagraphsOf(const Reference<css::text::XTextRange>& range)
+{
+    return ToQString(range->getString()).split(QLatin1Char('\n'));
+}
+
+// Every contents of the document, in the document's order; none when some contents lies
+// outside the body.
+std::vector<Contents> ContentsInOrder(const LoadedDocument& document)
 {
     Reference<css::container::XIndexAccess> indexes = document.As<css::text::XDocumentIndexesSupplier>()->getDocumentIndexes();
-    std::vector<Reference<css::text::XTextRange>> anchors;
-    for (sal_Int32 i = 0; i < indexes->getCount(); ++i)
-        anchors.push_back(Reference<css::text::XDocumentIndex>(indexes->getByIndex(i), UNO_QUERY_THROW)->getAnchor());
+    std::vector<Contents> contents;
+    for (sal_Int32 i = 0; i < indexes->getCount(); ++i) {
+        Reference<css::text::XDocumentIndex> index(indexes->getByIndex(i), UNO_QUERY_THROW);
+        // Open for the numbers to be put in.
+        Reference<css::beans::XPropertySet>(index, UNO_QUERY_THROW)->setPropertyValue("IsProtected", Any(false));
+        const Reference<css::text::XTextRange> anchor = index->getAnchor();
+        contents.push_back({index, anchor, ParagraphsOf(anchor)});
+    }
     Reference<css::text::XTextRangeCompare> body(document.As<css::text::XTextDocument>()->getText(), UNO_QUERY_THROW);
     try {
-        std::sort(anchors.begin(), anchors.end(), [&body](const auto& a, const auto& b) { return body->compareRegionStarts(a, b) > 0; });
+        std::sort(contents.begin(), contents.end(),
+                  [&body](const Contents& a, const Contents& b) { return body->compareRegionStarts(a.anchor, b.anchor) > 0; });
     } catch (const css::lang::IllegalArgumentException&) {
         return {};
     }
-    std::vector<Reference<css::text::XTextRange>> entries;
-    for (const Reference<css::text::XTextRange>& anchor : anchors) {
-        Reference<css::container::XEnumerationAccess> paragraphs(anchor->getText()->createTextCursorByRange(anchor), UNO_QUERY_THROW);
-        const Reference<css::container::XEnumeration> each = paragraphs->createEnumeration();
-        while (each->hasMoreElements()) {
-            Reference<css::text::XTextRange> paragraph(each->nextElement(), UNO_QUERY);
-            if (paragraph.is() && ToQString(paragraph->getString()).contains(QLatin1Char('\t')))
-                entries.push_back(paragraph);
-        }
-    }
-    return entries;
+    return contents;
 }
 
 // What putting page numbers into the office's contents came to.
@@ -426,40 +434,56 @@ struct Shown {
     bool changed = false;  // some entry's text changed
 };
 
-// Puts each number after the last tab of its entry: the contents entries of the document,
-// in order, taken one for one with the headings (an entry's text holds its heading's text
-// as the engine reads it, which may miss what fields show; an empty heading matches any
-// entry). A number left empty leaves its entry as it is.
+// Puts each number after the last tab of its entry: the contents entries of the document
+// (the paragraphs holding a tab), in order, taken one for one with the headings (an
+// entry's text holds its heading's text as the engine reads it, which may miss what fields
+// show; an empty heading matches any entry). A number left empty leaves its entry as it is.
 Shown ShowInContents(const LoadedDocument& document, const std::vector<QString>& headings, const std::vector<QString>& numbers)
 {
-    const std::vector<Reference<css::text::XTextRange>> entries = ContentsEntries(document);
-    if (entries.size() != headings.size())
-        return {};
-    std::vector<QString> texts;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        texts.push_back(ToQString(entries[i]->getString()));
-        const QString heading = Squeezed(headings[i]);
-        // An entry whose bookmark the document lacks is taken by its place.
-        if (!heading.isEmpty() && !Squeezed(texts[i].left(texts[i].lastIndexOf(QLatin1Char('\t')))).contains(heading))
-            return {};
+    std::vector<Contents> contents = ContentsInOrder(document);
+    size_t entry = 0;
+    for (const Contents& one : contents) {
+        for (const QString& paragraph : one.paragraphs) {
+            const qsizetype tab = paragraph.lastIndexOf(QLatin1Char('\t'));
+            if (tab < 0)
+                continue;
+            if (entry >= headings.size())
+                return {};
+            const QString heading = Squeezed(headings[entry++]);
+            // An entry whose bookmark the document lacks is taken by its place.
+            if (!heading.isEmpty() && !Squeezed(paragraph.left(tab)).contains(heading))
+                return {};
+        }
     }
+    if (entry != headings.size())
+        return {};
+
     Shown shown;
     const ControllersLocked locked(document);
-    Reference<css::container::XIndexAccess> indexes = document.As<css::text::XDocumentIndexesSupplier>()->getDocumentIndexes();
-    for (sal_Int32 i = 0; i < indexes->getCount(); ++i)
-        Reference<css::beans::XPropertySet>(indexes->getByIndex(i), UNO_QUERY_THROW)->setPropertyValue("IsProtected", Any(false));
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const QString shows = texts[i].mid(texts[i].lastIndexOf(QLatin1Char('\t')) + 1);
-        if (numbers[i].isEmpty() || shows == numbers[i])
-            continue;
-        Reference<css::text::XTextCursor> number = entries[i]->getText()->createTextCursorByRange(entries[i]->getEnd());
-        number->goLeft(static_cast<sal_Int16>(shows.size()), true);
-        // A number the office holds as something else than its text is left alone.
-        if (ToQString(number->getString()) != shows)
-            return shown;
-        number->setString(ToOUString(numbers[i]));
-        shown.changed = true;
-        if (ToQString(entries[i]->getString()) != texts[i].left(texts[i].size() - shows.size()) + numbers[i])
+    entry = 0;
+    for (Contents& one : contents) {
+        Reference<css::text::XParagraphCursor> cursor(one.anchor->getText()->createTextCursorByRange(one.anchor->getStart()),
+                                                      UNO_QUERY_THROW);
+        for (qsizetype i = 0; i < one.paragraphs.size(); ++i) {
+            if (i > 0 && !cursor->gotoNextParagraph(false))
+                return shown;
+            QString& paragraph = one.paragraphs[i];
+            const qsizetype tab = paragraph.lastIndexOf(QLatin1Char('\t'));
+            if (tab < 0)
+                continue;
+            const QString& number = numbers[entry++];
+            if (number.isEmpty() || paragraph.mid(tab + 1) == number)
+                continue;
+            cursor->gotoEndOfParagraph(false);
+            cursor->goLeft(static_cast<sal_Int16>(paragraph.size() - tab - 1), true);
+            cursor->setString(ToOUString(number));
+            paragraph = paragraph.left(tab + 1) + number;
+            shown.changed = true;
+        }
+        // A number the office holds as something else than its text (or a line break taken
+        // for a paragraph's end) leaves the contents other than meant. (The range read
+        // before ends before a number put at its very end.)
+        if (ParagraphsOf(one.index->getAnchor()) != one.paragraphs)
             return shown;
     }
     shown.all = true;
