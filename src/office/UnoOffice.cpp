@@ -24,6 +24,7 @@
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextField.hpp>
+#include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XTextViewCursor.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
@@ -187,7 +188,9 @@ Reference<css::text::XTextField> PageNumberFieldAt(const LoadedDocument& documen
         document.As<css::lang::XMultiServiceFactory>()->createInstance("com.sun.star.text.TextField.PageNumber"),
         UNO_QUERY_THROW);
     Reference<css::beans::XPropertySet> properties(field, UNO_QUERY_THROW);
-    properties->setPropertyValue("NumberingType", Any(css::style::NumberingType::PAGE_DESCRIPTOR));
+    // Arabic until read: changing a field's format after the layout costs a new layout of
+    // its paragraph, so only fields on pages of another format are changed.
+    properties->setPropertyValue("NumberingType", Any(css::style::NumberingType::ARABIC));
     properties->setPropertyValue("SubType", Any(css::text::PageNumberType_CURRENT));
     Reference<css::text::XTextRange> start = range->getStart();
     Reference<css::text::XTextCursor> cursor = start->getText()->createTextCursorByRange(start);
@@ -257,10 +260,13 @@ std::vector<QString> PageNumbersByFields(const LoadedDocument& document, const s
         }
     }
     LayOut(document);
-    // A field's number is set when its paragraph is formatted, which the office may leave
-    // for later; taking the view's cursor there formats it now.
+    // A field's number is set when its paragraph is formatted. Taking the view's cursor to
+    // the last page lays out every page; a field the office left for later still reads 0
+    // (or nothing) and is formatted by taking the cursor to it.
     Reference<css::text::XTextViewCursorSupplier> view(document.As<css::frame::XModel>()->getCurrentController(), UNO_QUERY);
     Reference<css::text::XTextViewCursor> cursor = view.is() ? view->getViewCursor() : nullptr;
+    if (Reference<css::text::XPageCursor> pages{cursor, UNO_QUERY}; pages.is())
+        pages->jumpToLastPage();
     PageNumberFormats formats(document);
     std::vector<QString> numbers;
     for (const Reference<css::text::XTextField>& field : fields) {
@@ -269,10 +275,16 @@ std::vector<QString> PageNumbersByFields(const LoadedDocument& document, const s
             continue;
         }
         const Reference<css::text::XTextRange> anchor = field->getAnchor();
-        if (cursor.is())
+        QString number = ToQString(field->getPresentation(false));
+        if (cursor.is() && (number.isEmpty() || number == QLatin1String("0"))) {
             cursor->gotoRange(anchor, false);
-        Reference<css::beans::XPropertySet>(field, UNO_QUERY_THROW)->setPropertyValue("NumberingType", Any(formats.At(anchor)));
-        numbers.push_back(ToQString(field->getPresentation(false)));
+            number = ToQString(field->getPresentation(false));
+        }
+        if (const sal_Int16 format = formats.At(anchor); format != css::style::NumberingType::ARABIC) {
+            Reference<css::beans::XPropertySet>(field, UNO_QUERY_THROW)->setPropertyValue("NumberingType", Any(format));
+            number = ToQString(field->getPresentation(false));
+        }
+        numbers.push_back(number);
     }
     // The document goes back to what it was read as, ready for an export.
     const ControllersLocked locked(document);

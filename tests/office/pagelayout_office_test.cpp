@@ -168,6 +168,29 @@ TEST_P(ContentsPages, PdfAfterTheUpdateShowsTheEngineDocumentAndLaterEdits)
     check("edited.pdf", true);
 }
 
+// The office here ends abruptly on a document with comments; comments show on no page, so
+// it lays out the document without them, and the document keeps them.
+TEST_F(PageLayoutOffice, DocumentWithACommentGetsItsPageNumbersAndPdf)
+{
+    ContentsDocx fixture = MakeContentsDocx(3);
+    std::string& body = fixture.docx.body;
+    body.insert(body.rfind("<w:sectPr"),
+                "<w:p><w:commentRangeStart w:id=\"0\"/><w:r><w:t>有批注的段落</w:t></w:r><w:commentRangeEnd w:id=\"0\"/>"
+                "<w:r><w:commentReference w:id=\"0\"/></w:r></w:p>");
+    fixture.docx.comments = "<w:comment w:id=\"0\" w:author=\"审阅人\"><w:p><w:r><w:t>请核对</w:t></w:r></w:p></w:comment>";
+    const AutomationValue document = automation::OpenDocument(fixture.docx.Write(folder_.path(), "comment.docx"));
+    document.Get("TablesOfContents").CallWith("Item", 1).Call("UpdatePageNumbers");
+    SaveAs(document, Path("comment.pdf"), 17);
+
+    const QStringList pages = PdfPages(Path("comment.pdf"));
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_TRUE(Squeezed(pages.join(QString())).contains(QStringLiteral("有批注的段落")));
+    EXPECT_FALSE(Squeezed(pages.join(QString())).contains(QStringLiteral("请核对")));
+    for (const ContentsHeading& heading : fixture.entries)
+        EXPECT_FALSE(ContentsNumber(pages, heading).isEmpty()) << heading.text;
+    EXPECT_NE(automation::ModelOf(document)->GetPackage().Bytes("word/document.xml").find("commentReference"), std::string::npos);
+}
+
 TEST_F(PageLayoutOffice, PdfHoldsTheChineseTextAsTypedInEmbeddedFonts)
 {
     RichDocx docx;

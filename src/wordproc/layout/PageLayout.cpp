@@ -2,6 +2,9 @@
 
 #include "office/LayoutBridge.h"
 #include "wordproc/model/Inline.h"
+#include "wordproc/package/Relationships.h"
+#include "wordproc/xml/Schemas.h"
+#include "wordproc/xml/Text.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -15,6 +18,46 @@ namespace {
 
 constexpr int kMaxLayoutRounds = 3;
 
+bool IsCommentMarker(pugi::xml_node node)
+{
+    const std::string_view local = xml::LocalName(node);
+    return local == "commentRangeStart" || local == "commentRangeEnd" || local == "commentReference";
+}
+
+void RemoveCommentMarkers(pugi::xml_node parent)
+{
+    for (pugi::xml_node child = parent.first_child(); child;) {
+        const pugi::xml_node next = child.next_sibling();
+        if (IsCommentMarker(child)) {
+            const pugi::xml_node run = child.parent();
+            parent.remove_child(child);
+            // The run that only carried the reference goes with it.
+            if (xml::LocalName(run) == "r" && !run.find_child([](pugi::xml_node n) { return xml::LocalName(n) != "rPr"; }))
+                run.parent().remove_child(run);
+        } else {
+            RemoveCommentMarkers(child);
+        }
+        child = next;
+    }
+}
+
+// The office that lays out pages here runs without its desktop parts and ends abruptly on
+// a document with comments (it would make the window beside the page that shows them).
+// Comments show neither on the pages nor in a PDF: the copy it is given has no anchors
+// for them, which leaves every page as it is.
+void LeaveOutComments(Package& copy, const std::string& mainPart)
+{
+    std::vector<std::string> stories{mainPart};
+    for (const Relationship& relationship : Relationships(copy, mainPart).All()) {
+        for (const char* type : {reltype::kHeader, reltype::kFooter, reltype::kFootnotes, reltype::kEndnotes})
+            if (relationship.type == type && !relationship.external)
+                stories.push_back(Relationships::ResolveTarget(mainPart, relationship.target));
+    }
+    for (const std::string& story : stories)
+        if (copy.Has(story))
+            RemoveCommentMarkers(copy.Xml(story));
+}
+
 // A copy of the document for the layout, removed with this object.
 class LayoutCopy {
 public:
@@ -23,7 +66,14 @@ public:
         if (!folder_.isValid())
             throw model::DocumentError("No temporary folder can be made for the page layout.");
         path_ = folder_.filePath(QStringLiteral("layout.docx"));
-        document.GetPackage().Save(path_);
+        Package& package = document.GetPackage();
+        if (!Relationships(package, document.MainPartName()).FindByType(reltype::kComments)) {
+            package.Save(path_);
+            return;
+        }
+        Package copy = Package::FromBytes(package.ToBytes());
+        LeaveOutComments(copy, document.MainPartName());
+        copy.Save(path_);
     }
     const QString& Path() const { return path_; }
 
