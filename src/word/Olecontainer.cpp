@@ -3,9 +3,30 @@
 #include "wordproc/automation/Objects.h"
 #include "wordproc/view/DocumentView.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace praxel {
+
+namespace {
+
+// The document's presenter while its container is active in place but has not built its
+// view: a built-in dialog builds the view and is shown over it. The window state needs no
+// following until then, as the view reads it when it is built.
+class PendingViewPresenter : public wordproc::model::DocumentPresenter {
+public:
+    explicit PendingViewPresenter(TOleContainer& container) : container_(&container) {}
+    int Show(int dialogId) override
+    {
+        auto* view = container_ ? qobject_cast<wordproc::view::DocumentView*>(container_->View()) : nullptr;
+        return view ? view->ShowDialog(dialogId) : kCancel;
+    }
+
+private:
+    QPointer<TOleContainer> container_;
+};
+
+}  // namespace
 
 TOleContainer::TOleContainer(QWidget* parent) : QWidget(parent)
 {
@@ -52,7 +73,10 @@ void TOleContainer::DoVerb(int32_t verb)
     if (state_ == osUIActive)
         return;
     state_ = osUIActive;
-    ShowView();
+    if (isVisible())
+        BuildView();
+    else
+        AwaitView();
 }
 
 void TOleContainer::Close()
@@ -93,15 +117,36 @@ std::shared_ptr<wordproc::model::Document> TOleContainer::Document() const
     return wordproc::automation::ModelOf(document_);
 }
 
-void TOleContainer::ShowView()
+QWidget* TOleContainer::View()
 {
-    DropView();
+    if (!view_ && state_ == osUIActive)
+        BuildView();
+    return view_;
+}
+
+void TOleContainer::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    View();
+}
+
+void TOleContainer::AwaitView()
+{
+    pendingPresenter_ = std::make_shared<PendingViewPresenter>(*this);
+    Document()->SetPresenter(pendingPresenter_);
+}
+
+void TOleContainer::BuildView()
+{
+    // The view installs its own presenter on the document.
     view_ = new wordproc::view::DocumentView(Document(), this);
+    pendingPresenter_.reset();
     layout()->addWidget(view_);
 }
 
 void TOleContainer::DropView()
 {
+    pendingPresenter_.reset();
     if (!view_)
         return;
     layout()->removeWidget(view_);

@@ -4,6 +4,8 @@
 // while the document is active in place (osUIActive). Hosts nobody sees (the progress
 // window's, the format dialog's) use the same widget hidden. The view shows the document's
 // built-in dialogs and follows its window state (command bars, zoom, document map).
+// Building the view lays out the whole document, so a container that is not on screen
+// builds it only when it is shown, asked for, or a built-in dialog is to be shown.
 
 #include "foundation/Kxautomation.h"
 #include "word/Wordconstants.h"
@@ -16,6 +18,7 @@ namespace praxel {
 
 namespace wordproc::model {
 class Document;
+class DocumentPresenter;
 }
 
 // A file the engine could not load (missing, damaged, not a word processing document,
@@ -59,17 +62,24 @@ public:
     // The engine document, null when empty.
     std::shared_ptr<wordproc::model::Document> Document() const;
 
-    // The widget showing the document while it is active in place, else null.
-    QWidget* View() const { return view_; }
+    // The widget showing the document while it is active in place (built now if it was
+    // not yet), else null.
+    QWidget* View();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void RequireObject(const char* operation) const;
-    void ShowView();
+    void AwaitView();
+    void BuildView();
     void DropView();
 
     TOleState state_ = osEmpty;
     AutomationValue document_;
     QWidget* view_ = nullptr;
+    // Installed on the document while it is active in place without a view.
+    std::shared_ptr<wordproc::model::DocumentPresenter> pendingPresenter_;
     bool visible_ = false;
 };
 
