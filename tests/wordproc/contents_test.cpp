@@ -114,7 +114,7 @@ TEST_F(ContentsTest, PageNumbersFromTheLayoutAreKeptAsFieldResults)
                  std::invalid_argument);
     document = SaveAndReopen(document);
     const QString text = document.Get("TablesOfContents").CallWith("Item", 1).Get("Range").Get("Text").ToText();
-    const QString separate(QChar(model::control::kFieldSeparator)), end(QChar(model::control::kFieldEnd));
+    const QString separate{QChar(model::control::kFieldSeparator)}, end{QChar(model::control::kFieldEnd)};
     EXPECT_TRUE(text.contains("Alpha\t" + QString(QChar(model::control::kFieldBegin)))) << text.toStdString();
     EXPECT_TRUE(text.contains(separate + "3" + end)) << text.toStdString();
     EXPECT_TRUE(text.contains(separate + "14" + end)) << text.toStdString();
