@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -107,6 +108,9 @@ LayoutBridge& LayoutBridge::Instance()
     // Never destroyed: UNO references must not outlive the UNO runtime, whose own statics
     // go at exit in an order nobody controls. The office is ended at exit instead.
     static LayoutBridge* const bridge = [] {
+        // Talking to an office that just died (or was ended) writes into a pipe nobody
+        // reads; that must fail as a call, not end the program with the user's work.
+        std::signal(SIGPIPE, SIG_IGN);
         auto* made = new LayoutBridge();
         std::atexit([] { Instance().EndOfficeAtExit(); });
         return made;

@@ -97,6 +97,8 @@ TEST_F(LayoutBridgeOffice, OfficeThatDiedIsStartedAgainOnTheNextCall)
     ASSERT_GT(first, 0);
     kill(first, SIGKILL);
     ASSERT_TRUE(GoneWithin(first, 10) || bridge().OfficeProcessId() == -1);
+    // What a write into the dead office's pipe raises ends no program.
+    raise(SIGPIPE);
 
     bridge().SavePdf(docx_, Path("again.pdf"));
     EXPECT_TRUE(QFile::exists(Path("again.pdf")));

@@ -12,6 +12,8 @@
 
 #include <QTemporaryDir>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace praxel;
@@ -241,7 +243,19 @@ TEST_F(ContentsTest, EntriesOfNumberedHeadingsLeadWithTheirNumbers)
         texts.push_back(entry.text);
     EXPECT_EQ(texts, (std::vector<QString>{"第一章\t总则", "1.1\t范围", "(1)\t细则", "1.2\t定义", "第二章\t技术",
                                            "2.1\t要求", "附录"}));
-    // The number is text of the entry's link, before a tab of its own.
+    // The number is text of the entry's link, before a tab of its own, which goes to a left
+    // stop past the number (else it would reach the page number's stop).
     const std::string xml = Xml(document);
     EXPECT_NE(xml.find("<w:t xml:space=\"preserve\">第一章</w:t></w:r><w:r><w:tab/></w:r>"), std::string::npos);
+    const QRegularExpression stops(QStringLiteral("<w:tabs>(?:<w:tab w:val=\"left\" w:pos=\"(\\d+)\"/>)?"
+                                                  "<w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"(\\d+)\"/>"));
+    std::vector<int> numberStops;
+    for (const QRegularExpressionMatch& match : stops.globalMatch(QString::fromStdString(xml))) {
+        numberStops.push_back(match.captured(1).toInt());
+        EXPECT_LT(numberStops.back(), match.captured(2).toInt());
+    }
+    ASSERT_EQ(numberStops.size(), 7u);
+    EXPECT_GE(numberStops[0], 3 * 210) << "three characters of 10.5 points";
+    EXPECT_GT(numberStops[1], 0);
+    EXPECT_EQ(numberStops[6], 0) << "an entry without a number needs no stop";
 }

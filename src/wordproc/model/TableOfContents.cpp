@@ -2,6 +2,7 @@
 
 #include "wordproc/model/Document.h"
 #include "wordproc/model/Editing.h"
+#include "wordproc/model/EffectiveFormat.h"
 #include "wordproc/model/Formatting.h"
 #include "wordproc/model/Inline.h"
 #include "wordproc/model/ListNumbering.h"
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -137,13 +139,46 @@ void AppendText(const xml::WordXml& names, pugi::xml_node parent, const QString&
     element.text().set(text.toStdString().c_str());
 }
 
-pugi::xml_node NewEntryParagraph(Document& document, pugi::xml_node before, int level, int tabPosition)
+std::string EntryStyle(Document& document, int level)
+{
+    return document.GetStyles().EnsureBuiltin(builtin_style::kToc1 - (level - 1));
+}
+
+// Where an entry's text starts after its heading's number: a left stop past the number,
+// as the word processor puts one into each numbered entry. Without it the tab after the
+// number reaches the page number's stop and the entry breaks over two lines. Stops count
+// from the margin; the number starts at the style's first-line indent and is measured as
+// full-width characters of the style's size (half that for others), with half a character
+// to spare, rounded up to half characters.
+int NumberStop(FormatResolver& formats, const std::string& style, const QString& label)
+{
+    const ParagraphLook& look = formats.StyleLook(style);
+    const double character = look.mark.size * 20;  // twips
+    const auto twips = [character](const std::optional<int>& chars, int plain) {
+        return chars ? static_cast<int>(std::lround(*chars * character / 100)) : plain;
+    };
+    double width = 0;
+    for (const QChar c : label)
+        width += c.unicode() >= 0x2E80 ? character : character / 2;
+    const int half = std::max(1, static_cast<int>(std::lround(character / 2)));
+    const int end = twips(look.leftChars, look.left) + twips(look.firstLineChars, look.firstLine) +
+                    static_cast<int>(std::ceil(width)) + half;
+    return (end + half - 1) / half * half;
+}
+
+pugi::xml_node NewEntryParagraph(Document& document, pugi::xml_node before, int level, int numberStop, int tabPosition)
 {
     const xml::WordXml& names = document.Main().Names();
     pugi::xml_node paragraph = names.InsertBefore(before.parent(), before, "p");
     pugi::xml_node properties = names.Append(paragraph, "pPr");
-    names.SetChildVal(properties, "pStyle", document.GetStyles().EnsureBuiltin(builtin_style::kToc1 - (level - 1)));
-    pugi::xml_node tab = names.Append(names.Append(properties, "tabs"), "tab");
+    names.SetChildVal(properties, "pStyle", EntryStyle(document, level));
+    pugi::xml_node tabs = names.Append(properties, "tabs");
+    if (numberStop > 0 && numberStop < tabPosition) {
+        pugi::xml_node number = names.Append(tabs, "tab");
+        names.SetValue(number, "val", "left");
+        names.SetValue(number, "pos", std::to_string(numberStop));
+    }
+    pugi::xml_node tab = names.Append(tabs, "tab");
     names.SetValue(tab, "val", "right");
     names.SetValue(tab, "leader", "dot");
     names.SetValue(tab, "pos", std::to_string(tabPosition));
@@ -265,8 +300,13 @@ void InsertEntries(Document& document, int start, pugi::xml_node before, const s
         AppendFieldChar(names, paragraph, "separate");
         AppendText(names, paragraph, QString::fromUtf8(kNoEntries));
     }
+    // The entries' styles exist before their look is read.
+    for (const Heading& heading : headings)
+        EntryStyle(document, heading.level);
+    FormatResolver formats(document.GetPackage(), document.MainPartName());
     for (const Heading& heading : headings) {
-        paragraph = NewEntryParagraph(document, before, heading.level, tabPosition);
+        const int numberStop = heading.label.isEmpty() ? 0 : NumberStop(formats, EntryStyle(document, heading.level), heading.label);
+        paragraph = NewEntryParagraph(document, before, heading.level, numberStop, tabPosition);
         if (!first) {
             first = paragraph;
             AppendFieldChar(names, paragraph, "begin");
