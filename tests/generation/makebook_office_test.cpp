@@ -16,13 +16,6 @@ using namespace praxel::test;
 
 namespace {
 
-QString Squeezed(const QString& text)
-{
-    QString squeezed = text;
-    squeezed.removeIf([](QChar c) { return c.isSpace(); });
-    return squeezed;
-}
-
 // About a page and a half of Chinese text.
 std::string LongBody(const std::string& subject)
 {
@@ -41,16 +34,6 @@ int PageOf(const QStringList& pages, const QString& text, int after)
             if (Squeezed(line) == Squeezed(text))
                 return i + 1;
     return 0;
-}
-
-// The number a page's footer shows: its last line with text.
-QString FooterNumber(const QString& page)
-{
-    const QStringList lines = page.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
-        if (!line->trimmed().isEmpty())
-            return line->trimmed();
-    return {};
 }
 
 // Every number a contents line for text shows, anywhere in the document (a line restyled as

@@ -44,16 +44,6 @@ std::vector<int> HeadingPages(const QStringList& pages, const std::vector<Conten
     return found;
 }
 
-// The number a page's footer shows: its last line with text.
-QString FooterNumber(const QString& page)
-{
-    const QStringList lines = page.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
-        if (!line->trimmed().isEmpty())
-            return line->trimmed();
-    return {};
-}
-
 // The page number the contents line naming heading shows; empty when there is none.
 QString ContentsNumber(const QStringList& contentsPages, const ContentsHeading& heading)
 {

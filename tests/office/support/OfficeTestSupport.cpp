@@ -14,13 +14,6 @@ office::OfficeSettings InstalledOffice()
     return settings;
 }
 
-QString Squeezed(const QString& text)
-{
-    QString squeezed = text;
-    squeezed.removeIf([](QChar c) { return c.isSpace(); });
-    return squeezed;
-}
-
 QList<pid_t> OfficeProcessesOf(pid_t owner)
 {
     const QByteArray marker = QStringLiteral("_%1_").arg(owner ? owner : getpid()).toUtf8();

@@ -1,6 +1,6 @@
 #pragma once
-// What the office tests share: the office under test, text without its blanks, and the
-// offices this program runs (PDF pages and LibreOffice's converter: support/Office.h).
+// What the office tests share: the office under test and the offices this program runs
+// (PDF pages, their text and LibreOffice's converter: support/Office.h).
 
 #include "office/LayoutBridge.h"
 #include "support/Office.h"
@@ -14,8 +14,6 @@ namespace praxel::test {
 
 // The settings of the installed office, with a time limit fit for tests.
 office::OfficeSettings InstalledOffice();
-// text without any white space (pdftotext puts spaces between Chinese and Latin text).
-QString Squeezed(const QString& text);
 // The processes whose command line names an office pipe of the program with process id
 // owner (this program by default).
 QList<pid_t> OfficeProcessesOf(pid_t owner = 0);

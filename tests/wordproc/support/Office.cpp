@@ -49,4 +49,20 @@ QStringList PdfPages(const QString& pdf)
     return pages;
 }
 
+QString Squeezed(const QString& text)
+{
+    QString squeezed = text;
+    squeezed.removeIf([](QChar c) { return c.isSpace(); });
+    return squeezed;
+}
+
+QString FooterNumber(const QString& page)
+{
+    const QStringList lines = page.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        if (!line->trimmed().isEmpty())
+            return line->trimmed();
+    return {};
+}
+
 }  // namespace praxel::test

@@ -12,5 +12,9 @@ QString ConvertWithOffice(const QString& file, const QString& folder, const QStr
 
 // The text of each page of a PDF, by pdftotext; empty with a test failure when it fails.
 QStringList PdfPages(const QString& pdf);
+// text without any white space (pdftotext puts spaces between Chinese and Latin text).
+QString Squeezed(const QString& text);
+// The number a page's footer shows: its last line with text.
+QString FooterNumber(const QString& page);
 
 }  // namespace praxel::test
