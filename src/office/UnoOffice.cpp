@@ -11,12 +11,10 @@
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
-#include <com/sun/star/text/XTextDocument.hpp>
-#include <com/sun/star/text/XTextRangeCompare.hpp>
-#include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/NumberingType.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
@@ -24,11 +22,13 @@
 #include <com/sun/star/text/XBookmarksSupplier.hpp>
 #include <com/sun/star/text/XDocumentIndex.hpp>
 #include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
-#include <com/sun/star/text/XTextContent.hpp>
-#include <com/sun/star/text/XTextCursor.hpp>
-#include <com/sun/star/text/XTextField.hpp>
 #include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextField.hpp>
+#include <com/sun/star/text/XTextRangeCompare.hpp>
 #include <com/sun/star/text/XTextViewCursor.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
@@ -321,15 +321,20 @@ sal_Int32 ContentsCount(const LoadedDocument& document)
     return document.As<css::text::XDocumentIndexesSupplier>()->getDocumentIndexes()->getCount();
 }
 
+// The text of a range's paragraphs, one line each.
+QStringList ParagraphsOf(const Reference<css::text::XTextRange>& range)
+{
+    return ToQString(range->getString()).split(QLatin1Char('\n'));
+}
+
 // The paragraphs of the document's contents, one line each.
 std::vector<QString> ContentsLines(const LoadedDocument& document)
 {
     Reference<css::container::XIndexAccess> indexes = document.As<css::text::XDocumentIndexesSupplier>()->getDocumentIndexes();
     std::vector<QString> lines;
     for (sal_Int32 i = 0; i < indexes->getCount(); ++i) {
-        Reference<css::text::XDocumentIndex> index(indexes->getByIndex(i), UNO_QUERY_THROW);
-        for (const QString& line : ToQString(index->getAnchor()->getString()).split(QLatin1Char('\n')))
-            lines.push_back(line);
+        const QStringList paragraphs = ParagraphsOf(Reference<css::text::XDocumentIndex>(indexes->getByIndex(i), UNO_QUERY_THROW)->getAnchor());
+        lines.insert(lines.end(), paragraphs.begin(), paragraphs.end());
     }
     return lines;
 }
@@ -400,11 +405,6 @@ struct Contents {
     QStringList paragraphs;
 };
 
-QStringList ParagraphsOf(const Reference<css::text::XTextRange>& range)
-{
-    return ToQString(range->getString()).split(QLatin1Char('\n'));
-}
-
 // Every contents of the document, in the document's order; none when some contents lies
 // outside the body.
 std::vector<Contents> ContentsInOrder(const LoadedDocument& document)
@@ -413,8 +413,6 @@ std::vector<Contents> ContentsInOrder(const LoadedDocument& document)
     std::vector<Contents> contents;
     for (sal_Int32 i = 0; i < indexes->getCount(); ++i) {
         Reference<css::text::XDocumentIndex> index(indexes->getByIndex(i), UNO_QUERY_THROW);
-        // Open for the numbers to be put in.
-        Reference<css::beans::XPropertySet>(index, UNO_QUERY_THROW)->setPropertyValue("IsProtected", Any(false));
         const Reference<css::text::XTextRange> anchor = index->getAnchor();
         contents.push_back({index, anchor, ParagraphsOf(anchor)});
     }
@@ -462,6 +460,8 @@ Shown ShowInContents(const LoadedDocument& document, const std::vector<QString>&
     const ControllersLocked locked(document);
     entry = 0;
     for (Contents& one : contents) {
+        // Open for the numbers to be put in.
+        Reference<css::beans::XPropertySet>(one.index, UNO_QUERY_THROW)->setPropertyValue("IsProtected", Any(false));
         Reference<css::text::XParagraphCursor> cursor(one.anchor->getText()->createTextCursorByRange(one.anchor->getStart()),
                                                       UNO_QUERY_THROW);
         for (qsizetype i = 0; i < one.paragraphs.size(); ++i) {

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-
 namespace praxel::wordproc::layout {
 
 namespace {
@@ -46,15 +45,8 @@ void RemoveCommentMarkers(pugi::xml_node parent)
 // for them, which leaves every page as it is.
 void LeaveOutComments(Package& copy, const std::string& mainPart)
 {
-    std::vector<std::string> stories{mainPart};
-    for (const Relationship& relationship : Relationships(copy, mainPart).All()) {
-        for (const char* type : {reltype::kHeader, reltype::kFooter, reltype::kFootnotes, reltype::kEndnotes})
-            if (relationship.type == type && !relationship.external)
-                stories.push_back(Relationships::ResolveTarget(mainPart, relationship.target));
-    }
-    for (const std::string& story : stories)
-        if (copy.Has(story))
-            RemoveCommentMarkers(copy.Xml(story));
+    for (const std::string& story : model::StoryParts(copy, mainPart))
+        RemoveCommentMarkers(copy.Xml(story));
 }
 
 // A copy of the document for the layout, removed with this object.

@@ -170,4 +170,21 @@ void Document::SetSelection(int start, int end)
     selectionEnd_ = std::clamp(end, selectionStart_, length);
 }
 
+std::vector<std::string> StoryParts(Package& package, const std::string& mainPart)
+{
+    std::vector<std::string> parts{mainPart};
+    for (const Relationship& relationship : Relationships(package, mainPart).All()) {
+        if (relationship.external)
+            continue;
+        for (const char* ending : {"/header", "/footer", "/footnotes", "/endnotes", "/comments"}) {
+            if (relationship.type.ends_with(ending)) {
+                parts.push_back(Relationships::ResolveTarget(mainPart, relationship.target));
+                break;
+            }
+        }
+    }
+    std::erase_if(parts, [&package](const std::string& part) { return !package.Has(part); });
+    return parts;
+}
+
 }  // namespace praxel::wordproc::model

@@ -100,4 +100,9 @@ private:
     std::weak_ptr<DocumentPresenter> presenter_;
 };
 
+// The parts of a package that hold text of the document whose main part is mainPart: the
+// main part first, then the headers, footers, notes and comments it refers to that the
+// package holds.
+std::vector<std::string> StoryParts(Package& package, const std::string& mainPart);
+
 }  // namespace praxel::wordproc::model

@@ -166,12 +166,13 @@ int NumberStop(FormatResolver& formats, const std::string& style, const QString&
     return (end + half - 1) / half * half;
 }
 
-pugi::xml_node NewEntryParagraph(Document& document, pugi::xml_node before, int level, int numberStop, int tabPosition)
+pugi::xml_node NewEntryParagraph(Document& document, pugi::xml_node before, const std::string& style, int numberStop,
+                                 int tabPosition)
 {
     const xml::WordXml& names = document.Main().Names();
     pugi::xml_node paragraph = names.InsertBefore(before.parent(), before, "p");
     pugi::xml_node properties = names.Append(paragraph, "pPr");
-    names.SetChildVal(properties, "pStyle", EntryStyle(document, level));
+    names.SetChildVal(properties, "pStyle", style);
     pugi::xml_node tabs = names.Append(properties, "tabs");
     if (numberStop > 0 && numberStop < tabPosition) {
         pugi::xml_node number = names.Append(tabs, "tab");
@@ -301,12 +302,14 @@ void InsertEntries(Document& document, int start, pugi::xml_node before, const s
         AppendText(names, paragraph, QString::fromUtf8(kNoEntries));
     }
     // The entries' styles exist before their look is read.
+    std::vector<std::string> styles;
     for (const Heading& heading : headings)
-        EntryStyle(document, heading.level);
+        styles.push_back(EntryStyle(document, heading.level));
     FormatResolver formats(document.GetPackage(), document.MainPartName());
-    for (const Heading& heading : headings) {
-        const int numberStop = heading.label.isEmpty() ? 0 : NumberStop(formats, EntryStyle(document, heading.level), heading.label);
-        paragraph = NewEntryParagraph(document, before, heading.level, numberStop, tabPosition);
+    for (size_t i = 0; i < headings.size(); ++i) {
+        const Heading& heading = headings[i];
+        const int numberStop = heading.label.isEmpty() ? 0 : NumberStop(formats, styles[i], heading.label);
+        paragraph = NewEntryParagraph(document, before, styles[i], numberStop, tabPosition);
         if (!first) {
             first = paragraph;
             AppendFieldChar(names, paragraph, "begin");

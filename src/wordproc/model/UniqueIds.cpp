@@ -1,7 +1,6 @@
 #include "wordproc/model/UniqueIds.h"
 
 #include "wordproc/model/Document.h"
-#include "wordproc/package/Relationships.h"
 #include "wordproc/xml/Text.h"
 
 #include <algorithm>
@@ -16,16 +15,6 @@ constexpr std::uint32_t kParagraphIdLimit = 0x80000000u;
 
 using xml::Lower;
 
-// The parts whose content holds ids: the main part and those it refers to for headers,
-// footers, notes and comments.
-bool IsStoryRelationship(const std::string& type)
-{
-    for (const char* ending : {"/header", "/footer", "/footnotes", "/endnotes", "/comments"})
-        if (type.ends_with(ending))
-            return true;
-    return false;
-}
-
 }  // namespace
 
 UniqueIds::UniqueIds(Document& document) : document_(document)
@@ -39,10 +28,10 @@ void UniqueIds::EnsureRead()
     read_ = true;
     for (const std::string& name : document_.GetPackage().Names())
         partNames_.insert(Lower(name));
-    ReadPart(document_.MainPartName(), true);
-    for (const Relationship& relationship : Relationships(document_.GetPackage(), document_.MainPartName()).All())
-        if (!relationship.external && IsStoryRelationship(relationship.type))
-            ReadPart(Relationships::ResolveTarget(document_.MainPartName(), relationship.target), false);
+    // The parts whose content holds ids: the main part and its headers, footers, notes and
+    // comments.
+    for (const std::string& part : StoryParts(document_.GetPackage(), document_.MainPartName()))
+        ReadPart(part, part == document_.MainPartName());
 }
 
 void UniqueIds::ReadPart(const std::string& partName, bool mainText)
