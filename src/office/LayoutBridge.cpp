@@ -284,18 +284,43 @@ void LayoutBridge::RunInto(const QString& task, const QString& target,
     partial.setAutoRemove(false);
 }
 
-HeadingPages LayoutBridge::PageNumbers(const QString& docx, const std::vector<QString>& bookmarks,
-                                       const std::vector<QString>& headings)
+namespace {
+
+// The numbers found; the document laid out for them is kept in laidOut.
+HeadingPages Kept(uno::PageNumbers found, uno::LaidOutDocument& laidOut)
+{
+    laidOut = std::move(found.document);
+    return {std::move(found.numbers), found.settled, found.asRead};
+}
+
+}  // namespace
+
+std::optional<HeadingPages> LayoutBridge::PageNumbersByContents(const QString& docx, const std::vector<QString>& headings)
+{
+    std::optional<HeadingPages> pages;
+    Run(Task(kTaskPageNumbers), [&](const Connection& connection) {
+        ForgetLaidOut();
+        if (std::optional<uno::PageNumbers> found = uno::PageNumbersByContents(connection.desktop, docx, headings))
+            pages = Kept(std::move(*found), state_->laidOut);
+    });
+    return pages;
+}
+
+HeadingPages LayoutBridge::PageNumbersAtMarks(const QString& docx, const std::vector<QString>& marks,
+                                              const std::vector<QString>& headings)
 {
     HeadingPages pages;
     Run(Task(kTaskPageNumbers), [&](const Connection& connection) {
-        state_->laidOutKey.clear();
-        state_->laidOut.reset();
-        uno::PageNumbers found = uno::PageNumbersOf(connection.desktop, docx, bookmarks, headings);
-        pages = {std::move(found.numbers), found.settled, found.asRead};
-        state_->laidOut = std::move(found.document);
+        ForgetLaidOut();
+        pages = Kept(uno::PageNumbersAtMarks(connection.desktop, docx, marks, headings), state_->laidOut);
     });
     return pages;
+}
+
+void LayoutBridge::ForgetLaidOut()
+{
+    state_->laidOutKey.clear();
+    state_->laidOut.reset();
 }
 
 void LayoutBridge::SavePdf(const QString& docx, const QString& pdf)

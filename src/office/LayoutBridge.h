@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <sys/types.h>
@@ -39,12 +40,17 @@ class LayoutBridge {
 public:
     static LayoutBridge& Instance();
 
-    // For each bookmark of the document, the page number its page shows (with the
-    // document's restarts and number formats); empty for a bookmark the document lacks.
-    // headings, when given, are the texts the contents show for the bookmarks: when the
-    // document's contents list exactly these, the office's own update of them is used.
-    HeadingPages PageNumbers(const QString& docx, const std::vector<QString>& bookmarks,
-                             const std::vector<QString>& headings = {});
+    // The page numbers the office's own update of the document's contents shows, one for
+    // each of headings (the texts the contents list, in their order); nothing when the
+    // document has other than one contents or its entries are not these.
+    std::optional<HeadingPages> PageNumbersByContents(const QString& docx, const std::vector<QString>& headings);
+    // For each mark (a bookmark holding only a page-number field), the page number its
+    // page shows (with the document's restarts and number formats); empty for an empty
+    // name or a mark the document lacks. headings are the texts the document's contents
+    // show for the marks, in their order: the numbers are put into the office's copy of the
+    // contents when they list exactly these, and the marks read again.
+    HeadingPages PageNumbersAtMarks(const QString& docx, const std::vector<QString>& marks,
+                                    const std::vector<QString>& headings);
     // Writes the document as a PDF (Chinese text searchable, fonts embedded) to pdf.
     void SavePdf(const QString& docx, const QString& pdf);
 
@@ -80,6 +86,8 @@ private:
     // Runs job with a file beside target as its output, renamed over target once complete,
     // so a failure leaves an existing target as it was.
     void RunInto(const QString& task, const QString& target, const std::function<void(const Connection&, const QString&)>& job);
+    // Lets the document kept for an export go.
+    void ForgetLaidOut();
     void StartOffice(const QString& task);
     void EndOffice();
     void EndOfficeAtExit();

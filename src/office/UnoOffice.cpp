@@ -184,57 +184,6 @@ void LayOut(const LoadedDocument& document)
     document.As<css::util::XRefreshable>()->refresh();
 }
 
-// A page-number field at the start of the range, in a size too small to move anything.
-Reference<css::text::XTextField> PageNumberFieldAt(const LoadedDocument& document,
-                                                   const Reference<css::text::XTextRange>& range)
-{
-    Reference<css::text::XTextField> field(
-        document.As<css::lang::XMultiServiceFactory>()->createInstance("com.sun.star.text.TextField.PageNumber"),
-        UNO_QUERY_THROW);
-    Reference<css::beans::XPropertySet> properties(field, UNO_QUERY_THROW);
-    // Arabic until read: changing a field's format after the layout costs a new layout of
-    // its paragraph, so only fields on pages of another format are changed.
-    properties->setPropertyValue("NumberingType", Any(css::style::NumberingType::ARABIC));
-    properties->setPropertyValue("SubType", Any(css::text::PageNumberType_CURRENT));
-    Reference<css::text::XTextRange> start = range->getStart();
-    Reference<css::text::XTextCursor> cursor = start->getText()->createTextCursorByRange(start);
-    Reference<css::beans::XPropertySet>(cursor, UNO_QUERY_THROW)->setPropertyValue("CharHeight", Any(float(1)));
-    start->getText()->insertTextContent(Reference<css::text::XTextRange>(cursor, UNO_QUERY_THROW),
-                                        Reference<css::text::XTextContent>(field, UNO_QUERY_THROW), false);
-    return field;
-}
-
-// The number format of the page that holds a range. Page-number fields that follow their
-// page style's format all take the format of the page laid out last, so each field is
-// given its own page's format before it is read. A document has a few page styles and
-// many headings: each style's format is asked for once.
-class PageNumberFormats {
-public:
-    explicit PageNumberFormats(const LoadedDocument& document)
-        : pageStyles_(document.As<css::style::XStyleFamiliesSupplier>()->getStyleFamilies()->getByName("PageStyles"),
-                      UNO_QUERY_THROW)
-    {
-    }
-
-    sal_Int16 At(const Reference<css::text::XTextRange>& range)
-    {
-        OUString pageStyle;
-        Reference<css::beans::XPropertySet>(range, UNO_QUERY_THROW)->getPropertyValue("PageStyleName") >>= pageStyle;
-        const auto known = formats_.find(pageStyle);
-        if (known != formats_.end())
-            return known->second;
-        sal_Int16 format = css::style::NumberingType::ARABIC;
-        if (!pageStyle.isEmpty() && pageStyles_->hasByName(pageStyle))
-            Reference<css::beans::XPropertySet>(pageStyles_->getByName(pageStyle), UNO_QUERY_THROW)->getPropertyValue("NumberingType") >>= format;
-        formats_.emplace(pageStyle, format);
-        return format;
-    }
-
-private:
-    Reference<css::container::XNameAccess> pageStyles_;
-    std::map<OUString, sal_Int16> formats_;
-};
-
 }  // namespace
 
 Desktop Connect(const QString& pipeName)
@@ -248,37 +197,37 @@ Desktop Connect(const QString& pipeName)
 
 namespace {
 
-// Page-number fields put at each bookmark, read for the numbers of the bookmarks' pages:
-// exact for any document, at a few calls to the office per bookmark. They go again with
-// this object, leaving the document as it was read, ready for an export.
-class PageNumberFields {
+// The page-number fields of the marks (bookmarks holding only such a field), each showing
+// the number of its page once laid out: read at a few calls to the office per mark. They
+// are emptied when this goes, leaving the document as it would be without them, ready for
+// an export.
+class MarkedPages {
 public:
-    PageNumberFields(const LoadedDocument& document, const std::vector<QString>& bookmarks) : document_(document)
+    MarkedPages(const LoadedDocument& document, const std::vector<QString>& marks) : document_(document)
     {
-        Reference<css::container::XNameAccess> marks = document.As<css::text::XBookmarksSupplier>()->getBookmarks();
-        const ControllersLocked locked(document);
-        for (const QString& name : bookmarks) {
+        Reference<css::container::XNameAccess> bookmarks = document.As<css::text::XBookmarksSupplier>()->getBookmarks();
+        for (const QString& name : marks) {
             Reference<css::text::XTextContent> mark;
-            if (marks->hasByName(ToOUString(name)))
-                marks->getByName(ToOUString(name)) >>= mark;
-            fields_.push_back(mark.is() ? PageNumberFieldAt(document, mark->getAnchor()) : nullptr);
+            if (!name.isEmpty() && bookmarks->hasByName(ToOUString(name)))
+                bookmarks->getByName(ToOUString(name)) >>= mark;
+            fields_.push_back(mark.is() ? mark->getAnchor() : nullptr);
         }
     }
-    PageNumberFields(const PageNumberFields&) = delete;
-    PageNumberFields& operator=(const PageNumberFields&) = delete;
-    ~PageNumberFields()
+    MarkedPages(const MarkedPages&) = delete;
+    MarkedPages& operator=(const MarkedPages&) = delete;
+    ~MarkedPages()
     {
         try {
             const ControllersLocked locked(document_);
-            for (const Reference<css::text::XTextField>& field : fields_)
+            for (const Reference<css::text::XTextRange>& field : fields_)
                 if (field.is())
-                    field->getAnchor()->getText()->removeTextContent(Reference<css::text::XTextContent>(field, UNO_QUERY_THROW));
+                    field->setString(OUString());
         } catch (const css::uno::Exception&) {
             // The document goes with an office that died.
         }
     }
 
-    // The numbers as the document is laid out now; empty for a bookmark the document lacks.
+    // The numbers as the document is laid out now; empty for a mark the document lacks.
     std::vector<QString> Read()
     {
         LayOut(document_);
@@ -290,20 +239,11 @@ public:
         if (Reference<css::text::XPageCursor> pages{cursor, UNO_QUERY}; pages.is())
             pages->jumpToLastPage();
         std::vector<QString> numbers;
-        for (const Reference<css::text::XTextField>& field : fields_) {
-            if (!field.is()) {
-                numbers.emplace_back();
-                continue;
-            }
-            const Reference<css::text::XTextRange> anchor = field->getAnchor();
-            QString number = ToQString(field->getPresentation(false));
-            if (cursor.is() && (number.isEmpty() || number == QLatin1String("0"))) {
-                cursor->gotoRange(anchor, false);
-                number = ToQString(field->getPresentation(false));
-            }
-            if (const sal_Int16 format = formats_.At(anchor); format != css::style::NumberingType::ARABIC) {
-                Reference<css::beans::XPropertySet>(field, UNO_QUERY_THROW)->setPropertyValue("NumberingType", Any(format));
-                number = ToQString(field->getPresentation(false));
+        for (const Reference<css::text::XTextRange>& field : fields_) {
+            QString number = field.is() ? ToQString(field->getString()) : QString();
+            if (field.is() && cursor.is() && (number.isEmpty() || number == QLatin1String("0"))) {
+                cursor->gotoRange(field, false);
+                number = ToQString(field->getString());
             }
             numbers.push_back(number);
         }
@@ -312,8 +252,7 @@ public:
 
 private:
     const LoadedDocument& document_;
-    PageNumberFormats formats_{document_};
-    std::vector<Reference<css::text::XTextField>> fields_;
+    std::vector<Reference<css::text::XTextRange>> fields_;
 };
 
 sal_Int32 ContentsCount(const LoadedDocument& document)
@@ -378,7 +317,7 @@ bool OnlyPageNumbersChanged(const std::vector<QString>& before, const std::vecto
 // accounts for the contents' new length. When its entries (the lines with a page number
 // after a tab) are the document's, one for one and in order (an entry's text may lead
 // with its list number), its numbers are the answer, at a few calls for the whole document.
-std::optional<std::vector<QString>> PageNumbersByContents(const std::vector<QString>& lines, const std::vector<QString>& headings)
+std::optional<std::vector<QString>> EntryPageNumbers(const std::vector<QString>& lines, const std::vector<QString>& headings)
 {
     std::vector<std::pair<QString, QString>> entries;
     for (const QString& line : lines) {
@@ -490,17 +429,17 @@ Shown ShowInContents(const LoadedDocument& document, const std::vector<QString>&
     return shown;
 }
 
-// The page numbers of the bookmarks' pages, read from fields. The contents are then made to
-// show them in the office's document, and the fields read again: the same numbers say that
-// showing them moves no page, without loading the document a second time.
-PageNumbers PageNumbersByFields(LaidOutDocument document, const std::vector<QString>& bookmarks,
-                                const std::vector<QString>& headings)
+// The page numbers of the marks' pages. The contents are then made to show them in the
+// office's document, and the marks read again: the same numbers say that showing them
+// moves no page, without loading the document a second time.
+PageNumbers PageNumbersByMarks(LaidOutDocument document, const std::vector<QString>& marks,
+                               const std::vector<QString>& headings)
 {
     std::vector<QString> numbers;
     Shown shown;
     bool settled = false;
     {
-        PageNumberFields fields(*document, bookmarks);
+        MarkedPages fields(*document, marks);
         numbers = fields.Read();
         shown = ShowInContents(*document, headings, numbers);
         if (shown.all && shown.changed) {
@@ -524,25 +463,29 @@ LaidOutDocument LoadForLayout(const Desktop& desktop, const QString& docx)
 
 }  // namespace
 
-PageNumbers PageNumbersOf(const Desktop& desktop, const QString& docx, const std::vector<QString>& bookmarks,
-                          const std::vector<QString>& headings)
+std::optional<PageNumbers> PageNumbersByContents(const Desktop& desktop, const QString& docx,
+                                                 const std::vector<QString>& headings)
 {
     LaidOutDocument document = LoadForLayout(desktop, docx);
     // Several contents (a document inserted with contents of its own) never match the
-    // office's own update one for one: the fields are read at once.
-    if (ContentsCount(*document) == 1) {
-        const std::vector<QString> before = ContentsLines(*document);
-        UpdateContents(*document);
-        const std::vector<QString> after = ContentsLines(*document);
-        if (auto numbers = PageNumbersByContents(after, headings))
-            return {std::move(*numbers), true, std::move(document), OnlyPageNumbersChanged(before, after)};
-        // The office's own update rebuilt the contents from the headings it found, which may
-        // list more (or fewer) lines than the document shows and so move the pages: the
-        // fields are read on the document as it stands.
-        document.reset();
-        document = LoadForLayout(desktop, docx);
-    }
-    return PageNumbersByFields(std::move(document), bookmarks, headings);
+    // office's own update one for one.
+    if (ContentsCount(*document) != 1)
+        return std::nullopt;
+    const std::vector<QString> before = ContentsLines(*document);
+    UpdateContents(*document);
+    const std::vector<QString> after = ContentsLines(*document);
+    // The office's own update rebuilds the contents from the headings it finds, which may
+    // list more (or fewer) lines than the document shows.
+    std::optional<std::vector<QString>> numbers = EntryPageNumbers(after, headings);
+    if (!numbers)
+        return std::nullopt;
+    return PageNumbers{std::move(*numbers), true, std::move(document), OnlyPageNumbersChanged(before, after)};
+}
+
+PageNumbers PageNumbersAtMarks(const Desktop& desktop, const QString& docx, const std::vector<QString>& marks,
+                               const std::vector<QString>& headings)
+{
+    return PageNumbersByMarks(LoadForLayout(desktop, docx), marks, headings);
 }
 
 void StorePdf(const Desktop& desktop, const QString& docx, const QString& pdf)

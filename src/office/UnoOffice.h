@@ -8,6 +8,7 @@
 #include <com/sun/star/frame/XDesktop2.hpp>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace praxel::office::uno {
@@ -35,12 +36,17 @@ struct PageNumbers {
     // settled; false when the office's own update of the contents changed more.
     bool asRead = false;
 };
-// For each bookmark of the .docx at docx, the page number printed on the page that holds
-// its start, as the page's footer shows it (with the document's restarts and number
-// formats); empty for a bookmark the document lacks. headings: the text of each
-// bookmark's heading, as the contents entry shows it.
-PageNumbers PageNumbersOf(const Desktop& desktop, const QString& docx, const std::vector<QString>& bookmarks,
-                          const std::vector<QString>& headings);
+// The page numbers the office's own update of the contents of the .docx at docx shows, one
+// for each of headings (the texts the contents list, in their order); nothing when the
+// document has other than one contents or the update lists other entries.
+std::optional<PageNumbers> PageNumbersByContents(const Desktop& desktop, const QString& docx,
+                                                 const std::vector<QString>& headings);
+// For each mark of the .docx at docx (a bookmark holding only a page-number field), the
+// page number printed on its page, as the page's footer shows it (with the document's
+// restarts and number formats); empty for a mark the document lacks. headings: the text
+// the document's contents show for each mark, in their order.
+PageNumbers PageNumbersAtMarks(const Desktop& desktop, const QString& docx, const std::vector<QString>& marks,
+                               const std::vector<QString>& headings);
 // The document as a PDF with its fonts embedded.
 void StorePdf(const Desktop& desktop, const QString& docx, const QString& pdf);
 void StorePdf(const LoadedDocument& document, const QString& pdf);

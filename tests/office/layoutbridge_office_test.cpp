@@ -92,7 +92,7 @@ TEST_F(LayoutBridgeOffice, HungOfficeIsEndedAtTheTimeLimitAndTheNextCallStartsAN
 
 TEST_F(LayoutBridgeOffice, OfficeThatDiedIsStartedAgainOnTheNextCall)
 {
-    bridge().PageNumbers(docx_, {});
+    bridge().PageNumbersAtMarks(docx_, {}, {});
     const pid_t first = bridge().OfficeProcessId();
     ASSERT_GT(first, 0);
     kill(first, SIGKILL);
@@ -108,7 +108,7 @@ TEST_F(LayoutBridgeOffice, OfficeThatDiedIsStartedAgainOnTheNextCall)
 
 TEST_F(LayoutBridgeOffice, NoOfficeIsLeftWhenTheProgramEndsOrCrashes)
 {
-    bridge().PageNumbers(docx_, {});
+    bridge().PageNumbersAtMarks(docx_, {}, {});
     ASSERT_FALSE(OfficeProcessesOf().isEmpty());
     bridge().Shutdown();
     EXPECT_TRUE(OfficeProcessesOf().isEmpty());
@@ -117,7 +117,7 @@ TEST_F(LayoutBridgeOffice, NoOfficeIsLeftWhenTheProgramEndsOrCrashes)
     const QString pidFile = Path("office.pid");
     EXPECT_DEATH(
         {
-            office::LayoutBridge::Instance().PageNumbers(docx_, {});
+            office::LayoutBridge::Instance().PageNumbersAtMarks(docx_, {}, {});
             QFile file(pidFile);
             file.open(QIODevice::WriteOnly);
             file.write(QByteArray::number(office::LayoutBridge::Instance().OfficeProcessId()));

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -156,6 +157,37 @@ TEST_P(ContentsPages, PdfAfterTheUpdateShowsTheEngineDocumentAndLaterEdits)
     end.Call("Collapse", {0});
     end.Put("Text", edit);
     check("edited.pdf", true);
+}
+
+// Contents of a document's own beside the document's (as a tender brings) are numbered
+// from a mark put at each heading: every number in its page's format, as the footer
+// shows it, and neither the PDF nor the engine's document keeps a mark.
+TEST_F(PageLayoutOffice, SeveralContentsShowEachPageInItsOwnNumberFormat)
+{
+    const ContentsDocx fixture = MakeNumberFormatsDocx();
+    const AutomationValue document = automation::OpenDocument(fixture.docx.Write(folder_.path(), "formats.docx"));
+    model::Document& model = *automation::ModelOf(document);
+    const std::string before = model.GetPackage().Bytes("word/document.xml");
+    document.Get("TablesOfContents").CallWith("Item", 1).Call("UpdatePageNumbers");
+
+    const std::map<QString, QString> expected = {
+        {QStringLiteral("第一章总体方案"), QStringLiteral("i")}, {QStringLiteral("1.1技术路线"), QStringLiteral("ii")},
+        {QStringLiteral("第二章实施计划"), QStringLiteral("一")}, {QStringLiteral("2.1进度安排"), QStringLiteral("二")},
+        {QStringLiteral("第三章售后服务"), QStringLiteral("1")}};
+    EXPECT_EQ(EngineContentsNumbers(model), expected);
+    const std::string after = model.GetPackage().Bytes("word/document.xml");
+    EXPECT_EQ(after.find("fldSimple"), std::string::npos);
+    EXPECT_EQ(std::count(after.begin(), after.end(), '<'), std::count(before.begin(), before.end(), '<'))
+        << "only the numbers' text changed";
+
+    SaveAs(document, Path("formats.pdf"), 17);
+    const QStringList pages = PdfPages(Path("formats.pdf"));
+    const std::vector<int> headingPages = HeadingPages(pages, fixture.entries);
+    for (size_t i = 0; i < fixture.entries.size(); ++i) {
+        SCOPED_TRACE(fixture.entries[i].text);
+        ASSERT_GT(headingPages[i], 0) << "heading not found alone on its line in the PDF";
+        EXPECT_EQ(FooterNumber(pages[headingPages[i] - 1]), expected.at(Squeezed(QString::fromStdString(fixture.entries[i].text))));
+    }
 }
 
 // The office here ends abruptly on a document with comments; comments show on no page, so

@@ -63,6 +63,36 @@ std::string Text(int sentences)
     return "<w:p><w:pPr><w:ind w:firstLineChars=\"200\" w:firstLine=\"480\"/></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
 }
 
+std::string SectionBreak(const std::string& numberFormat)
+{
+    return "<w:p><w:pPr>" + SectionProperties(numberFormat) + "</w:pPr></w:p>";
+}
+
+const char* const kPageBreak = "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
+
+// A contents field listing the headings.
+std::string Contents(const std::vector<ContentsHeading>& headings)
+{
+    std::string contents;
+    for (size_t i = 0; i < headings.size(); ++i)
+        contents += Entry(headings[i], i == 0);
+    return contents + "<w:p><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
+}
+
+// The body in a document with the fixture's styles, each page's number in its footer.
+RichDocx NumberedPages(const std::string& body)
+{
+    RichDocx docx;
+    docx.styles = Styles();
+    docx.body = body;
+    docx.relationships = {{"rIdFooter", "footer", "footer1.xml"}};
+    docx.parts = {{"word/footer1.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:ftr " + FixtureNamespaces() +
+                       "><w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + Field("PAGE", "1") + "</w:p></w:ftr>",
+                   kFooterType}};
+    return docx;
+}
+
 }  // namespace
 
 ContentsDocx MakeContentsDocx(int chapters, bool chaptersOnly)
@@ -84,20 +114,31 @@ ContentsDocx MakeContentsDocx(int chapters, bool chaptersOnly)
         for (int k = 0; k < 4; ++k)
             chaptersXml += Text(8);
     }
-    std::string contents = "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t>目录</w:t></w:r></w:p>";
-    for (size_t i = 0; i < result.entries.size(); ++i)
-        contents += Entry(result.entries[i], i == 0);
-    contents += "<w:p><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
+    const std::string contents =
+        "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t>目录</w:t></w:r></w:p>" + Contents(result.entries);
 
-    RichDocx& docx = result.docx;
-    docx.styles = Styles();
-    docx.body = contents + "<w:p><w:pPr>" + SectionProperties("upperRoman") + "</w:pPr></w:p>" + chaptersXml +
-                SectionProperties("decimal");
-    docx.relationships = {{"rIdFooter", "footer", "footer1.xml"}};
-    docx.parts = {{"word/footer1.xml",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:ftr " + FixtureNamespaces() +
-                       "><w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + Field("PAGE", "1") + "</w:p></w:ftr>",
-                   kFooterType}};
+    result.docx = NumberedPages(contents + SectionBreak("upperRoman") + chaptersXml + SectionProperties("decimal"));
+    return result;
+}
+
+ContentsDocx MakeNumberFormatsDocx()
+{
+    const std::vector<ContentsHeading> headings = {
+        {"第一章 总体方案", "_Toc91001", 1}, {"1.1 技术路线", "_Toc91002", 2}, {"第二章 实施计划", "_Toc91003", 1},
+        {"2.1 进度安排", "_Toc91004", 2},    {"第三章 售后服务", "_Toc91005", 1}};
+    const ContentsHeading& betweenParagraphs = headings[3];
+    const std::string body =
+        Contents(headings) + Contents({headings[3], headings[4]}) + SectionBreak("upperRoman") +
+        Heading(headings[0], 201) + Text(2) + kPageBreak + Heading(headings[1], 202) + Text(2) + SectionBreak("lowerRoman") +
+        Heading(headings[2], 203) + Text(2) + kPageBreak +
+        // A bookmark standing between paragraphs, before its heading.
+        "<w:bookmarkStart w:id=\"204\" w:name=\"" + betweenParagraphs.bookmark + "\"/><w:bookmarkEnd w:id=\"204\"/>"
+        "<w:p><w:pPr><w:pStyle w:val=\"2\"/></w:pPr><w:r><w:t>" + betweenParagraphs.text + "</w:t></w:r></w:p>" + Text(2) +
+        SectionBreak("chineseCounting") + Heading(headings[4], 205) + Text(2) + SectionProperties("decimal");
+    ContentsDocx result;
+    result.entries = headings;
+    result.entries.insert(result.entries.end(), {headings[3], headings[4]});
+    result.docx = NumberedPages(body);
     return result;
 }
 

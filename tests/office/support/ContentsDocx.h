@@ -27,5 +27,9 @@ struct ContentsDocx {
 // every heading, or (chaptersOnly) the chapters' headings alone, although their field asks
 // for two levels, as a contents edited by hand would.
 ContentsDocx MakeContentsDocx(int chapters, bool chaptersOnly = false);
+// Two contents, the second listing the last two headings again (as a document inserted
+// with contents of its own does), before five headings on pages of their own: pages i and
+// ii, then 一 and 二 (the fourth heading's bookmark stands before its paragraph), then 1.
+ContentsDocx MakeNumberFormatsDocx();
 
 }  // namespace praxel::test
