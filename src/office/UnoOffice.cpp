@@ -498,6 +498,9 @@ void StorePdf(const LoadedDocument& document, const QString& pdf)
     const Properties filterData = PropertiesOf({
         Property("EmbedStandardFonts", Any(true)),
         Property("ExportBookmarks", Any(true)),
+        // Pictures go in as the document holds them: resampling them costs most of the
+        // export's time and turns lossless screenshots into JPEG.
+        Property("ReduceImageResolution", Any(false)),
     });
     document.Store(pdf, PropertiesOf({Property("FilterName", Any(OUString("writer_pdf_Export"))),
                                       Property("FilterData", Any(filterData))}));
