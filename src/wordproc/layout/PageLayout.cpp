@@ -144,8 +144,7 @@ private:
             after = names_.Child(parent, "pPr");
         }
         const std::string markId = std::to_string(id);
-        pugi::xml_node start = after ? names_.InsertAfter(parent, after, "bookmarkStart")
-                                     : names_.InsertBefore(parent, parent.first_child(), "bookmarkStart");
+        pugi::xml_node start = names_.InsertAfter(parent, after, "bookmarkStart");  // first without a pPr
         names_.SetValue(start, "id", markId);
         names_.SetValue(start, "name", xml::ToUtf8(name));
         pugi::xml_node field = names_.InsertAfter(parent, start, "fldSimple");
