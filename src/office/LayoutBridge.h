@@ -30,9 +30,9 @@ struct HeadingPages {
     // They come from a layout with the contents already showing them: putting them into
     // the contents moves no page.
     bool settled = false;
-    // The office laid out the document as handed over, but for contents showing these
-    // numbers when settled (an empty number leaving its entry as it was); false when its
-    // own update of the contents changed more.
+    // The office laid out the document as handed over, less its page marks, but for
+    // contents showing these numbers when settled (an empty number leaving its entry as it
+    // was); false when its own update of the contents changed more.
     bool asHandedOver = false;
 };
 

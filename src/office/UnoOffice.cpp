@@ -192,20 +192,19 @@ Desktop Connect(const QString& pipeName)
 
 namespace {
 
-// The page-number fields of the marks (bookmarks holding only such a field), each showing
-// the number of its page once laid out: read at a few calls to the office per mark. They
-// are emptied when this goes, leaving the document as it would be without them, ready for
-// an export.
+// The marks of a document (bookmarks holding only a page-number field), each showing the
+// number of its page once laid out: read at a few calls to the office per mark. Emptied,
+// they leave the document as it would be without them, ready for an export.
 class MarkedPages {
 public:
-    MarkedPages(const LoadedDocument& document, const std::vector<QString>& marks) : document_(document)
+    MarkedPages(const LoadedDocument& document, const std::vector<QString>& names) : document_(document)
     {
         Reference<css::container::XNameAccess> bookmarks = document.As<css::text::XBookmarksSupplier>()->getBookmarks();
-        for (const QString& name : marks) {
+        for (const QString& name : names) {
             Reference<css::text::XTextContent> mark;
             if (!name.isEmpty() && bookmarks->hasByName(ToOUString(name)))
                 bookmarks->getByName(ToOUString(name)) >>= mark;
-            fields_.push_back(mark.is() ? mark->getAnchor() : nullptr);
+            marks_.push_back(mark.is() ? mark->getAnchor() : nullptr);
         }
     }
     MarkedPages(const MarkedPages&) = delete;
@@ -213,10 +212,7 @@ public:
     ~MarkedPages()
     {
         try {
-            const ControllersLocked locked(document_);
-            for (const Reference<css::text::XTextRange>& field : fields_)
-                if (field.is())
-                    field->setString(OUString());
+            Empty();
         } catch (const css::uno::Exception&) {
             // The document goes with an office that died.
         }
@@ -234,20 +230,46 @@ public:
         if (Reference<css::text::XPageCursor> pages{cursor, UNO_QUERY}; pages.is())
             pages->jumpToLastPage();
         std::vector<QString> numbers;
-        for (const Reference<css::text::XTextRange>& field : fields_) {
-            QString number = field.is() ? ToQString(field->getString()) : QString();
-            if (field.is() && cursor.is() && (number.isEmpty() || number == QLatin1String("0"))) {
-                cursor->gotoRange(field, false);
-                number = ToQString(field->getString());
-            }
-            numbers.push_back(number);
-        }
+        for (const Reference<css::text::XTextRange>& mark : marks_)
+            numbers.push_back(mark.is() ? NumberOf(mark, cursor) : QString());
         return numbers;
     }
 
+    // Empties every mark; false when some mark could not be emptied (the document then
+    // shows it).
+    bool Empty()
+    {
+        const ControllersLocked locked(document_);
+        bool all = true;
+        for (const Reference<css::text::XTextRange>& mark : marks_) {
+            try {
+                if (mark.is())
+                    mark->setString(OUString());
+            } catch (const css::uno::RuntimeException&) {
+                all = false;
+            }
+        }
+        marks_.clear();
+        return all;
+    }
+
 private:
+    static QString NumberOf(const Reference<css::text::XTextRange>& mark, const Reference<css::text::XTextViewCursor>& cursor)
+    {
+        QString number = ToQString(mark->getString());
+        if (cursor.is() && (number.isEmpty() || number == QLatin1String("0"))) {
+            try {
+                cursor->gotoRange(mark, false);
+                number = ToQString(mark->getString());
+            } catch (const css::uno::RuntimeException&) {
+                // A place the view cannot show (hidden text): the number stays as read.
+            }
+        }
+        return number;
+    }
+
     const LoadedDocument& document_;
-    std::vector<Reference<css::text::XTextRange>> fields_;
+    std::vector<Reference<css::text::XTextRange>> marks_;
 };
 
 sal_Int32 ContentsCount(const LoadedDocument& document)
@@ -430,29 +452,27 @@ Shown ShowInContents(const LoadedDocument& document, const std::vector<QString>&
 PageNumbers PageNumbersByMarks(LaidOutDocument document, const std::vector<QString>& marks,
                                const std::vector<QString>& headings)
 {
-    std::vector<QString> numbers;
-    Shown shown;
-    bool settled = false;
-    {
-        MarkedPages fields(*document, marks);
-        numbers = fields.Read();
-        shown = ShowInContents(*document, headings, numbers);
-        if (shown.all && shown.changed) {
-            std::vector<QString> again = fields.Read();
-            settled = again == numbers;
-            numbers = std::move(again);
-        } else {
-            settled = shown.all;
-        }
+    MarkedPages marked(*document, marks);
+    std::vector<QString> numbers = marked.Read();
+    const Shown shown = ShowInContents(*document, headings, numbers);
+    bool settled = shown.all;
+    if (shown.all && shown.changed) {
+        std::vector<QString> again = marked.Read();
+        settled = again == numbers;
+        numbers = std::move(again);
     }
+    const bool emptied = marked.Empty();
     // Contents changed but not settled show numbers other than those answered.
-    return {std::move(numbers), settled, std::move(document), settled || !shown.changed};
+    return {std::move(numbers), settled, std::move(document), emptied && (settled || !shown.changed)};
 }
 
 LaidOutDocument LoadForLayout(const Desktop& desktop, const QString& docx)
 {
     auto document = std::make_shared<LoadedDocument>(desktop, docx);
     SetHeadingOutlineLevels(*document);
+    // What is put in to read the pages (and taken out again) is no change of the
+    // document's: with changes recorded, it would stay in as a deletion.
+    document->As<css::beans::XPropertySet>()->setPropertyValue("RecordChanges", Any(false));
     return document;
 }
 

@@ -29,11 +29,12 @@ struct PageNumbers {
     // The numbers come from a layout with the contents as they will be: setting them
     // moves no page.
     bool settled = false;
-    // The document as laid out for the numbers, without anything put in to read them: an
-    // export can follow without loading the file again.
+    // The document as laid out for the numbers, without anything put in to read them (its
+    // page marks emptied): an export can follow without loading the file again.
     LaidOutDocument document;
-    // document shows the file as it was read, but for contents showing these numbers when
-    // settled; false when the office's own update of the contents changed more.
+    // document shows the file as it was read, less its page marks, but for contents
+    // showing these numbers when settled; false when the office's own update of the
+    // contents changed more, or a mark could not be emptied.
     bool asRead = false;
 };
 // The page numbers the office's own update of the contents of the .docx at docx shows, one

@@ -161,10 +161,20 @@ TEST_P(ContentsPages, PdfAfterTheUpdateShowsTheEngineDocumentAndLaterEdits)
 
 // Contents of a document's own beside the document's (as a tender brings) are numbered
 // from a mark put at each heading: every number in its page's format, as the footer
-// shows it, and neither the PDF nor the engine's document keeps a mark.
-TEST_F(PageLayoutOffice, SeveralContentsShowEachPageInItsOwnNumberFormat)
+// shows it, and neither the PDF nor the engine's document keeps a mark, also in a
+// document that records its changes.
+class SeveralContents : public PageLayoutOffice, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SeveralContents, ShowEachPageInItsOwnNumberFormat)
 {
-    const ContentsDocx fixture = MakeNumberFormatsDocx();
+    ContentsDocx fixture = MakeNumberFormatsDocx();
+    if (GetParam()) {
+        fixture.docx.relationships.push_back({"rIdSettings", "settings", "settings.xml"});
+        fixture.docx.parts.push_back({"word/settings.xml",
+                                      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:settings " +
+                                          FixtureNamespaces() + "><w:trackRevisions/></w:settings>",
+                                      "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"});
+    }
     const AutomationValue document = automation::OpenDocument(fixture.docx.Write(folder_.path(), "formats.docx"));
     model::Document& model = *automation::ModelOf(document);
     const std::string before = model.GetPackage().Bytes("word/document.xml");
@@ -189,6 +199,8 @@ TEST_F(PageLayoutOffice, SeveralContentsShowEachPageInItsOwnNumberFormat)
         EXPECT_EQ(FooterNumber(pages[headingPages[i] - 1]), expected.at(Squeezed(QString::fromStdString(fixture.entries[i].text))));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ChangesRecordedOrNot, SeveralContents, ::testing::Bool());
 
 // The office here ends abruptly on a document with comments; comments show on no page, so
 // it lays out the document without them, and the document keeps them.

@@ -3,6 +3,7 @@
 #include "office/LayoutBridge.h"
 #include "wordproc/model/Inline.h"
 #include "wordproc/model/TableOfContents.h"
+#include "wordproc/model/UniqueIds.h"
 #include "wordproc/package/Relationships.h"
 #include "wordproc/xml/Schemas.h"
 #include "wordproc/xml/Text.h"
@@ -11,9 +12,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <optional>
-#include <set>
 
 namespace praxel::wordproc::layout {
 
@@ -54,100 +55,107 @@ void LeaveOutComments(Package& copy, const std::string& mainPart)
         RemoveCommentMarkers(copy.Xml(story));
 }
 
-// The paragraph whose start a bookmark outside any paragraph stands before; none when
-// something else follows it.
-pugi::xml_node ParagraphAfter(const xml::WordXml& names, pugi::xml_node bookmark)
+// Where a page mark goes: after `after` among parent's children (first when it is null).
+struct MarkPlace {
+    pugi::xml_node parent;
+    pugi::xml_node after;
+};
+
+// The start of the first paragraph that follows a bookmark standing between paragraphs
+// (the first cell's, when a table follows).
+std::optional<MarkPlace> ParagraphAfter(const xml::WordXml& names, pugi::xml_node bookmark)
 {
     for (pugi::xml_node next = bookmark.next_sibling(); next; next = next.next_sibling()) {
-        if (names.Is(next, "p"))
-            return next;
-        if (xml::IsElement(next) && !names.Is(next, "bookmarkStart") && !names.Is(next, "bookmarkEnd"))
-            return {};
+        if (!xml::IsElement(next) || names.Is(next, "bookmarkStart") || names.Is(next, "bookmarkEnd"))
+            continue;
+        pugi::xml_node paragraph =
+            names.Is(next, "p") ? next : next.find_node([&names](pugi::xml_node n) { return names.Is(n, "p"); });
+        if (!paragraph)
+            return std::nullopt;
+        return MarkPlace{paragraph, names.Child(paragraph, "pPr")};
     }
-    return {};
+    return std::nullopt;
 }
 
-bool InParagraph(const xml::WordXml& names, pugi::xml_node node)
+// Right after the bookmark's start where a field may stand (in a paragraph or a hyperlink);
+// inside anything else a paragraph holds (a tracked change, a field, a content control),
+// just before that; at the start of the next paragraph for a bookmark between paragraphs.
+std::optional<MarkPlace> PlaceOfMark(const xml::WordXml& names, pugi::xml_node bookmark)
 {
-    for (pugi::xml_node parent = node.parent(); parent; parent = parent.parent())
+    pugi::xml_node child = bookmark;
+    for (pugi::xml_node parent = bookmark.parent(); parent; child = parent, parent = parent.parent()) {
         if (names.Is(parent, "p"))
-            return true;
-    return false;
+            return names.Is(bookmark.parent(), "p") || names.Is(bookmark.parent(), "hyperlink")
+                       ? MarkPlace{bookmark.parent(), bookmark}
+                       : MarkPlace{parent, child.previous_sibling()};
+        if (names.Is(parent, "body") || names.Is(parent, "tc") || names.Is(parent, "txbxContent"))
+            break;
+    }
+    return ParagraphAfter(names, bookmark);
 }
 
 // A tiny page-number field at the start of each bookmark, in a bookmark of its own. Once
 // the office has laid out the pages, each shows the page number of its heading's page as
 // that page's footer numbers it, and is read at a few calls to the office per heading.
-// The marks go again with this object.
+// The marks are put into the document's main text while this lives, and go with it.
 class PageMarks {
 public:
-    PageMarks(pugi::xml_document& part, const std::vector<QString>& bookmarks) : names_(part.document_element())
+    PageMarks(model::Document& document, const std::vector<QString>& bookmarks)
     {
-        std::map<QString, pugi::xml_node> starts;
-        std::set<QString> taken;
-        long long lastId = 0;
-        Collect(part.document_element(), starts, taken, lastId);
-        std::map<QString, QString> marked;
-        for (const QString& bookmark : bookmarks) {
-            auto known = marked.find(bookmark);
-            if (known == marked.end()) {
-                QString name = QStringLiteral("_PageMark%1").arg(marked.size());
-                while (taken.contains(name))
-                    name += QLatin1Char('_');
-                const auto start = starts.find(bookmark);
-                if (start == starts.end() || !Mark(start->second, name, ++lastId))
-                    name.clear();
-                known = marked.emplace(bookmark, name).first;
-            }
-            marks_.push_back(known->second);
+        try {
+            Put(document, bookmarks);
+        } catch (...) {
+            Remove();
+            throw;
         }
     }
     PageMarks(const PageMarks&) = delete;
     PageMarks& operator=(const PageMarks&) = delete;
-    ~PageMarks()
-    {
-        for (pugi::xml_node node : added_)
-            node.parent().remove_child(node);
-    }
+    ~PageMarks() { Remove(); }
 
     // The mark of each bookmark, in their order; empty for a bookmark the text lacks.
     const std::vector<QString>& Names() const { return marks_; }
 
 private:
-    void Collect(pugi::xml_node parent, std::map<QString, pugi::xml_node>& starts, std::set<QString>& taken,
-                 long long& lastId) const
+    void Put(model::Document& document, const std::vector<QString>& bookmarks)
     {
-        for (pugi::xml_node child : parent.children()) {
-            if (!xml::IsElement(child))
-                continue;
-            if (names_.Is(child, "bookmarkStart")) {
-                const QString name = QString::fromStdString(names_.Value(child, "name").value_or(""));
-                taken.insert(name);
-                starts.emplace(name, child);
-                lastId = std::max(lastId, QString::fromStdString(names_.Value(child, "id").value_or("")).toLongLong());
-            } else {
-                Collect(child, starts, taken, lastId);
+        model::Story& main = document.Main();
+        names_ = main.Names();
+        int highestId = -1;
+        for (const model::BookmarkSpan& bookmark : main.Bookmarks())
+            highestId = std::max(highestId, QString::fromStdString(bookmark.id).toInt());
+        added_.reserve(3 * bookmarks.size());
+        std::map<QString, QString> marked;  // by bookmark, without regard to case
+        for (const QString& bookmark : bookmarks) {
+            auto known = marked.find(bookmark.toLower());
+            if (known == marked.end()) {
+                QString name;
+                const std::optional<model::BookmarkSpan> span = main.FindBookmark(bookmark);
+                if (const std::optional<MarkPlace> place = span ? PlaceOfMark(names_, span->startNode) : std::nullopt) {
+                    name = FreeName(document, marked.size());
+                    Mark(*place, name, document.Ids().NewMarkerId(highestId));
+                }
+                known = marked.emplace(bookmark.toLower(), name).first;
             }
+            marks_.push_back(known->second);
         }
     }
 
-    // Puts the mark right after the bookmark's start, or at the start of the paragraph
-    // that follows a bookmark standing between paragraphs.
-    bool Mark(pugi::xml_node bookmark, const QString& name, long long id)
+    static QString FreeName(model::Document& document, size_t number)
     {
-        pugi::xml_node parent = bookmark.parent();
-        pugi::xml_node after = bookmark;
-        if (!InParagraph(names_, bookmark)) {
-            parent = ParagraphAfter(names_, bookmark);
-            if (!parent)
-                return false;
-            after = names_.Child(parent, "pPr");
-        }
+        QString name = QStringLiteral("_PageMark%1").arg(number);
+        while (document.Main().FindBookmark(name) || document.Ids().HasOtherStoryBookmark(name))
+            name += QLatin1Char('_');
+        return name;
+    }
+
+    void Mark(const MarkPlace& place, const QString& name, int id)
+    {
         const std::string markId = std::to_string(id);
-        pugi::xml_node start = names_.InsertAfter(parent, after, "bookmarkStart");  // first without a pPr
+        pugi::xml_node start = Added(names_.InsertAfter(place.parent, place.after, "bookmarkStart"));
         names_.SetValue(start, "id", markId);
         names_.SetValue(start, "name", xml::ToUtf8(name));
-        pugi::xml_node field = names_.InsertAfter(parent, start, "fldSimple");
+        pugi::xml_node field = Added(names_.InsertAfter(place.parent, start, "fldSimple"));
         names_.SetValue(field, "instr", " PAGE ");
         pugi::xml_node run = names_.Append(field, "r");
         pugi::xml_node properties = names_.Append(run, "rPr");
@@ -155,10 +163,20 @@ private:
         names_.SetChildVal(properties, "sz", "2");
         names_.SetChildVal(properties, "szCs", "2");
         names_.Append(run, "t").text().set("0");
-        pugi::xml_node end = names_.InsertAfter(parent, field, "bookmarkEnd");
-        names_.SetValue(end, "id", markId);
-        added_.insert(added_.end(), {start, field, end});
-        return true;
+        names_.SetValue(Added(names_.InsertAfter(place.parent, field, "bookmarkEnd")), "id", markId);
+    }
+
+    pugi::xml_node Added(pugi::xml_node node)
+    {
+        added_.push_back(node);  // room reserved: nothing put in goes unrecorded
+        return node;
+    }
+
+    void Remove()
+    {
+        for (pugi::xml_node node : added_)
+            node.parent().remove_child(node);
+        added_.clear();
     }
 
     xml::WordXml names_;
@@ -175,32 +193,27 @@ public:
         if (!folder_.isValid())
             throw model::DocumentError("No temporary folder can be made for the page layout.");
         path_ = folder_.filePath(QStringLiteral("layout.docx"));
+        // The marks stand in the document's own text only while the copy is written: the
+        // document itself is not copied for them.
+        std::optional<PageMarks> marks;
+        if (!markedBookmarks.empty()) {
+            marks.emplace(document, markedBookmarks);
+            marks_ = marks->Names();
+        }
         Package& package = document.GetPackage();
         if (!Relationships(package, document.MainPartName()).FindByType(reltype::kComments)) {
-            Save(package, document.MainPartName(), markedBookmarks);
+            package.Save(path_);
             return;
         }
         Package copy = Package::FromBytes(package.ToBytes());
         LeaveOutComments(copy, document.MainPartName());
-        Save(copy, document.MainPartName(), markedBookmarks);
+        copy.Save(path_);
     }
     const QString& Path() const { return path_; }
     // The page mark of each bookmark given; empty where the text lacks the bookmark.
     const std::vector<QString>& Marks() const { return marks_; }
 
 private:
-    void Save(Package& package, const std::string& mainPart, const std::vector<QString>& markedBookmarks)
-    {
-        if (markedBookmarks.empty()) {
-            package.Save(path_);
-            return;
-        }
-        // The marks go into the part for the time it is saved: the document itself is not copied.
-        const PageMarks marks(package.Xml(mainPart), markedBookmarks);
-        marks_ = marks.Names();
-        package.Save(path_);
-    }
-
     QTemporaryDir folder_;
     QString path_;
     std::vector<QString> marks_;
@@ -236,8 +249,8 @@ QByteArray ContentKey(model::Document& document)
 }
 
 // Whether the document the office laid out for pages shows what the engine's document
-// now holds: the document as handed over, whose contents now show the numbers the layout
-// found (an entry whose number was not found keeps its text in both).
+// now holds: the document as handed over less its page marks, whose contents now show the
+// numbers the layout found (an entry whose number was not found keeps its text in both).
 bool LaidOutShowsDocument(const office::HeadingPages& pages, bool changed)
 {
     if (!pages.asHandedOver)

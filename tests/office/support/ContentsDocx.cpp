@@ -129,7 +129,11 @@ ContentsDocx MakeNumberFormatsDocx()
     const ContentsHeading& betweenParagraphs = headings[3];
     const std::string body =
         Contents(headings) + Contents({headings[3], headings[4]}) + SectionBreak("upperRoman") +
-        Heading(headings[0], 201) + Text(2) + kPageBreak + Heading(headings[1], 202) + Text(2) + SectionBreak("lowerRoman") +
+        Heading(headings[0], 201) + Text(2) + kPageBreak +
+        // A heading typed with changes recorded: its bookmark stands in the insertion.
+        "<w:p><w:pPr><w:pStyle w:val=\"2\"/></w:pPr><w:ins w:id=\"301\" w:author=\"编写人\" w:date=\"2026-01-05T09:00:00Z\">"
+        "<w:bookmarkStart w:id=\"202\" w:name=\"" + headings[1].bookmark + "\"/><w:r><w:t>" + headings[1].text +
+        "</w:t></w:r><w:bookmarkEnd w:id=\"202\"/></w:ins></w:p>" + Text(2) + SectionBreak("lowerRoman") +
         Heading(headings[2], 203) + Text(2) + kPageBreak +
         // A bookmark standing between paragraphs, before its heading.
         "<w:bookmarkStart w:id=\"204\" w:name=\"" + betweenParagraphs.bookmark + "\"/><w:bookmarkEnd w:id=\"204\"/>"

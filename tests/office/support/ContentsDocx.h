@@ -29,7 +29,8 @@ struct ContentsDocx {
 ContentsDocx MakeContentsDocx(int chapters, bool chaptersOnly = false);
 // Two contents, the second listing the last two headings again (as a document inserted
 // with contents of its own does), before five headings on pages of their own: pages i and
-// ii, then 一 and 二 (the fourth heading's bookmark stands before its paragraph), then 1.
+// ii, then 一 and 二, then 1. The second heading's bookmark stands in a tracked insertion,
+// the fourth's before its paragraph.
 ContentsDocx MakeNumberFormatsDocx();
 
 }  // namespace praxel::test
