@@ -239,6 +239,8 @@ public:
     // shows it).
     bool Empty()
     {
+        if (marks_.empty())
+            return true;
         const ControllersLocked locked(document_);
         bool all = true;
         for (const Reference<css::text::XTextRange>& mark : marks_) {
@@ -446,26 +448,6 @@ Shown ShowInContents(const LoadedDocument& document, const std::vector<QString>&
     return shown;
 }
 
-// The page numbers of the marks' pages. The contents are then made to show them in the
-// office's document, and the marks read again: the same numbers say that showing them
-// moves no page, without loading the document a second time.
-PageNumbers PageNumbersByMarks(LaidOutDocument document, const std::vector<QString>& marks,
-                               const std::vector<QString>& headings)
-{
-    MarkedPages marked(*document, marks);
-    std::vector<QString> numbers = marked.Read();
-    const Shown shown = ShowInContents(*document, headings, numbers);
-    bool settled = shown.all;
-    if (shown.all && shown.changed) {
-        std::vector<QString> again = marked.Read();
-        settled = again == numbers;
-        numbers = std::move(again);
-    }
-    const bool emptied = marked.Empty();
-    // Contents changed but not settled show numbers other than those answered.
-    return {std::move(numbers), settled, std::move(document), emptied && (settled || !shown.changed)};
-}
-
 LaidOutDocument LoadForLayout(const Desktop& desktop, const QString& docx)
 {
     auto document = std::make_shared<LoadedDocument>(desktop, docx);
@@ -497,10 +479,25 @@ std::optional<PageNumbers> PageNumbersByContents(const Desktop& desktop, const Q
     return PageNumbers{std::move(*numbers), true, std::move(document), OnlyPageNumbersChanged(before, after)};
 }
 
+// The contents are made to show the numbers read in the office's document, and the marks
+// read again: the same numbers say that showing them moves no page, without loading the
+// document a second time.
 PageNumbers PageNumbersAtMarks(const Desktop& desktop, const QString& docx, const std::vector<QString>& marks,
                                const std::vector<QString>& headings)
 {
-    return PageNumbersByMarks(LoadForLayout(desktop, docx), marks, headings);
+    LaidOutDocument document = LoadForLayout(desktop, docx);
+    MarkedPages marked(*document, marks);
+    std::vector<QString> numbers = marked.Read();
+    const Shown shown = ShowInContents(*document, headings, numbers);
+    bool settled = shown.all;
+    if (shown.all && shown.changed) {
+        std::vector<QString> again = marked.Read();
+        settled = again == numbers;
+        numbers = std::move(again);
+    }
+    const bool emptied = marked.Empty();
+    // Contents changed but not settled show numbers other than those answered.
+    return {std::move(numbers), settled, std::move(document), emptied && (settled || !shown.changed)};
 }
 
 void StorePdf(const Desktop& desktop, const QString& docx, const QString& pdf)

@@ -1,6 +1,7 @@
 #include "wordproc/layout/PageLayout.h"
 
 #include "office/LayoutBridge.h"
+#include "wordproc/model/Bookmarks.h"
 #include "wordproc/model/Inline.h"
 #include "wordproc/model/TableOfContents.h"
 #include "wordproc/model/UniqueIds.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -121,9 +121,7 @@ private:
     {
         model::Story& main = document.Main();
         names_ = main.Names();
-        int highestId = -1;
-        for (const model::BookmarkSpan& bookmark : main.Bookmarks())
-            highestId = std::max(highestId, QString::fromStdString(bookmark.id).toInt());
+        const int highestId = static_cast<int>(model::HighestMarkerId(main));
         added_.reserve(3 * bookmarks.size());
         std::map<QString, QString> marked;  // by bookmark, without regard to case
         for (const QString& bookmark : bookmarks) {

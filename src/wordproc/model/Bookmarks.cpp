@@ -19,24 +19,6 @@ BookmarkSpan Require(Story& story, const QString& name)
     return *span;
 }
 
-// The highest id the story's markers use, ends without a start included: a new start must
-// not pair with such an end.
-long HighestMarkerId(Story& story)
-{
-    const xml::WordXml& names = story.Names();
-    long highest = -1;
-    const auto visit = [&](auto& self, pugi::xml_node node) -> void {
-        for (pugi::xml_node child : node.children()) {
-            if (names.Is(child, "bookmarkStart") || names.Is(child, "bookmarkEnd"))
-                highest = std::max(highest, std::strtol(names.Value(child, "id").value_or("").c_str(), nullptr, 10));
-            else if (xml::IsElement(child))
-                self(self, child);
-        }
-    };
-    visit(visit, story.Root());
-    return highest;
-}
-
 // Places the bookmark's start and end markers at start and end, keeping the start's
 // attributes (name, id, table column span ...).
 void Place(Story& story, const BookmarkSpan& span, int start, int end)
@@ -56,6 +38,22 @@ void Place(Story& story, const BookmarkSpan& span, int start, int end)
 }
 
 }  // namespace
+
+long HighestMarkerId(Story& story)
+{
+    const xml::WordXml& names = story.Names();
+    long highest = -1;
+    const auto visit = [&](auto& self, pugi::xml_node node) -> void {
+        for (pugi::xml_node child : node.children()) {
+            if (names.Is(child, "bookmarkStart") || names.Is(child, "bookmarkEnd"))
+                highest = std::max(highest, std::strtol(names.Value(child, "id").value_or("").c_str(), nullptr, 10));
+            else if (xml::IsElement(child))
+                self(self, child);
+        }
+    };
+    visit(visit, story.Root());
+    return highest;
+}
 
 bool IsValidBookmarkName(const QString& name)
 {

@@ -17,6 +17,9 @@ bool IsValidBookmarkName(const QString& name);
 // and are not listed among the document's bookmarks.
 bool IsHiddenBookmark(const QString& name);
 
+// The highest id the story's bookmark markers use, ends without a start included: a new
+// start must not pair with such an end. -1 when it has none.
+long HighestMarkerId(Story& story);
 // Adds a bookmark over start to end of one of the document's stories, replacing one of the
 // same name in that story. Its id comes from the document's unique ids, so that no other
 // story repeats it. Raises std::invalid_argument for a name IsValidBookmarkName refuses.
