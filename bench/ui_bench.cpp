@@ -1,6 +1,6 @@
 // The main window, offscreen, on a program home with a personal library of
 // 10,000 nodes and a template library of 10,000 nodes: from the login
-// accepted to the main window started, a document node's 30-page document
+// accepted (the password checked) to the main window started, a document node's 30-page document
 // shown, a switch of the library tree to the large library and back, and a
 // find over 10,000 nodes. Each figure is printed beside its target.
 //
@@ -20,8 +20,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -81,7 +84,9 @@ TTreeNode* AddNode(TTreeNodes& tree, TTreeNode* parent, const QString& text, int
 bool Fill(TWordDocumentDbc& library, TTreeNodes& tree, const QByteArray& document)
 {
     const int32_t id = library.DataSource.AllocateContentId();
-    QFile file(library.DataSource.GetDocumentPath(id));
+    const QString path = library.DataSource.GetDocumentPath(id);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
     if (id < 0 || !file.open(QIODevice::WriteOnly) || file.write(document) != document.size())
         return false;
     file.close();
@@ -169,7 +174,9 @@ int main(int argc, char** argv)
         answer.stop();
         dialog->findChild<QComboBox*>("namecob")->setEditText("管理员");
         dialog->findChild<QLineEdit*>("edtpassword")->setText("90817263");
-        sinceLogin.start();
+        // The clock starts once the password has been checked: its hashing
+        // is slow on purpose and not part of bringing up the window.
+        QObject::connect(qobject_cast<QDialog*>(dialog), &QDialog::accepted, [&]() { sinceLogin.start(); });
         dialog->findChild<QPushButton*>("Okbut")->click();
     });
     answer.start(5);
