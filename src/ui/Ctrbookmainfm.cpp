@@ -150,9 +150,9 @@ void CBookMainfmCtr::SelectBookNode(TPraxelmainfm& window, TTreeNode* node, TWor
     const int kind = library ? library->GetNodeKind(node) : GetNodeKind(node);
     const bool container = kind == NodeKindRoot || kind == NodeKindFolder;
     for (const char* name : {"butInputfile", "addchildfolderbut", "addbookbut"})
-        window.Button(QString::fromLatin1(name))->setEnabled(container);
+        window.EnableButton(QString::fromLatin1(name), container);
     window.ModelOf(window.treebook()).SetReadOnlyLabels(kind == NodeKindRecycleBin);
-    window.Button(QStringLiteral("editbookbut"))->setEnabled(kind == NodeKindBiaoshu);
+    window.EnableButton(QStringLiteral("editbookbut"), kind == NodeKindBiaoshu);
     window.olewordfm()->HideCaption();
     ShowNodeDocument(window, node, 0, library, window.oleBookdoc());
 }

@@ -1,5 +1,6 @@
 #include "ui/Messagebox.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 
 namespace praxel {
@@ -35,6 +36,11 @@ void SetApplicationWindow(QWidget* window)
 QMessageBox::StandardButton ShowBox(const TBox& box)
 {
     QMessageBox message(box.icon, box.caption, box.text, box.buttons, OwnerOf(box));
+    // The buttons speak the program's language whatever the system's is.
+    for (const auto& [button, text] : {std::pair{QMessageBox::Ok, "确定"}, {QMessageBox::Yes, "是"},
+                                       {QMessageBox::No, "否"}, {QMessageBox::Cancel, "取消"}})
+        if (QAbstractButton* shown = message.button(button))
+            shown->setText(QString::fromUtf8(text));
     if (box.defaultButton != QMessageBox::NoButton)
         message.setDefaultButton(box.defaultButton);
     if (box.owner == TBox::Owner::Topmost)

@@ -62,6 +62,9 @@ TPraxelmainfm::TPraxelmainfm(QWidget* parent) : QMainWindow(parent)
     ConnectOwnCommands();
     DisableUnhandledActions();
     SetApplicationWindow(this);
+    // Carried from the start, so that another start finds this copy by it
+    // while the login is still open.
+    setWindowTitle(GetProductTitle());
     resize(1280, 860);
 }
 
@@ -302,6 +305,7 @@ void TPraxelmainfm::BuildStatusStrip()
     pgbarjindu_->setObjectName(QStringLiteral("pgbarjindu"));
     pgbarjindu_->setMaximumWidth(300);
     pgbarjindu_->setValue(0);
+    pgbarjindu_->setTextVisible(false);
     stabar->addWidget(statusPanels_[0]);
     stabar->addWidget(statusPanels_[1]);
     stabar->addWidget(pgbarjindu_, 1);
@@ -497,6 +501,7 @@ void TPraxelmainfm::OnTriggered(const QString& name, std::function<void()> handl
     QAction* action = Action(name);
     connect(action, &QAction::triggered, this, [handler = std::move(handler)]() { handler(); });
     handled_.insert(action);
+    action->setEnabled(true);
 }
 
 void TPraxelmainfm::OnClicked(const QString& name, std::function<void()> handler)
@@ -504,6 +509,13 @@ void TPraxelmainfm::OnClicked(const QString& name, std::function<void()> handler
     QToolButton* button = Button(name);
     connect(button, &QToolButton::clicked, this, [handler = std::move(handler)]() { handler(); });
     handled_.insert(button);
+    button->setEnabled(true);
+}
+
+void TPraxelmainfm::EnableButton(const QString& name, bool enabled)
+{
+    QToolButton* button = Button(name);
+    button->setEnabled(enabled && handled_.contains(button));
 }
 
 QAction* TPraxelmainfm::Action(const QString& name) const

@@ -80,10 +80,13 @@ public:
 
     // ---- controls the command classes use ----
     QAction* Action(const QString& name) const;
-    // Connects the command of an action or a tool button. Those left without
-    // a command when the window is built stay disabled.
+    // Connects the command of an action or a tool button and enables it. The
+    // command classes of the trees and dialogs attach themselves this way;
+    // what has no command stays disabled.
     void OnTriggered(const QString& name, std::function<void()> handler);
     void OnClicked(const QString& name, std::function<void()> handler);
+    // Enables a tool button whose command exists; one without stays disabled.
+    void EnableButton(const QString& name, bool enabled);
     QTreeView* treebook() const { return treebook_; }
     QTreeView* treebookedit() const { return treebookedit_; }
     QTreeView* treemoban() const { return treemoban_; }

@@ -93,6 +93,11 @@ void Tloggingfm::InitForm()
     }
     edtpassword->clear();
     LoadSavedLogins();
+    // The name is offered: the password is what the operator types first.
+    if (namecob->currentText().isEmpty())
+        namecob->setFocus();
+    else
+        edtpassword->setFocus();
 }
 
 void Tloggingfm::LoadSavedLogins()
