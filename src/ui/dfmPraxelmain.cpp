@@ -6,6 +6,7 @@
 #include "foundation/Kxsoftfunc.h"
 #include "store/Nodekind.h"
 #include "store/Worddocdbc.h"
+#include "ui/Filetreecommands.h"
 #include "ui/Finddialog.h"
 #include "ui/Findnode.h"
 #include "ui/Messagebox.h"
@@ -60,6 +61,8 @@ TPraxelmainfm::TPraxelmainfm(QWidget* parent) : QMainWindow(parent)
     BuildMenus();
     BuildPopups();
     ConnectOwnCommands();
+    // The command classes attach to the actions by name.
+    fileTreeCommands_ = new TFileTreeCommands(*this);
     DisableUnhandledActions();
     SetApplicationWindow(this);
     // Carried from the start, so that another start finds this copy by it
@@ -568,6 +571,17 @@ void TPraxelmainfm::SelectNode(QTreeView* tree, TTreeNode* node)
     else
         tree->setCurrentIndex(index);
     tree->scrollTo(index);
+}
+
+void TPraxelmainfm::RestoreSelection(QTreeView* tree, TTreeNode* node)
+{
+    const QModelIndex index = ModelOf(tree).IndexOf(node);
+    if (!index.isValid() || tree->currentIndex() == index)
+        return;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        tree->expand(up);
+    const QSignalBlocker quiet(this);
+    tree->setCurrentIndex(index);
 }
 
 void TPraxelmainfm::ExpandNode(QTreeView* tree, TTreeNode* node, bool withDescendants)

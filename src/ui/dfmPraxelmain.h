@@ -39,6 +39,7 @@ class QWidget;
 
 namespace praxel {
 
+class TFileTreeCommands;
 class TFindDialog;
 class TNodeTreeModel;
 class Tolewordfm;
@@ -107,6 +108,7 @@ public:
     QProgressBar* pgbarjindu() const { return pgbarjindu_; }
     QMenu* Popup(const QString& name) const;
     Tolewordfm* olewordfm() const { return olewordfm_; }
+    TFileTreeCommands& FileTreeCommands() const { return *fileTreeCommands_; }
     TOleContainer& oleBookdoc() const;
 
     // The tree's selected node, or null.
@@ -114,6 +116,9 @@ public:
     // Selects node in its tree (null clears the selection) and lets the
     // tree's selection handler run.
     void SelectNode(QTreeView* tree, TTreeNode* node);
+    // Puts the selection back on node after the tree was changed, without
+    // showing its document again.
+    void RestoreSelection(QTreeView* tree, TTreeNode* node);
     void ExpandNode(QTreeView* tree, TTreeNode* node, bool withDescendants = false);
     void CollapseNode(QTreeView* tree, TTreeNode* node, bool withDescendants = false);
 
@@ -197,6 +202,7 @@ private:
     QProgressBar* pgbarjindu_ = nullptr;
     Tolewordfm* olewordfm_ = nullptr;
     TFindDialog* finddlg_ = nullptr;
+    TFileTreeCommands* fileTreeCommands_ = nullptr;
     std::vector<std::function<bool()>> closeQuestions_;
     bool started_ = false;
     bool startUpRun_ = false;
