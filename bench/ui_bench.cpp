@@ -2,7 +2,10 @@
 // 10,000 nodes and a template library of 10,000 nodes: from the login
 // accepted (the password checked) to the main window started, a document node's 30-page document
 // shown, a switch of the library tree to the large library and back, and a
-// find over 10,000 nodes. Each figure is printed beside its target.
+// find over 10,000 nodes, each beside its target; then the file tree's
+// commands on a subtree of 2,000 nodes with 500 documents (paste, package
+// import, delete into the recycle bin, emptying it), to be read beside the
+// store's own times from paste_bench and package_bench.
 //
 //   QT_QPA_PLATFORM=offscreen ui_bench
 
@@ -12,12 +15,16 @@
 #include "store/Nodekind.h"
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
+#include "store/Idbiaoshu.h"
+#include "ui/Filetreecommands.h"
 #include "ui/dfmPraxelmain.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/package/Package.h"
 #include "wordproc/xml/Schemas.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -107,13 +114,38 @@ bool Fill(TWordDocumentDbc& library, TTreeNodes& tree, const QByteArray& documen
     return library.SaveTree();
 }
 
+constexpr int kSubtreeTitles = 1500;
+constexpr int kSubtreeDocuments = 500;
+
+// A folder of 2,000 nodes under the personal library's top node: 1,500
+// titles and 500 documents, each document with a small file of its own.
+bool AddSubtree(TWordDocumentDbc& library, TTreeNodes& tree, const QByteArray& document)
+{
+    TTreeNode* folder = AddNode(tree, tree.GetFirstNode(), QStringLiteral("大项目"), FolderImage, FolderSelected);
+    TTreeNode* book = AddNode(tree, folder, QStringLiteral("标书"), BidFileImage, BidFileSelected);
+    book->SetData(std::make_shared<TIdBiaoshu>());
+    const int titlesPerDocument = kSubtreeTitles / kSubtreeDocuments;
+    for (int d = 0; d < kSubtreeDocuments; ++d) {
+        TTreeNode* title = book;
+        for (int t = 0; t < titlesPerDocument; ++t)
+            title = AddNode(tree, title, QStringLiteral("标题%1-%2").arg(d).arg(t), FirstTitleImage + t, FirstTitleImage + t);
+        const int32_t id = library.DataSource.AllocateContentId();
+        QFile file(library.DataSource.GetDocumentPath(id));
+        if (id < 0 || !file.open(QIODevice::WriteOnly) || file.write(document) != document.size())
+            return false;
+        AddNode(tree, title, QStringLiteral("文档%1").arg(d), DocumentImage, DocumentSelected)
+            ->SetData(std::make_shared<Tiddoc>(&library, id));
+    }
+    return true;
+}
+
 bool MakeLibraries(const QByteArray& document)
 {
     TBookDbcmanage registry;
     TTreeNodes personal;
     QString error;
     auto user = registry.OpenUserLibraryExclusive(&personal, error);
-    if (!user || !Fill(*user, personal, document))
+    if (!user || !Fill(*user, personal, document) || !AddSubtree(*user, personal, Docx(1)) || !user->SaveTree())
         return false;
     user.reset();
     if (registry.AddMobanLibrary("大模板") != TAddMobanResult::Added ||
@@ -135,6 +167,72 @@ double Ms(const std::function<void()>& work)
 void Report(const char* what, double ms, double targetMs)
 {
     std::printf("%-52s %9.1f ms   (target under %.0f ms)%s\n", what, ms, targetMs, ms < targetMs ? "" : "  MISSED");
+}
+
+// Message boxes (the delete questions, the import's completion) answered
+// with their first button while it lives.
+class TYesToAll {
+public:
+    TYesToAll()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, []() {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                QAbstractButton* yes = box->button(QMessageBox::Yes);
+                (yes ? yes : box->buttons().value(0))->click();
+            }
+        });
+        timer_.start(1);
+    }
+
+private:
+    QTimer timer_;
+};
+
+// The file tree's commands with the tree on screen: paste of the 2,000-node
+// subtree with its 500 documents, its delete into the recycle bin and for
+// good, and the import of a package of 500 documents.
+void TimeTreeCommands(TPraxelmainfm& window)
+{
+    TFileTreeCommands& commands = window.FileTreeCommands();
+    TTreeNode* top = window.BookNodes().GetFirstNode();
+    TTreeNode* source = top->Item(top->Count() - 1);
+    const auto at = [&](TTreeNode* node) {
+        window.SelectNode(window.treebook(), node);
+        commands.popmbookmanagePopup();
+    };
+    TYesToAll yes;
+    at(source);
+    commands.popmcopymanageClick();
+    at(top);
+    const double pasteMs = Ms([&] {
+        commands.popmpastemanageClick();
+        QApplication::processEvents();
+    });
+    TTreeNode* copy = top->Item(top->Count() - 1);
+    std::printf("%-52s %9.1f ms   (paste_bench: the store alone)\n", "paste of 2,000 nodes with 500 documents", pasteMs);
+
+    QTemporaryDir packages;
+    const QString package = packages.filePath("bid.qnrz");
+    if (!window.BookDbc->ExportToPackageFile(copy, package))
+        std::fputs("the package could not be written\n", stderr);
+    const double importMs = Ms([&] {
+        commands.InputBookFiles(*window.BookDbc, top, {package});
+        QApplication::processEvents();
+    });
+    std::printf("%-52s %9.1f ms   (package_bench: the store alone)\n", "import of a package of 500 documents", importMs);
+
+    at(copy);
+    const double deleteMs = Ms([&] {
+        commands.popmdelmanageClick();
+        QApplication::processEvents();
+    });
+    std::printf("%-52s %9.1f ms\n", "delete of 2,000 nodes into the recycle bin", deleteMs);
+    at(FindRecycleNode(window.BookNodes()));
+    const double emptyMs = Ms([&] {
+        commands.popmDelRecycleClick();
+        QApplication::processEvents();
+    });
+    std::printf("%-52s %9.1f ms\n", "recycle bin of 2,000 nodes and 500 documents emptied", emptyMs);
 }
 
 }  // namespace
@@ -223,6 +321,7 @@ int main(int argc, char** argv)
     Report("find over 10,000 nodes (the last one)", findMs, 50);
     if (!found || found->Text() != "文档99-9-8")
         std::fputs("find did not reach the last node\n", stderr);
+    TimeTreeCommands(window);
     window.close();
     return 0;
 }
