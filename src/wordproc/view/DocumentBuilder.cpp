@@ -666,10 +666,34 @@ void DocumentBuilder::InsertDrawing(QTextCursor& cursor, model::Story& story, pu
         if (shape.textBox)
             shape.text = TextBoxDocument(owner, story, shape);
     }
+    drawing->FitTextBoxes(scale_.Pixels(1));
     drawing->place = PlaceOf(*drawing, CurrentPage());
+    DrawingStore& store = DrawingStore::Of(owner);
+    if (drawing->wrap == Drawing::Wrap::Block && cursor.position() > cursor.block().position()) {
+        // Block drawings anchored one after the other make one block (the line of each would
+        // otherwise be as tall as the tallest).
+        const QTextCharFormat before = cursor.charFormat();
+        Drawing* previous = before.objectType() == kDrawingObject
+                                ? store.At(before.property(kDrawingIndexProperty).toInt())
+                                : nullptr;
+        if (previous && previous->wrap == Drawing::Wrap::Block) {
+            previous->Stack(std::move(*drawing));
+            drawing = Drawing();
+            drawing->wrap = Drawing::Wrap::Stacked;
+        }
+    }
+    if (drawing->wrap == Drawing::Wrap::Block) {
+        // A paragraph of exact line spacing would draw the drawing's line over the lines
+        // before it: its lines are at least that high instead.
+        QTextBlockFormat block = cursor.blockFormat();
+        if (block.lineHeightType() == QTextBlockFormat::FixedHeight) {
+            block.setLineHeight(block.lineHeight(), QTextBlockFormat::MinimumHeight);
+            cursor.setBlockFormat(block);
+        }
+    }
     QTextCharFormat object = format;
     object.setObjectType(kDrawingObject);
-    object.setProperty(kDrawingIndexProperty, DrawingStore::Of(owner).Add(std::move(*drawing), scale_.Pixels(1)));
+    object.setProperty(kDrawingIndexProperty, store.Add(std::move(*drawing), scale_.Pixels(1)));
     // A block drawing takes its line's whole width, so no text shares the line with it; in a
     // cell or text box it keeps its own width.
     const QTextBlockFormat block = cursor.blockFormat();

@@ -205,6 +205,7 @@ void ReadDrawingMLShape(pugi::xml_node element, const QRectF& place, std::vector
             shape.pictureId = Attribute(blip, "embed");
         shape.textBox = Child(Child(element, "txbx"), "txbxContent");
         pugi::xml_node body = Child(element, "bodyPr");
+        shape.growsToText = static_cast<bool>(Child(body, "spAutoFit"));
         auto inset = [&](const char* name, double fallback) {
             const std::string value = Attribute(body, name);
             return value.empty() ? fallback : QString::fromStdString(value).toDouble() / kEmuPerPoint;
@@ -367,6 +368,7 @@ void ReadVmlShape(pugi::xml_node element, const QRectF& place, std::vector<Drawi
         shape.geometry = DrawingShape::Geometry::Line;
     if (pugi::xml_node box = Child(element, "textbox")) {
         shape.textBox = Child(box, "txbxContent");
+        shape.growsToText = QString::fromUtf8(box.attribute("style").value()).contains(QLatin1String("mso-fit-shape-to-text:t"));
         const QStringList insets = QString::fromUtf8(box.attribute("inset").value()).split(QLatin1Char(','));
         auto inset = [&](int i, double fallback) {
             // Bare numbers are EMU here.
@@ -433,6 +435,35 @@ std::optional<Drawing> ReadVml(pugi::xml_node picture)
 bool Drawing::HasTextBox() const
 {
     return std::any_of(shapes.begin(), shapes.end(), [](const DrawingShape& shape) { return shape.textBox; });
+}
+
+void Drawing::Stack(Drawing other)
+{
+    const bool otherFirst = other.verticalOffset < verticalOffset;
+    const double left = std::min(place.x(), other.place.x());
+    const double height = size.height();
+    for (DrawingShape& shape : shapes)
+        shape.rect.translate(place.x() - left, otherFirst ? other.size.height() : 0);
+    for (DrawingShape& shape : other.shapes) {
+        shape.rect.translate(other.place.x() - left, otherFirst ? 0 : height);
+        shapes.push_back(std::move(shape));
+    }
+    size = QSizeF(std::max(place.x() + size.width(), other.place.x() + other.size.width()) - left,
+                  size.height() + other.size.height());
+    place.setX(left);
+    verticalOffset = std::min(verticalOffset, other.verticalOffset);
+}
+
+void Drawing::FitTextBoxes(double pxPerPoint)
+{
+    for (DrawingShape& shape : shapes) {
+        if (!shape.text || !shape.growsToText)
+            continue;
+        const double needed = shape.text->size().height() / pxPerPoint + shape.insets.top() + shape.insets.bottom();
+        if (needed > shape.rect.height())
+            shape.rect.setHeight(needed);
+        size.setHeight(std::max(size.height(), shape.rect.bottom()));
+    }
 }
 
 bool Drawing::HasOnlyPicture() const
@@ -554,6 +585,11 @@ int DrawingStore::Add(Drawing drawing, double pxPerPoint)
     return static_cast<int>(drawings_.size()) - 1;
 }
 
+Drawing* DrawingStore::At(int index)
+{
+    return index >= 0 && index < static_cast<int>(drawings_.size()) ? &drawings_[static_cast<size_t>(index)] : nullptr;
+}
+
 const Drawing* DrawingStore::At(int index) const
 {
     return index >= 0 && index < static_cast<int>(drawings_.size()) ? &drawings_[static_cast<size_t>(index)] : nullptr;
@@ -582,7 +618,7 @@ const Drawing* DrawingOf(const QTextDocument* document, const QTextFormat& forma
 
 bool TakesNoPlace(const Drawing& drawing)
 {
-    return drawing.wrap == Drawing::Wrap::Behind || drawing.wrap == Drawing::Wrap::InFront;
+    return drawing.wrap != Drawing::Wrap::Inline && drawing.wrap != Drawing::Wrap::Block;
 }
 
 }  // namespace

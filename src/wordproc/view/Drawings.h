@@ -39,12 +39,14 @@ struct DrawingShape {
     std::string picture;      // that picture's part (set by whoever knows the relationships)
     bool washout = false;     // a picture drawn faint, as a watermark
     pugi::xml_node textBox;   // w:txbxContent, if the shape holds text
+    bool growsToText = false;  // the box grows to fit its text (its saved height may be none)
     QMarginsF insets{7.2, 3.6, 7.2, 3.6};  // points, around a text box's text
     QTextDocument* text = nullptr;         // the text box's paragraphs, built by the view
 };
 
 struct Drawing {
-    enum class Wrap { Inline, Block, Behind, InFront };
+    // Stacked: a block drawing drawn with the one just before it (see Stack).
+    enum class Wrap { Inline, Block, Behind, InFront, Stacked };
     QSizeF size;  // points
     Wrap wrap = Wrap::Inline;
     // Anchored drawings: where they go, as the document says.
@@ -59,6 +61,12 @@ struct Drawing {
     QPointF place;
 
     bool HasTextBox() const;
+    // Takes in a block drawing anchored right after this one: both are drawn as one block,
+    // in the order of their places below the paragraph (a picture and its caption box).
+    void Stack(Drawing other);
+    // Makes the shapes that grow to their text as tall as their text (pixels of it at
+    // pxPerPoint), and the drawing as tall as its shapes.
+    void FitTextBoxes(double pxPerPoint);
     bool HasOnlyPicture() const;
 };
 
@@ -89,6 +97,7 @@ public:
 
     int Add(Drawing drawing, double pxPerPoint);
     const Drawing* At(int index) const;
+    Drawing* At(int index);
     double PixelsPerPoint() const { return pxPerPoint_; }
     // Every text box document of the drawings kept.
     std::vector<const QTextDocument*> TextBoxes() const;
