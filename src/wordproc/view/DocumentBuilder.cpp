@@ -683,6 +683,7 @@ void DocumentBuilder::InsertDrawing(QTextCursor& cursor, model::Story& story, pu
         }
     }
     if (drawing->wrap == Drawing::Wrap::Block) {
+        drawing->LiftToBlock();
         // A paragraph of exact line spacing would draw the drawing's line over the lines
         // before it: its lines are at least that high instead.
         QTextBlockFormat block = cursor.blockFormat();

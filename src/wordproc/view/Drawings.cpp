@@ -437,21 +437,33 @@ bool Drawing::HasTextBox() const
     return std::any_of(shapes.begin(), shapes.end(), [](const DrawingShape& shape) { return shape.textBox; });
 }
 
+double Drawing::BlockTop() const
+{
+    const bool belowParagraph = verticalFrom == "paragraph" || verticalFrom == "line";
+    return belowParagraph && verticalAlign.empty() ? std::max(0.0, verticalOffset) : 0.0;
+}
+
+void Drawing::LiftToBlock()
+{
+    const double top = BlockTop();
+    for (DrawingShape& shape : shapes)
+        shape.rect.translate(0, top);
+    size.rheight() += top;
+}
+
 void Drawing::Stack(Drawing other)
 {
-    const bool otherFirst = other.verticalOffset < verticalOffset;
     const double left = std::min(place.x(), other.place.x());
-    const double height = size.height();
+    const double top = other.BlockTop();
     for (DrawingShape& shape : shapes)
-        shape.rect.translate(place.x() - left, otherFirst ? other.size.height() : 0);
+        shape.rect.translate(place.x() - left, 0);
     for (DrawingShape& shape : other.shapes) {
-        shape.rect.translate(other.place.x() - left, otherFirst ? 0 : height);
+        shape.rect.translate(other.place.x() - left, top);
         shapes.push_back(std::move(shape));
     }
     size = QSizeF(std::max(place.x() + size.width(), other.place.x() + other.size.width()) - left,
-                  size.height() + other.size.height());
+                  std::max(size.height(), top + other.size.height()));
     place.setX(left);
-    verticalOffset = std::min(verticalOffset, other.verticalOffset);
 }
 
 void Drawing::FitTextBoxes(double pxPerPoint)

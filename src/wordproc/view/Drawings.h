@@ -61,8 +61,13 @@ struct Drawing {
     QPointF place;
 
     bool HasTextBox() const;
-    // Takes in a block drawing anchored right after this one: both are drawn as one block,
-    // in the order of their places below the paragraph (a picture and its caption box).
+    // A block drawing's room above it: its offset below its paragraph (none for other places).
+    double BlockTop() const;
+    // Makes a block drawing start at its paragraph's top, with its room above it.
+    void LiftToBlock();
+    // Takes in a block drawing anchored right after this lifted one: both are drawn as one
+    // block, each at its place below the paragraph (a picture and its caption box, boxes
+    // side by side).
     void Stack(Drawing other);
     // Makes the shapes that grow to their text as tall as their text (pixels of it at
     // pxPerPoint), and the drawing as tall as its shapes.
