@@ -5,12 +5,16 @@
 #include "wordproc/model/Document.h"
 #include "wordproc/view/DocumentEditor.h"
 #include "wordproc/view/Drawings.h"
+#include "wordproc/view/PageView.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSignalSpy>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -279,7 +283,10 @@ TEST_F(ViewObjectsTest, CellBordersRowHeightsAndAlignment)
     const std::string body =
         test::Para("前") + "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"3000\"/></w:tblGrid><w:tr><w:trPr><w:trHeight w:val=\"1440\" "
         "w:hRule=\"atLeast\"/></w:trPr><w:tc><w:tcPr><w:tcBorders><w:bottom w:val=\"single\" w:sz=\"4\"/>"
-        "</w:tcBorders><w:vAlign w:val=\"bottom\"/></w:tcPr>" + test::Para("填写") + "</w:tc></w:tr></w:tbl>" +
+        "</w:tcBorders><w:vAlign w:val=\"bottom\"/></w:tcPr>" + test::Para("填写") + "</w:tc></w:tr>"
+        // Pattern shading: 5 % black over white.
+        "<w:tr><w:tc><w:tcPr><w:shd w:val=\"pct5\" w:color=\"auto\" w:fill=\"auto\"/></w:tcPr>" + test::Para("灰") +
+        "</w:tc></w:tr></w:tbl>" +
         test::Para("后");
     DocumentEditor& editor = Open(body);
     QTextTable* table = FirstTable(*editor.document());
@@ -289,6 +296,7 @@ TEST_F(ViewObjectsTest, CellBordersRowHeightsAndAlignment)
     EXPECT_GT(format.bottomBorder(), 0);
     EXPECT_EQ(format.topBorderStyle(), QTextFrameFormat::BorderStyle_None);
     EXPECT_EQ(format.verticalAlignment(), QTextCharFormat::AlignBottom);
+    EXPECT_EQ(Fill(*table, 1, 0), QColor(242, 242, 242));
     // The row is an inch tall and the text sits at its bottom.
     QAbstractTextDocumentLayout* layout = editor.document()->documentLayout();
     const QRectF text = layout->blockBoundingRect(cell.firstCursorPosition().block());
@@ -299,7 +307,8 @@ TEST_F(ViewObjectsTest, CellBordersRowHeightsAndAlignment)
     EXPECT_GT(text.top() - tableTop, pixelsPerInch * 0.5);
 }
 
-TEST_F(ViewObjectsTest, CommentsShowOnTheirRangeAndTheMapShowsHeadingWordsOnly)
+// A document with a heading that holds a comment (by 张工) on its first word.
+QString CommentedDocument(const QString& folder)
 {
     const std::string body =
         "<w:p><w:pPr><w:pStyle w:val=\"1\"/></w:pPr><w:commentRangeStart w:id=\"7\"/>" + TextRun("第一章") +
@@ -315,7 +324,12 @@ TEST_F(ViewObjectsTest, CommentsShowOnTheirRangeAndTheMapShowsHeadingWordsOnly)
     entries.emplace_back("word/comments.xml",
                          "<w:comments xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
                          "<w:comment w:id=\"7\" w:author=\"张工\"><w:p>" + TextRun("请核对章名") + "</w:p></w:comment></w:comments>");
-    path_ = test::WriteDocx(folder_.path(), "comments.docx", entries);
+    return test::WriteDocx(folder, "comments.docx", entries);
+}
+
+TEST_F(ViewObjectsTest, CommentsShowOnTheirRangeAndTheMapShowsHeadingWordsOnly)
+{
+    path_ = CommentedDocument(folder_.path());
     DocumentEditor& editor = OpenFile(path_);
 
     const QTextBlock heading = editor.document()->begin();
@@ -394,6 +408,30 @@ TEST_F(ViewObjectsTest, HeaderBandIsEditedInPlaceAndUndone)
     pasted.setText(QStringLiteral("粘贴"));
     EXPECT_FALSE(editor.PasteMimeData(pasted));
     EXPECT_EQ(document_->Main().Text(0, document_->Main().Length()).left(2), QStringLiteral("正文"));
+}
+
+TEST_F(ViewObjectsTest, PageViewHandsTheOfficeTheCopyWithoutCommentAnchors)
+{
+    path_ = CommentedDocument(folder_.path());
+    OpenFile(path_);
+    PageView pages;
+    std::string laidOut;
+    pages.SetPdfMaker([&laidOut](const QString& docx, const QString& pdf) {
+        for (const auto& [name, bytes] : test::ReadZip(docx))
+            if (name == "word/document.xml")
+                laidOut = bytes;
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        painter.drawText(100, 100, QStringLiteral("1"));
+    });
+    QSignalSpy refreshed(&pages, &PageView::Refreshed);
+    pages.Refresh(*document_, 1);
+    ASSERT_TRUE(refreshed.wait(10000));
+    EXPECT_NE(laidOut.find("第一章"), std::string::npos);
+    EXPECT_EQ(laidOut.find("comment"), std::string::npos);
+    EXPECT_NE(document_->Main().Root().find_node([](pugi::xml_node node) {
+        return std::string_view(node.name()) == "w:commentRangeStart";
+    }), pugi::xml_node());  // the document itself keeps them
 }
 
 // The documents of the shared corpus, when it is there.

@@ -1,6 +1,7 @@
 #include "wordproc/view/PageView.h"
 
 #include "office/LayoutBridge.h"
+#include "wordproc/layout/PageLayout.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -128,7 +129,7 @@ void PageView::Refresh(model::Document& document, int page)
     const QString pdf = folder_.filePath(QStringLiteral("page-%1.pdf").arg(generation));
     try {
         // The document's state now; the layout of this copy runs beside the typing.
-        document.GetPackage().Save(docx);
+        layout::SaveCopyForLayout(document, docx);
     } catch (const std::exception& error) {
         ShowMessage(QStringLiteral("页面视图无法保存临时文档：") + QString::fromUtf8(error.what()));
         return;

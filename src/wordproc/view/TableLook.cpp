@@ -2,6 +2,7 @@
 
 #include "wordproc/xml/Text.h"
 
+#include <cmath>
 #include <set>
 
 namespace praxel::wordproc::view {
@@ -51,6 +52,25 @@ BorderLine ReadBorder(pugi::xml_node border)
     return line;
 }
 
+// A shading's colour: its fill, with its pattern's colour laid over it in the pattern's share
+// (pct5 is 5 %, solid all of it; stripes and other patterns read as a quarter).
+std::optional<QColor> Shading(pugi::xml_node shading)
+{
+    const std::string pattern = Value(shading);
+    const std::optional<QColor> fill = Colour(Value(shading, "fill"));
+    if (pattern.empty() || pattern == "clear" || pattern == "nil")
+        return fill;
+    double share = 0.25;
+    if (pattern == "solid")
+        share = 1.0;
+    else if (pattern.starts_with("pct"))
+        share = QString::fromStdString(pattern.substr(3)).toDouble() / 100.0;
+    const QColor over = Colour(Value(shading, "color")).value_or(QColor(Qt::black));
+    const QColor under = fill.value_or(QColor(Qt::white));
+    auto mix = [&](int a, int b) { return static_cast<int>(std::lround(b * share + a * (1 - share))); };
+    return QColor(mix(under.red(), over.red()), mix(under.green(), over.green()), mix(under.blue(), over.blue()));
+}
+
 }  // namespace
 
 std::vector<pugi::xml_node> StyleChain(const model::FormatResolver& formats, const std::string& styleId)
@@ -80,7 +100,7 @@ void TableLook::Read(const xml::WordXml&, pugi::xml_node borders, pugi::xml_node
                 into.borders[i] = ReadBorder(side);
     }
     if (shading) {
-        into.fill = Colour(Value(shading, "fill"));
+        into.fill = Shading(shading);
         into.hasFill = true;
     }
 }
