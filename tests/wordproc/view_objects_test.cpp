@@ -9,12 +9,14 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -422,11 +424,21 @@ TEST_F(ViewObjectsTest, PageViewHandsTheOfficeTheCopyWithoutCommentAnchors)
                 laidOut = bytes;
         QPdfWriter writer(pdf);
         QPainter painter(&writer);
-        painter.drawText(100, 100, QStringLiteral("1"));
+        for (int page = 1; page <= 3; ++page) {
+            if (page > 1)
+                writer.newPage();
+            painter.drawText(100, 100, QString::number(page));
+        }
     });
     QSignalSpy refreshed(&pages, &PageView::Refreshed);
     pages.Refresh(*document_, 1);
     ASSERT_TRUE(refreshed.wait(10000));
+    // Its own page navigation and zoom.
+    pages.ShowPage(3);
+    EXPECT_EQ(pages.CurrentPage(), 3);
+    EXPECT_EQ(pages.findChild<QSpinBox*>(QStringLiteral("page"))->value(), 3);
+    pages.SetZoom(-1);
+    EXPECT_EQ(pages.findChild<QComboBox*>(QStringLiteral("pageZoom"))->currentText(), QStringLiteral("页宽"));
     EXPECT_NE(laidOut.find("第一章"), std::string::npos);
     EXPECT_EQ(laidOut.find("comment"), std::string::npos);
     EXPECT_NE(document_->Main().Root().find_node([](pugi::xml_node node) {
