@@ -186,13 +186,25 @@ TEST_F(ViewObjectsTest, FloatingDrawingsTakeTheirPlaceByWrap)
                   TextRun("封面标题")) +
         Paragraph(TextRun("前文") + "<w:r>" + Anchor("<wp:wrapTopAndBottom/>", FilledRectangle()) + "</w:r>" +
                   TextRun("后文")) +
-        Paragraph(TextRun("浮于文字上方") + "<w:r>" + Anchor("<wp:wrapNone/>", FilledRectangle()) + "</w:r>");
+        Paragraph(TextRun("浮于文字上方") + "<w:r>" + Anchor("<wp:wrapNone/>", FilledRectangle()) + "</w:r>") +
+        Paragraph("<w:r><w:pict><v:shape style=\"position:absolute;margin-left:0;margin-top:0;width:400pt;height:100pt;"
+                  "z-index:-251654144;mso-position-horizontal:center;mso-position-horizontal-relative:page;"
+                  "mso-position-vertical:center;mso-position-vertical-relative:margin\" fillcolor=\"silver\" "
+                  "stroked=\"f\"><v:fill opacity=\".5\"/><v:textpath style=\"font-family:&quot;宋体&quot;\" "
+                  "string=\"机密\"/></v:shape></w:pict></w:r>");
     DocumentEditor& editor = Open(body);
     const std::vector<DrawingInView> drawings = Drawings(*editor.document());
-    ASSERT_EQ(drawings.size(), 3u);
+    ASSERT_EQ(drawings.size(), 4u);
     EXPECT_EQ(drawings[0].drawing->wrap, Drawing::Wrap::Behind);
     EXPECT_EQ(drawings[1].drawing->wrap, Drawing::Wrap::Block);
     EXPECT_EQ(drawings[2].drawing->wrap, Drawing::Wrap::InFront);
+    // A text watermark behind the text, faint, centred on the page.
+    const Drawing& watermark = *drawings[3].drawing;
+    EXPECT_EQ(watermark.wrap, Drawing::Wrap::Behind);
+    ASSERT_EQ(watermark.shapes.size(), 1u);
+    EXPECT_EQ(watermark.shapes[0].pathText, QStringLiteral("机密"));
+    EXPECT_TRUE(watermark.shapes[0].washout);
+    EXPECT_NEAR(watermark.place.x(), (595.3 - 400) / 2 - 90, 0.5);
 
     // The page-sized background takes up no line: the title's line is a line of text.
     const QTextBlock cover = drawings[0].block;

@@ -4,6 +4,7 @@
 #include "wordproc/xml/Text.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -360,6 +361,11 @@ void ReadVmlShape(pugi::xml_node element, const QRectF& place, std::vector<Drawi
         shape.fill.reset();
     if (const std::string weight = element.attribute("strokeweight").value(); !weight.empty())
         shape.lineWidth = Length(weight);
+    if (pugi::xml_node path = Child(element, "textpath")) {
+        // WordArt: its letters take the fill colour; a watermark's are faint.
+        shape.pathText = QString::fromUtf8(path.attribute("string").value());
+        shape.washout = !Attribute(Child(element, "fill"), "opacity").empty();
+    }
     if (local == "oval")
         shape.geometry = DrawingShape::Geometry::Ellipse;
     else if (local == "roundrect")
@@ -535,6 +541,30 @@ QPointF PlaceOf(const Drawing& drawing, const PageFrame& page)
     return {x, y};
 }
 
+namespace {
+
+// WordArt text stretched over its shape's rectangle.
+void PaintPathText(QPainter& painter, const DrawingShape& shape, const QRectF& rect)
+{
+    QFont font = painter.font();
+    font.setPixelSize(100);
+    const QFontMetricsF metrics(font);
+    const QRectF natural = metrics.tightBoundingRect(shape.pathText);
+    if (natural.isEmpty())
+        return;
+    painter.save();
+    painter.setOpacity(shape.washout ? 0.3 : 1.0);
+    painter.translate(rect.topLeft());
+    painter.scale(rect.width() / natural.width(), rect.height() / natural.height());
+    painter.translate(-natural.topLeft());
+    painter.setFont(font);
+    painter.setPen(shape.fill.value_or(QColor(Qt::lightGray)));
+    painter.drawText(QPointF(0, 0), shape.pathText);
+    painter.restore();
+}
+
+}  // namespace
+
 void PaintDrawing(QPainter& painter, const Drawing& drawing, QPointF origin, double pxPerPoint, QTextDocument* pictures)
 {
     painter.save();
@@ -544,6 +574,10 @@ void PaintDrawing(QPainter& painter, const Drawing& drawing, QPointF origin, dou
         const QRectF rect(origin + shape.rect.topLeft() * pxPerPoint, shape.rect.size() * pxPerPoint);
         painter.setBrush(shape.fill ? QBrush(*shape.fill) : QBrush(Qt::NoBrush));
         painter.setPen(shape.line ? QPen(*shape.line, std::max(1.0, shape.lineWidth * pxPerPoint)) : QPen(Qt::NoPen));
+        if (!shape.pathText.isEmpty()) {
+            PaintPathText(painter, shape, rect);
+            continue;
+        }
         switch (shape.geometry) {
         case DrawingShape::Geometry::Ellipse: painter.drawEllipse(rect); break;
         case DrawingShape::Geometry::RoundedRectangle:

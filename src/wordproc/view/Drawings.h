@@ -38,6 +38,7 @@ struct DrawingShape {
     std::string pictureId;    // relationship id of the picture it shows, if any
     std::string picture;      // that picture's part (set by whoever knows the relationships)
     bool washout = false;     // a picture drawn faint, as a watermark
+    QString pathText;         // WordArt text (a text watermark), drawn to fill the shape
     pugi::xml_node textBox;   // w:txbxContent, if the shape holds text
     bool growsToText = false;  // the box grows to fit its text (its saved height may be none)
     QMarginsF insets{7.2, 3.6, 7.2, 3.6};  // points, around a text box's text
