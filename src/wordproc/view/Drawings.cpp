@@ -252,6 +252,7 @@ std::optional<Drawing> ReadDrawingML(pugi::xml_node drawing)
     if (result.size.width() <= 0 || result.size.height() <= 0)
         return std::nullopt;
     if (anchored) {
+        result.z = QString::fromStdString(Attribute(frame, "relativeHeight")).toLongLong();
         if (Child(frame, "wrapNone"))
             result.wrap = Attribute(frame, "behindDoc") == "1" ? Drawing::Wrap::Behind : Drawing::Wrap::InFront;
         else
@@ -415,6 +416,7 @@ std::optional<Drawing> ReadVml(pugi::xml_node picture)
     result.size = QSizeF(Length(style["width"]), Length(style["height"]));
     if (result.size.width() <= 0 || result.size.height() <= 0)
         return std::nullopt;
+    result.z = QString::fromStdString(style["z-index"]).toLongLong();
     if (style["position"] == "absolute") {
         const std::string wrap = Attribute(Descendant(top, "wrap"), "type");
         if (wrap == "topAndBottom" || wrap == "square" || wrap == "tight" || wrap == "through")
@@ -667,6 +669,13 @@ bool TakesNoPlace(const Drawing& drawing)
     return drawing.wrap != Drawing::Wrap::Inline && drawing.wrap != Drawing::Wrap::Block;
 }
 
+// Where a block drawing stands in its line, from the line's left: at its place, as floating
+// drawings anchored beside it are (it may reach into the right margin as on the page).
+double BlockShift(const Drawing& drawing, double px)
+{
+    return std::max(0.0, drawing.place.x() * px);
+}
+
 }  // namespace
 
 QSizeF DrawingObject::intrinsicSize(QTextDocument* document, int, const QTextFormat& format)
@@ -681,7 +690,8 @@ QSizeF DrawingObject::intrinsicSize(QTextDocument* document, int, const QTextFor
     return size;
 }
 
-void DrawingObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int, const QTextFormat& format)
+void DrawingObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
+                               const QTextFormat& format)
 {
     double px = 1;
     const Drawing* drawing = DrawingOf(document, format, px);
@@ -689,21 +699,36 @@ void DrawingObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocum
         return;
     QPointF origin = rect.topLeft();
     if (drawing->wrap == Drawing::Wrap::Block) {
-        const double room = rect.width() - drawing->size.width() * px;
-        origin.rx() += std::clamp(drawing->place.x() * px, 0.0, std::max(0.0, room));
+        // Placed from its paragraph's left, as the floating drawings beside it are, not from
+        // where the line put it (after a list label, an indent or other text).
+        const QTextBlock block = document->findBlock(position);
+        const int offset = position - block.position();
+        origin.rx() += BlockShift(*drawing, px) - block.layout()->lineForTextPosition(offset).cursorToX(offset);
     }
     PaintDrawing(*painter, *drawing, origin, px, document);
 }
+
+namespace {
+
+struct Placed {
+    const Drawing* drawing = nullptr;
+    QPointF origin;  // document pixels
+};
+
+}  // namespace
 
 void PaintFloatingDrawings(QPainter& painter, QTextDocument& document, const QRectF& visible, bool behind)
 {
     const DrawingStore* store = DrawingStore::Find(&document);
     if (!store)
         return;
+    const double px = store->PixelsPerPoint();
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     // Drawings reach a page beyond their anchor: look that far above and below.
-    const double reach = 1200 * store->PixelsPerPoint();
+    const double reach = 1200 * px;
     const int first = layout->hitTest(QPointF(visible.left(), std::max(0.0, visible.top() - reach)), Qt::FuzzyHit);
+    std::vector<Placed> floating;
+    std::vector<Placed> blocks;  // in front: block drawings that may stand above floating ones
     for (QTextBlock block = document.findBlock(std::max(0, first)); block.isValid(); block = block.next()) {
         const QRectF box = layout->blockBoundingRect(block);
         if (box.top() > visible.bottom() + reach)
@@ -713,14 +738,33 @@ void PaintFloatingDrawings(QPainter& painter, QTextDocument& document, const QRe
             if (format.objectType() != kDrawingObject)
                 continue;
             const Drawing* drawing = store->At(format.property(kDrawingIndexProperty).toInt());
-            if (!drawing || drawing->wrap != (behind ? Drawing::Wrap::Behind : Drawing::Wrap::InFront))
+            if (!drawing)
                 continue;
-            const double px = store->PixelsPerPoint();
-            const QPointF origin = box.topLeft() + drawing->place * px;
-            if (QRectF(origin, drawing->size * px).intersects(visible))
-                PaintDrawing(painter, *drawing, origin, px, &document);
+            if (drawing->wrap == (behind ? Drawing::Wrap::Behind : Drawing::Wrap::InFront)) {
+                floating.push_back({drawing, box.topLeft() + drawing->place * px});
+            } else if (!behind && drawing->wrap == Drawing::Wrap::Block && block.layout()->lineCount() > 0) {
+                const int offset = fragment.fragment().position() - block.position();
+                const QTextLine line = block.layout()->lineForTextPosition(offset);
+                const QPointF start(BlockShift(*drawing, px), line.y() + line.ascent() - drawing->size.height() * px);
+                blocks.push_back({drawing, box.topLeft() + start});
+            }
         }
     }
+    // Drawings stand in the document's order (z): a block drawing above a floating one that
+    // covers it is drawn again over it.
+    auto area = [px](const Placed& placed) { return QRectF(placed.origin, placed.drawing->size * px); };
+    std::vector<Placed> order = floating;
+    for (const Placed& block : blocks) {
+        const bool covered = std::any_of(floating.begin(), floating.end(), [&](const Placed& below) {
+            return below.drawing->z < block.drawing->z && area(below).intersects(area(block));
+        });
+        if (covered)
+            order.push_back(block);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Placed& a, const Placed& b) { return a.drawing->z < b.drawing->z; });
+    for (const Placed& placed : order)
+        if (area(placed).intersects(visible))
+            PaintDrawing(painter, *placed.drawing, placed.origin, px, &document);
 }
 
 }  // namespace praxel::wordproc::view

@@ -58,6 +58,7 @@ struct Drawing {
     std::string horizontalAlign;  // left, center, right (empty: the offset counts)
     std::string verticalAlign;    // top, center, bottom
     std::vector<DrawingShape> shapes;
+    long long z = 0;  // the document's order of drawings: higher stands above lower
     // Resolved by the view: the drawing's top left from its anchor line's text start (points).
     QPointF place;
 
