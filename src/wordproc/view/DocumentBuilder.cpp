@@ -476,11 +476,11 @@ std::vector<MapSegment> DocumentBuilder::Inlines(QTextCursor& cursor, model::Sto
     std::vector<QString> codes(fields.size());  // the codes of the fields open here, as read
     std::vector<size_t> replaced;               // depths of open fields whose result is replaced
     model::ForEachInline(names, paragraph, [&](const InlineItem& item) {
-        if (names.Is(item.node, "commentRangeStart")) {
+        if (item.kind == InlineItem::Kind::StartMarker && names.Is(item.node, "commentRangeStart")) {
             openComments.push_back(AttributeByLocal(item.node, "id").value());
             return true;
         }
-        if (names.Is(item.node, "commentRangeEnd")) {
+        if (item.kind == InlineItem::Kind::EndMarker && names.Is(item.node, "commentRangeEnd")) {
             const auto open = std::find(openComments.begin(), openComments.end(), AttributeByLocal(item.node, "id").value());
             if (open != openComments.end())
                 openComments.erase(open);

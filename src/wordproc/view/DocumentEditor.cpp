@@ -994,6 +994,10 @@ std::vector<QString> DocumentEditor::TextBoxTexts() const
 
 void DocumentEditor::paintEvent(QPaintEvent* event)
 {
+    if (!DrawingStore::Find(text_)) {
+        QTextEdit::paintEvent(event);  // no drawings besides pictures in the lines
+        return;
+    }
     const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     const QRectF visible = QRectF(event->rect()).translated(-offset);
     auto paintFloating = [&](bool behind) {
