@@ -666,6 +666,14 @@ void DocumentBuilder::InsertDrawing(QTextCursor& cursor, model::Story& story, pu
         if (shape.textBox)
             shape.text = TextBoxDocument(owner, story, shape);
     }
+    // A band shows its page's header or footer in a strip of its own: a drawing in front of
+    // the text there (a page number in a text box) stands in the strip, not over the body.
+    if (!bandPart_.empty() && drawing->wrap == Drawing::Wrap::InFront) {
+        drawing->wrap = Drawing::Wrap::Block;
+        drawing->verticalFrom = "paragraph";
+        drawing->verticalOffset = 0;
+        drawing->verticalAlign.clear();
+    }
     drawing->FitTextBoxes(scale_.Pixels(1));
     drawing->place = PlaceOf(*drawing, CurrentPage());
     DrawingStore& store = DrawingStore::Of(owner);

@@ -479,10 +479,12 @@ void Drawing::FitTextBoxes(double pxPerPoint)
     for (DrawingShape& shape : shapes) {
         if (!shape.text || !shape.growsToText)
             continue;
-        const double needed = shape.text->size().height() / pxPerPoint + shape.insets.top() + shape.insets.bottom();
-        if (needed > shape.rect.height())
-            shape.rect.setHeight(needed);
-        size.setHeight(std::max(size.height(), shape.rect.bottom()));
+        // Such a box is as tall as its text, whatever height it was saved with.
+        shape.rect.setHeight(shape.text->size().height() / pxPerPoint + shape.insets.top() + shape.insets.bottom());
+        if (shapes.size() == 1)
+            size.setHeight(shape.rect.bottom());
+        else
+            size.setHeight(std::max(size.height(), shape.rect.bottom()));
     }
 }
 

@@ -40,7 +40,7 @@ struct DrawingShape {
     bool washout = false;     // a picture drawn faint, as a watermark
     QString pathText;         // WordArt text (a text watermark), drawn to fill the shape
     pugi::xml_node textBox;   // w:txbxContent, if the shape holds text
-    bool growsToText = false;  // the box grows to fit its text (its saved height may be none)
+    bool growsToText = false;  // the box is as tall as its text (its saved height may be none)
     QMarginsF insets{7.2, 3.6, 7.2, 3.6};  // points, around a text box's text
     QTextDocument* text = nullptr;         // the text box's paragraphs, built by the view
 };
@@ -71,8 +71,8 @@ struct Drawing {
     // block, each at its place below the paragraph (a picture and its caption box, boxes
     // side by side).
     void Stack(Drawing other);
-    // Makes the shapes that grow to their text as tall as their text (pixels of it at
-    // pxPerPoint), and the drawing as tall as its shapes.
+    // Makes the shapes that fit their text as tall as their text (pixels of it at
+    // pxPerPoint), and a drawing of one shape as tall as it.
     void FitTextBoxes(double pxPerPoint);
     bool HasOnlyPicture() const;
 };
