@@ -230,7 +230,8 @@ const std::string kTableStyles =
     "<w:style w:type=\"table\" w:styleId=\"Banded\"><w:name w:val=\"Banded\"/><w:basedOn w:val=\"Base\"/>"
     "<w:tblPr><w:tblStyleRowBandSize w:val=\"1\"/></w:tblPr>"
     "<w:tblStylePr w:type=\"firstRow\"><w:tcPr><w:tcBorders><w:bottom w:val=\"single\" w:sz=\"12\" "
-    "w:color=\"FF0000\"/></w:tcBorders><w:shd w:val=\"clear\" w:fill=\"4472C4\"/></w:tcPr></w:tblStylePr>"
+    "w:color=\"FF0000\"/></w:tcBorders><w:shd w:val=\"clear\" w:fill=\"4472C4\"/></w:tcPr>"
+    "<w:rPr><w:b/><w:color w:val=\"FFFFFF\"/></w:rPr></w:tblStylePr>"
     "<w:tblStylePr w:type=\"band1Horz\"><w:tcPr><w:shd w:val=\"clear\" w:fill=\"D9E2F3\"/></w:tcPr></w:tblStylePr>"
     "<w:tblStylePr w:type=\"firstCol\"><w:tcPr><w:shd w:val=\"clear\" w:fill=\"FFFF00\"/></w:tcPr></w:tblStylePr>"
     "</w:style>";
@@ -281,6 +282,15 @@ TEST_F(ViewObjectsTest, TableStylesShadeAndBorderTheCellsTheirConditionsName)
         for (int column = 0; column < 3; ++column)
             EXPECT_EQ(Fill(*table, expected.row, column), expected.fill) << expected.row << "," << column;
 
+    // The header row's letters are the style's bold white; the other rows' stay as they are.
+    auto letters = [&](int row) {
+        QTextCursor cursor = table->cellAt(row, 1).firstCursorPosition();
+        cursor.movePosition(QTextCursor::NextCharacter);
+        return cursor.charFormat();
+    };
+    EXPECT_EQ(letters(0).fontWeight(), QFont::Bold);
+    EXPECT_EQ(letters(0).foreground().color(), QColor(Qt::white));
+    EXPECT_NE(letters(1).fontWeight(), QFont::Bold);
     const QTextTableCellFormat header = table->cellAt(0, 1).format().toTableCellFormat();
     EXPECT_GT(header.bottomBorder(), 0);
     EXPECT_EQ(header.bottomBorderBrush().color(), QColor(Qt::red));

@@ -785,6 +785,28 @@ void DocumentBuilder::ApplyCellLook(const CellLook& look, QTextTableCellFormat& 
         format.setBackground(*look.fill);
 }
 
+void DocumentBuilder::ApplyCellText(const CellLook& look, const QTextTableCell& cell) const
+{
+    if (!look.bold.value_or(false) && !look.textColour)
+        return;
+    // The style's letters, where the text's own formatting says nothing else.
+    QTextCursor cursor = cell.firstCursorPosition();
+    for (auto it = cell.begin(); !it.atEnd(); ++it) {
+        for (auto fragment = it.currentBlock().begin(); !fragment.atEnd(); ++fragment) {
+            QTextCharFormat format = fragment.fragment().charFormat();
+            if (format.isImageFormat() || format.objectType() != QTextFormat::NoObject)
+                continue;
+            if (look.bold.value_or(false))
+                format.setFontWeight(QFont::Bold);
+            if (look.textColour && !format.hasProperty(QTextFormat::ForegroundBrush))
+                format.setForeground(*look.textColour);
+            cursor.setPosition(fragment.fragment().position());
+            cursor.setPosition(fragment.fragment().position() + fragment.fragment().length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+    }
+}
+
 void DocumentBuilder::KeepRowHeight(const xml::WordXml& names, pugi::xml_node row, const QTextTableCell& cell,
                                     QTextTableCellFormat& format) const
 {
@@ -905,9 +927,9 @@ void DocumentBuilder::Table(Place& place, model::Story& story, pugi::xml_node ta
             cellFormat.setLeftPadding(padding);
             cellFormat.setRightPadding(padding);
             pugi::xml_node cellProperties = names.Child(cell.node, "tcPr");
-            ApplyCellLook(look.Cell(cell.node, {static_cast<int>(r), static_cast<int>(rows.size()), cell.column,
-                                                columns, rowSpan, span}),
-                          cellFormat);
+            const CellLook cellLook = look.Cell(cell.node, {static_cast<int>(r), static_cast<int>(rows.size()),
+                                                            cell.column, columns, rowSpan, span});
+            ApplyCellLook(cellLook, cellFormat);
             const std::string vertical = names.ChildVal(cellProperties, "vAlign").value_or("top");
             if (vertical == "center")
                 cellFormat.setVerticalAlignment(QTextCharFormat::AlignMiddle);
@@ -915,6 +937,7 @@ void DocumentBuilder::Table(Place& place, model::Story& story, pugi::xml_node ta
                 cellFormat.setVerticalAlignment(QTextCharFormat::AlignBottom);
             Place inner{textCell.firstCursorPosition(), true};
             Blocks(inner, story, cell.node, mapped);
+            ApplyCellText(cellLook, textCell);
             if (rowSpan == 1)
                 KeepRowHeight(names, rows[r], textCell, cellFormat);
             textCell.setFormat(cellFormat);

@@ -78,6 +78,7 @@ private:
     void Paragraph(Place& place, model::Story& story, pugi::xml_node paragraph, bool mapped);
     void Table(Place& place, model::Story& story, pugi::xml_node table, bool mapped);
     void ApplyCellLook(const CellLook& look, QTextTableCellFormat& format) const;
+    void ApplyCellText(const CellLook& look, const QTextTableCell& cell) const;
     void KeepRowHeight(const xml::WordXml& names, pugi::xml_node row, const QTextTableCell& cell,
                        QTextTableCellFormat& format) const;
     // Counts the units of blocks the view does not show (cells merged into others).

@@ -105,6 +105,17 @@ void TableLook::Read(const xml::WordXml&, pugi::xml_node borders, pugi::xml_node
     }
 }
 
+void TableLook::ReadText(pugi::xml_node runProperties, Formatting& into)
+{
+    if (pugi::xml_node bold = Child(runProperties, "b")) {
+        const std::string value = Value(bold);
+        into.bold = value.empty() || On(value);
+    }
+    if (pugi::xml_node colour = Child(runProperties, "color"))
+        if (const std::optional<QColor> read = Colour(Value(colour)))
+            into.textColour = read;
+}
+
 TableLook::TableLook(const xml::WordXml& names, pugi::xml_node table, const model::FormatResolver& formats)
     : names_(names)
 {
@@ -130,6 +141,7 @@ TableLook::TableLook(const xml::WordXml& names, pugi::xml_node table, const mode
             Read(names, Child(cell, "tcBorders"), Child(cell, "shd"), found->second);
             pugi::xml_node whole = Child(conditional, "tblPr");
             Read(names, Child(whole, "tblBorders"), Child(whole, "shd"), found->second);
+            ReadText(Child(conditional, "rPr"), found->second);
         }
     }
     Read(names, Child(properties, "tblBorders"), Child(properties, "shd"), table_);
@@ -208,6 +220,10 @@ CellLook TableLook::Cell(pugi::xml_node cell, const CellPlace& place) const
                 look.sides[i] = border;
         if (formatting.hasFill)
             look.fill = formatting.fill;
+        if (formatting.bold)
+            look.bold = formatting.bold;
+        if (formatting.textColour)
+            look.textColour = formatting.textColour;
     };
     CellLook look;
     apply(table_, look, Region::Table);

@@ -25,6 +25,9 @@ struct CellLook {
     enum Side { Top, Left, Bottom, Right };
     std::array<std::optional<BorderLine>, 4> sides;  // unset: no border
     std::optional<QColor> fill;
+    // The text as the style's conditions have it (a header row's bold white letters).
+    std::optional<bool> bold;
+    std::optional<QColor> textColour;
 };
 
 // Where a cell stands in its table.
@@ -49,9 +52,12 @@ private:
         std::array<std::optional<BorderLine>, 6> borders;
         std::optional<QColor> fill;
         bool hasFill = false;
+        std::optional<bool> bold;
+        std::optional<QColor> textColour;
     };
     enum class Region { Table, Row, Column, Corner };
     static void Read(const xml::WordXml& names, pugi::xml_node borders, pugi::xml_node shading, Formatting& into);
+    static void ReadText(pugi::xml_node runProperties, Formatting& into);
     // The conditional formattings that apply to a cell, in the order they apply.
     std::vector<std::pair<const Formatting*, Region>> Conditions(const CellPlace& place) const;
 
