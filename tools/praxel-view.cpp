@@ -1,8 +1,9 @@
-// praxel-view FILE.docx [--zoom PERCENT | --fit] [--pages] [--save OUT.docx] [--shot OUT.png]:
+// praxel-view FILE.docx [--zoom PERCENT | --fit] [--pages] [--save OUT.docx] [--shot OUT.png] [--find TEXT]:
 // shows a document in the editing view, for trying the view on real documents. With
 // --pages the page view is shown beside it; with --save, what was typed is saved when the
 // window closes; with --shot, a picture of the window is saved once the page view is laid
-// out (else after two seconds) and the program ends (this works offscreen too).
+// out (else after two seconds) and the program ends (this works offscreen too); with
+// --find, the view opens at the first place the text is found.
 
 #include "wordproc/model/Document.h"
 #include "wordproc/view/DocumentView.h"
@@ -18,7 +19,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() < 2) {
-        std::cerr << "usage: praxel-view FILE.docx [--zoom PERCENT | --fit] [--pages] [--save OUT.docx] [--shot OUT.png]\n";
+        std::cerr << "usage: praxel-view FILE.docx [--zoom PERCENT | --fit] [--pages] [--save OUT.docx] [--shot OUT.png] "
+                     "[--find TEXT]\n";
         return 2;
     }
     std::shared_ptr<praxel::wordproc::model::Document> document;
@@ -40,6 +42,13 @@ int main(int argc, char** argv)
         view->Editor().SetZoom(arguments[zoom + 1].toDouble() / 100.0);
     if (arguments.contains(QStringLiteral("--fit")))
         view->Editor().SetFitWidth(true);
+    const int find = arguments.indexOf(QStringLiteral("--find"));
+    if (find > 0 && find + 1 < arguments.size()) {
+        auto& story = document->Main();
+        const int at = story.Text(0, story.Length()).indexOf(arguments[find + 1]);
+        if (at >= 0)
+            QTimer::singleShot(0, view, [view, at]() { view->Editor().ScrollToPosition(at); });
+    }
     const bool pages = arguments.contains(QStringLiteral("--pages"));
     if (pages)
         view->ShowPages(true);
