@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <memory>
 
 using namespace praxel;
@@ -63,22 +64,30 @@ struct Library {
     TTreeNode* root = nullptr;
 };
 
+// No library holds a tree much deeper than the limit (every writer refuses
+// to make one), so the shapes stop a little beyond it.
+constexpr int MaxShapeDepth = kMaxTreeLevel + 64;
+constexpr int MaxShapeDocuments = 50;
+
 // Byte by byte: the low two bits say what comes next, the rest how often.
 void Shape(Library& library, TTreeNode* top, std::string_view bytes)
 {
     TTreeNode* at = top;
+    int depth = 0;
+    int documents = 0;
     for (const char byte : bytes) {
         const int count = (static_cast<unsigned char>(byte) >> 2) + 1;
         switch (byte & 3) {
         case 0:  // a chain of folders, going down it
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < count && depth < MaxShapeDepth; ++i, ++depth)
                 at = library.Folder(at);
             break;
-        case 1:  // a document below
-            library.Document(at);
+        case 1:  // a document below (a few are enough to copy)
+            if (++documents <= MaxShapeDocuments)
+                library.Document(at);
             break;
         case 2:  // up again
-            for (int i = 0; i < count && at != top; ++i)
+            for (int i = 0; i < count && at != top; ++i, --depth)
                 at = at->Parent();
             break;
         default:  // a folder beside
@@ -130,7 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TTreeNode* subtree = from.Folder(from.root);
     Shape(from, subtree, input.substr(1));
     TTreeNode* target = to.root;
-    for (int level = 0; level < static_cast<unsigned char>(input[0]) * 8; ++level)
+    // A place anywhere down to the deepest level a library holds.
+    const int targetLevel = std::min(static_cast<unsigned char>(input[0]) * 8, kMaxTreeLevel);
+    for (int level = 0; level < targetLevel; ++level)
         target = to.Folder(target);
     const int added = from.tree.Count() - 1;  // the subtree: all but a's root
 
