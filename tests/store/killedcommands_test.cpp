@@ -165,8 +165,11 @@ TEST_F(KilledCommands, LeaveNoStrayFileAndNoIdOpeningAnotherDocument)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the commands ended on their own";
         ExpectWhole(kill);
+        // Work folders of the killed commands go; one killed as it was made
+        // (empty, without its lock yet) waits for a later start.
         RemoveStaleWorkFolders();
-        EXPECT_EQ(QDir(temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList()) << kill;
+        for (const QString& left : QDir(temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            EXPECT_TRUE(QDir(temp.filePath(left)).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) << kill << " " << left.toStdString();
         if (HasFatalFailure() || HasFailure())
             return;
     }
