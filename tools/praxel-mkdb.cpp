@@ -1,25 +1,22 @@
 // Makes a new database file from a schema script, e.g. the template library
 // database booktmp/book.mdb from assets/booktmp/book.sql.
 //
-//   praxel-mkdb [--key-stdin] SCHEMA OUTPUT
+//   praxel-mkdb SCHEMA OUTPUT
 //
-// With --key-stdin the first line of standard input is the database
-// password (kept off the command line); the file is then encrypted with it.
-// An existing OUTPUT is never replaced.
+// Databases are not encrypted. An existing OUTPUT is never replaced.
 
 #include "foundation/Kxcbdbfunc.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
-#include <QTextStream>
 
 #include <cstdio>
 
 namespace {
 
 int Usage() {
-  std::fputs("usage: praxel-mkdb [--key-stdin] SCHEMA OUTPUT\n", stderr);
+  std::fputs("usage: praxel-mkdb SCHEMA OUTPUT\n", stderr);
   return 2;
 }
 
@@ -32,8 +29,7 @@ int Fail(const QString& text) {
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
-  QStringList args = app.arguments().mid(1);
-  const bool keyFromInput = args.removeAll(QStringLiteral("--key-stdin")) > 0;
+  const QStringList args = app.arguments().mid(1);
   if (args.size() != 2) {
     return Usage();
   }
@@ -42,13 +38,8 @@ int main(int argc, char* argv[]) {
     return Fail(args.at(0) + QStringLiteral(": ") + schemaFile.errorString());
   }
   const QString schema = QString::fromUtf8(schemaFile.readAll());
-  QString password;
-  if (keyFromInput) {
-    QTextStream input(stdin);
-    password = input.readLine();
-  }
   QString error;
-  if (!praxel::CreateDatabaseFile(args.at(1), schema, password, &error)) {
+  if (!praxel::CreateDatabaseFile(args.at(1), schema, QString(), &error)) {
     return Fail(error);
   }
   return 0;

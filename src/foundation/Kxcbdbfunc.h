@@ -1,7 +1,8 @@
 #pragma once
 // The one place where the program builds its data-access objects. A
-// database is a file path; an empty password opens a plain database, any
-// other one is the key of an encrypted database. No helper raises: a
+// database is a file path; databases are never encrypted, and a password
+// only explains the refusal of one that an earlier build encrypted (see
+// TKxConnection::Open). No helper raises: a
 // failure gives null, and nothing a helper created is left behind then.
 // The caller owns what it gets.
 

@@ -1,11 +1,11 @@
 #include "foundation/Kxconnection.h"
 
-// The encryption calls of the database library are declared only with this.
-#define SQLITE_HAS_CODEC 1
-#include <sqlcipher/sqlite3.h>
+#include <sqlite3.h>
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <atomic>
 
 namespace praxel {
 
@@ -14,6 +14,21 @@ namespace {
 // Registry databases may be shared by several copies of the program; a
 // writer waits this long for another one to finish before giving up.
 constexpr int kBusyTimeoutMs = 5000;
+
+// Every database may come from outside (a package someone sent), so no
+// value or row may be larger than the largest document a library holds, and
+// no statement may run for long: the progress handler looks at the clock
+// every this many steps of the engine.
+constexpr int kMaxValueBytes = 256 * 1024 * 1024;
+constexpr int kProgressSteps = 1000;
+constexpr int kCancelCheckMs = 100;
+std::atomic<int> statementTimeLimitMs{kDefaultStatementTimeLimitMs};
+
+// What the engine writes for the table counting AUTOINCREMENT ids; a
+// schema row that names it otherwise is damage some engines crash on.
+const QString kSequenceTableSql = QStringLiteral("CREATE TABLE sqlite_sequence(name,seq)");
+
+const QByteArray kSqliteMark("SQLite format 3", 16);
 
 constexpr int kAccessMarkOffset = 4;
 const QByteArray kJetMark("Standard Jet DB");
@@ -44,7 +59,16 @@ bool HoldsNoStatement(sqlite3* db, const char* text) {
   return rc == SQLITE_OK && next == nullptr;
 }
 
+bool HasSqliteHeader(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) && file.read(kSqliteMark.size()) == kSqliteMark;
+}
+
 }  // namespace
+
+void SetStatementTimeLimit(int milliseconds) {
+  statementTimeLimitMs = milliseconds > 0 ? milliseconds : kDefaultStatementTimeLimitMs;
+}
 
 bool IsAccessDatabaseFile(const QString& path) {
   QFile file(path);
@@ -128,25 +152,95 @@ bool TKxConnection::Attach(const QString& path, const QString& password, int fla
   }
   Db_ = db;
   Path_ = path;
-  sqlite3_busy_timeout(Db_, kBusyTimeoutMs);
-  if (!password.isEmpty()) {
-    const QByteArray key = password.toUtf8();
-    sqlite3_key(Db_, key.constData(), static_cast<int>(key.size()));
-  }
-  // Reading the schema proves that the file is a database and the key fits.
+  GuardAgainstHostileContent();
+  // Reading the schema proves that the file is a database.
   if (Execute(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-    if (IsIntact()) {
-      Error_.clear();
-      return true;
+    if (!IsIntact()) {
+      Close();
+      return Fail(path + QStringLiteral("：数据库文件已损坏，不能打开！"));
     }
-    Close();
-    return Fail(path + QStringLiteral("：数据库文件已损坏，不能打开！"));
+    const QString foreign = ForeignSchemaObject();
+    if (!foreign.isEmpty()) {
+      Close();
+      return Fail(path + QStringLiteral("：数据库中有本系统不使用的视图或触发器“%1”，不能打开！文件未作任何改动。")
+                             .arg(foreign));
+    }
+    Error_.clear();
+    return true;
   }
-  const bool notDatabase = sqlite3_errcode(Db_) == SQLITE_NOTADB;
+  const int code = sqlite3_errcode(Db_);
+  const bool notDatabase = code == SQLITE_NOTADB;
   const QString why = Error_;
   Close();
-  return Fail(notDatabase ? path + QStringLiteral("：不是本系统的数据库，或数据库密码不对！")
+  if (code == SQLITE_CORRUPT) {
+    return Fail(path + QStringLiteral("：数据库文件已损坏，不能打开！"));
+  }
+  if (notDatabase && !password.isEmpty() && !HasSqliteHeader(path)) {
+    return Fail(path + QStringLiteral("：这个数据库是早期版本加密保存的，本版本不再加密数据库，不能打开它；"
+                                      "文件未作任何改动。请按说明书把它转换为不加密的数据库。"));
+  }
+  return Fail(notDatabase ? path + QStringLiteral("：不是本系统的数据库！")
                           : path + QStringLiteral("：") + why);
+}
+
+// No database is trusted: its schema may hold views and triggers that run
+// when the program reads or writes, or values far larger than any document.
+void TKxConnection::GuardAgainstHostileContent() {
+  sqlite3_busy_timeout(Db_, kBusyTimeoutMs);
+  sqlite3_db_config(Db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(Db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(Db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  sqlite3_limit(Db_, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+  sqlite3_limit(Db_, SQLITE_LIMIT_ATTACHED, 0);
+  sqlite3_progress_handler(Db_, kProgressSteps, &TKxConnection::OnProgress, this);
+}
+
+int TKxConnection::OnProgress(void* self) {
+  return static_cast<TKxConnection*>(self)->ShouldInterrupt() ? 1 : 0;
+}
+
+bool TKxConnection::ShouldInterrupt() {
+  if (!StepClock_.isValid()) {
+    return false;
+  }
+  if (StepClock_.hasExpired(statementTimeLimitMs)) {
+    Interruption_ = Interruption::TimedOut;
+    return true;
+  }
+  if (CancelCheck_ && CancelClock_.hasExpired(kCancelCheckMs)) {
+    CancelClock_.restart();
+    if (CancelCheck_()) {
+      Interruption_ = Interruption::Cancelled;
+      return true;
+    }
+  }
+  return false;
+}
+
+void TKxConnection::StartStatementClock() {
+  Interruption_ = Interruption::None;
+  StepClock_.start();
+  CancelClock_.start();
+}
+
+void TKxConnection::SetCancelCheck(std::function<bool()> cancelled) {
+  CancelCheck_ = std::move(cancelled);
+}
+
+// The program's schemas define tables only: a view or trigger in a
+// database was put there by someone else, and would run on our reads and
+// writes.
+QString TKxConnection::ForeignSchemaObject() {
+  StatementPtr objects =
+      Prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('view','trigger') LIMIT 1"));
+  bool hasError = false;
+  if (!objects) {
+    return QStringLiteral("?");
+  }
+  if (StepRow(objects.get(), hasError)) {
+    return ColumnValue(objects.get(), 0).toString();
+  }
+  return hasError ? QStringLiteral("?") : QString();
 }
 
 // The database library can crash on some damaged files where it should fail
@@ -165,24 +259,32 @@ bool TKxConnection::IsIntact() {
 }
 
 // A table counting with AUTOINCREMENT needs the sequence table, which an
-// insert into it reaches without checking that it exists. The statements
-// are searched here, not in SQL: a damaged schema may compare oddly.
+// insert into it reaches without checking that it exists, and whose schema
+// row the engine always writes the same way. The statements are searched
+// here, not in SQL: a damaged schema may compare oddly.
 bool TKxConnection::SequenceTableReadable() {
-  if (Prepare(QStringLiteral("SELECT count(*) FROM sqlite_sequence"))) {
-    return true;
-  }
-  StatementPtr schema = Prepare(QStringLiteral("SELECT sql FROM sqlite_master"));
+  StatementPtr schema = Prepare(QStringLiteral("SELECT name, sql FROM sqlite_master"));
   if (!schema) {
     return false;
   }
   bool hasError = false;
+  bool counted = false;
+  bool sequence = false;
   while (StepRow(schema.get(), hasError)) {
-    if (ColumnValue(schema.get(), 0).toString().contains(QStringLiteral("AUTOINCREMENT"),
-                                                          Qt::CaseInsensitive)) {
-      return false;
+    const QString name = ColumnValue(schema.get(), 0).toString();
+    const QString sql = ColumnValue(schema.get(), 1).toString();
+    if (name.compare(QStringLiteral("sqlite_sequence"), Qt::CaseInsensitive) == 0) {
+      if (sql != kSequenceTableSql) {
+        return false;
+      }
+      sequence = true;
     }
+    counted = counted || sql.contains(QStringLiteral("AUTOINCREMENT"), Qt::CaseInsensitive);
   }
-  return !hasError;
+  if (hasError) {
+    return false;
+  }
+  return !counted || (sequence && Prepare(QStringLiteral("SELECT count(*) FROM sqlite_sequence")));
 }
 
 // Every table the schema lists has the columns of a table of that name.
@@ -216,7 +318,18 @@ bool TKxConnection::Fail(const QString& text) {
 }
 
 bool TKxConnection::FailFromDb() {
-  return Fail(Db_ ? QString::fromUtf8(sqlite3_errmsg(Db_)) : QStringLiteral("数据库没有打开"));
+  if (Db_ == nullptr) {
+    return Fail(QStringLiteral("数据库没有打开"));
+  }
+  switch (Interruption_) {
+    case Interruption::TimedOut:
+      return Fail(QStringLiteral("数据库语句运行超过 %1 秒，已被中止").arg(statementTimeLimitMs / 1000.0));
+    case Interruption::Cancelled:
+      return Fail(QStringLiteral("数据库操作已被取消"));
+    case Interruption::None:
+      break;
+  }
+  return Fail(QString::fromUtf8(sqlite3_errmsg(Db_)));
 }
 
 StatementPtr TKxConnection::Prepare(const QString& sql) {
@@ -225,6 +338,7 @@ StatementPtr TKxConnection::Prepare(const QString& sql) {
     return nullptr;
   }
   const QByteArray text = sql.toUtf8();
+  StartStatementClock();
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
   const int rc = sqlite3_prepare_v2(Db_, text.constData(), static_cast<int>(text.size()) + 1,
@@ -279,6 +393,7 @@ bool TKxConnection::Bind(sqlite3_stmt* statement, const QVariantList& values) {
 }
 
 bool TKxConnection::StepRow(sqlite3_stmt* statement, bool& hasError) {
+  StartStatementClock();
   const int rc = sqlite3_step(statement);
   hasError = rc != SQLITE_ROW && rc != SQLITE_DONE;
   if (hasError) {
@@ -303,8 +418,11 @@ bool TKxConnection::ExecuteScript(const QString& script) {
     return FailFromDb();
   }
   char* message = nullptr;
+  StartStatementClock();
   const int rc = sqlite3_exec(Db_, script.toUtf8().constData(), nullptr, nullptr, &message);
-  if (rc != SQLITE_OK) {
+  if (rc == SQLITE_INTERRUPT) {
+    FailFromDb();
+  } else if (rc != SQLITE_OK) {
     Fail(QString::fromUtf8(message ? message : sqlite3_errmsg(Db_)));
   }
   sqlite3_free(message);
@@ -377,6 +495,10 @@ bool TKxConnection::IsRowIdColumn(const QString& table, const QString& column) {
     keyColumns += isKey(QByteArray(sqlite3_column_name(statement.get(), i)), ignored) ? 1 : 0;
   }
   return keyColumns == 1;
+}
+
+bool TKxConnection::InAutocommit() const {
+  return Db_ == nullptr || sqlite3_get_autocommit(Db_) != 0;
 }
 
 qint64 TKxConnection::LastInsertId() const {

@@ -1,17 +1,23 @@
 #pragma once
 // One open database file. A database here is an SQLite file (the names keep
-// their old ".mdb" ending); a database with a password is kept encrypted and
-// the password is its key. Objects bound to a connection share it through a
-// std::shared_ptr, so it stays open while any of them needs it.
+// their old ".mdb" ending), never encrypted. Any database may come from
+// outside, so each is opened defensively: its schema cannot be written
+// through SQL, schema code runs no unsafe functions, a view or trigger
+// (the program's schemas define none) refuses the file, values and rows are
+// bounded, and a statement that runs too long is ended. Objects bound to a
+// connection share it through a std::shared_ptr, so it stays open while any
+// of them needs it.
 //
 // Nothing here raises: every operation that can fail answers false (or an
 // empty value) and leaves the reason in ErrorText().
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -29,6 +35,12 @@ struct StatementDeleter {
 };
 using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
+// How long one step of a statement may run before it is ended.
+inline constexpr int kDefaultStatementTimeLimitMs = 20000;
+// Changes that limit for every connection; 0 restores the default. Tests
+// shorten it.
+void SetStatementTimeLimit(int milliseconds);
+
 class TKxConnection {
  public:
   TKxConnection() = default;
@@ -36,14 +48,14 @@ class TKxConnection {
   TKxConnection(const TKxConnection&) = delete;
   TKxConnection& operator=(const TKxConnection&) = delete;
 
-  // Opens an existing database file; it is never created here. An empty
-  // password opens a plain database, any other one is the key of an
-  // encrypted database. False, closed, when the file is missing, is an
-  // Access database (refused before anything opens it for writing), is no
-  // database, is damaged, or the password does not fit.
+  // Opens an existing database file; it is never created here. password is
+  // no key: earlier builds encrypted databases that had one, and such a file
+  // is refused with a message saying so. False, closed, when the file is
+  // missing, is an Access database (refused before anything opens it for
+  // writing), is no database, is damaged, or holds a view or trigger.
   bool Open(const QString& path, const QString& password = QString());
   // Creates a new, empty database file; false when the path already exists
-  // or cannot be written.
+  // or cannot be written. password is ignored, as above.
   bool Create(const QString& path, const QString& password = QString());
   void Close();
   bool Connected() const { return Db_ != nullptr; }
@@ -73,10 +85,24 @@ class TKxConnection {
   // Whether the column of the table is its integer primary key (the row id).
   bool IsRowIdColumn(const QString& table, const QString& column);
   qint64 LastInsertId() const;
+  // No transaction is open on the connection (true when it is closed).
+  bool InAutocommit() const;
+
+  // Asked about every tenth of a second while a statement runs: true ends
+  // the statement, which then fails as cancelled. Empty to stop asking.
+  void SetCancelCheck(std::function<bool()> cancelled);
 
   sqlite3* Handle() const { return Db_; }
 
  private:
+  enum class Interruption { None, TimedOut, Cancelled };
+
+  void GuardAgainstHostileContent();
+  QString ForeignSchemaObject();
+  static int OnProgress(void* self);
+  bool ShouldInterrupt();
+  void StartStatementClock();
+
   bool Fail(const QString& text);
   bool FailFromDb();
   bool Attach(const QString& path, const QString& password, int flags);
@@ -87,6 +113,10 @@ class TKxConnection {
   sqlite3* Db_ = nullptr;
   QString Path_;
   QString Error_;
+  std::function<bool()> CancelCheck_;
+  QElapsedTimer StepClock_;
+  QElapsedTimer CancelClock_;
+  Interruption Interruption_ = Interruption::None;
 };
 
 // Identifier quoted for SQL text, inner quotes doubled.

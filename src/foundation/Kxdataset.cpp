@@ -1,6 +1,6 @@
 #include "foundation/Kxdataset.h"
 
-#include <sqlcipher/sqlite3.h>
+#include <sqlite3.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 

@@ -2,7 +2,7 @@
 
 #include "foundation/Kxconnection.h"
 
-#include <sqlcipher/sqlite3.h>
+#include <sqlite3.h>
 
 namespace praxel {
 

@@ -8,10 +8,15 @@
 #include "foundation/Kxconnection.h"
 #include "foundation/Kxfile.h"
 #include "foundation/Kxstring.h"
+#include "foundation/Kxtransaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <set>
+#include <utility>
 
 namespace praxel {
 
@@ -28,6 +33,30 @@ bool FileExists(const QString& path)
 void MakeFolderOf(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
+}
+
+// A document file copied in under a transaction waits under this name.
+const QString PendingSuffix = QStringLiteral(".new");
+
+QString PendingName(const QString& documentPath)
+{
+    return documentPath + PendingSuffix;
+}
+
+bool IsPendingName(const QString& name)
+{
+    return name.endsWith(PendingSuffix);
+}
+
+// The content id a document file name of the table stands for, pending or
+// not: book12.docx, book12.doc, book12.docx.new; nothing for other names.
+std::optional<int32_t> DocumentIdOf(const QString& name, const QString& table)
+{
+    static const QRegularExpression form(QStringLiteral("^(.+?)(0|[1-9][0-9]{0,8})\\.(docx|doc)(\\.new)?$"));
+    const QRegularExpressionMatch match = form.match(name);
+    if (!match.hasMatch() || match.captured(1) != table)
+        return std::nullopt;
+    return match.captured(2).toInt();
 }
 
 bool CopyOrReport(const QString& source, const QString& destination)
@@ -212,8 +241,13 @@ bool TBookDataSource::HasDocumentFile(int32_t id)
 {
     if (!connection_)
         return accessDatabase_ && id >= 0 && FileExists(GetDocumentPath(id));
-    return SelectById(connection_, QStringLiteral("SELECT Id FROM %1 WHERE blContent=1 AND Id=:id"), TableName, id) &&
-           FileExists(GetDocumentPath(id));
+    return IdInUse(id) && FileExists(GetDocumentPath(id));
+}
+
+bool TBookDataSource::IdInUse(int32_t id)
+{
+    return connection_ &&
+           SelectById(connection_, QStringLiteral("SELECT Id FROM %1 WHERE blContent=1 AND Id=:id"), TableName, id);
 }
 
 std::optional<QByteArray> TBookDataSource::ReadLegacyContent(int32_t id)
@@ -294,7 +328,90 @@ bool TBookDataSource::CopyContentFile(int32_t id, int32_t newId, TBookDataSource
     const QString source = GetDocumentPath(id);
     if (!FileExists(source))
         return true;
-    return CopyOrReport(source, target.MakeDocumentPath(newId, "." + QFileInfo(source).suffix()));
+    const QString destination = target.MakeDocumentPath(newId, "." + QFileInfo(source).suffix());
+    const QString pending = PendingName(destination);
+    QFile::remove(pending);
+    if (!CopyOrReport(source, pending)) {
+        QFile::remove(pending);
+        return false;
+    }
+    if (target.InTransaction()) {
+        target.pending_ << destination;
+        return true;
+    }
+    return target.Publish(destination, newId);
+}
+
+// ---- document files of uncommitted ids ----
+
+bool TBookDataSource::InTransaction() const
+{
+    return connection_ && connection_->Handle() && !connection_->InAutocommit();
+}
+
+bool TBookDataSource::Publish(const QString& documentPath, int32_t id)
+{
+    DeleteDocumentFiles(id);
+    if (QFile::rename(PendingName(documentPath), documentPath))
+        return true;
+    ShowStoreMessage({QStringLiteral("文件不能改名，请检查文件夹：%1").arg(PendingName(documentPath)), QStringLiteral("警告"),
+                      TMessageIcon::Warning, TMessageOwner::Application});
+    return false;
+}
+
+void TBookDataSource::PublishPendingFiles()
+{
+    const QStringList pending = std::exchange(pending_, {});
+    for (const QString& path : pending) {
+        // A file whose id was given back within the transaction would be a
+        // stray under its final name.
+        const std::optional<int32_t> id = DocumentIdOf(QFileInfo(path).fileName(), TableName);
+        if (id && IdInUse(*id))
+            Publish(path, *id);
+        else
+            QFile::remove(PendingName(path));
+    }
+}
+
+void TBookDataSource::DiscardPendingFiles()
+{
+    const QStringList pending = std::exchange(pending_, {});
+    for (const QString& path : pending)
+        QFile::remove(PendingName(path));
+}
+
+int TBookDataSource::TidyDocumentFolder()
+{
+    const QDir folder(GetDocumentFolder());
+    if (!connection_ || !folder.exists())
+        return 0;
+    TKxTransaction lock(connection_);
+    if (!lock.Active())
+        return 0;
+    std::set<int32_t> inUse;
+    auto rows = NewConnQuery(connection_, QStringLiteral("SELECT Id FROM %1 WHERE blContent=1").arg(QuoteIdentifier(TableName)));
+    if (!rows || !rows->Open())
+        return 0;
+    for (rows->First(); !rows->Eof(); rows->Next())
+        inUse.insert(rows->FieldByName("Id").AsInteger());
+    int removed = 0;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const std::optional<int32_t> id = DocumentIdOf(name, TableName);
+        if (!id)
+            continue;
+        const bool used = inUse.count(*id) > 0;
+        if (IsPendingName(name)) {
+            const QString final = folder.filePath(name.chopped(PendingSuffix.size()));
+            if (used && !FileExists(MakeDocumentPath(*id, ".docx")) && !FileExists(MakeDocumentPath(*id, ".doc")) &&
+                QFile::rename(folder.filePath(name), final))
+                continue;
+        } else if (used) {
+            continue;
+        }
+        removed += QFile::remove(folder.filePath(name)) ? 1 : 0;
+    }
+    lock.Commit();
+    return removed;
 }
 
 int32_t TBookDataSource::CopyMacroFile(int32_t n, TBookDataSource& target)

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -80,8 +81,29 @@ public:
     // file (one kept only in the old stored form is reported by name).
     int32_t CopyContent(int32_t id, TBookDataSource& target, TDocumentHost* host,
                         const QString& name = QString());
-    // False when the file exists and could not be copied (reported).
+    // False when the file exists and could not be copied (reported). While a
+    // transaction is open on target's database the copy waits under a
+    // pending name, which no id answers for, until target publishes it.
     bool CopyContentFile(int32_t id, int32_t newId, TBookDataSource& target);
+
+    // ---- document files of uncommitted ids ----
+    // A killed command must leave no document file that a later holder of
+    // the same id could meet. New document files copied in under a
+    // transaction therefore keep a pending name until it is committed.
+
+    // After the commit: the pending files take their ids' names (an older
+    // file of the id, of either form, goes first). The paths that could not
+    // be renamed; reported.
+    void PublishPendingFiles();
+    // After a rollback: the pending files are removed.
+    void DiscardPendingFiles();
+    // When the library opens: a pending file whose id was committed takes
+    // its name (the command was killed between commit and rename); every
+    // other pending file, and every document file of an id not in use, is
+    // removed. Done under the database's write lock, so that no running
+    // command's files are touched; skipped when the lock is not free. The
+    // number of files removed.
+    int TidyDocumentFolder();
     // Copies replacement-item file n into target under the first free number
     // there and returns it; -1, copying nothing, when file n does not exist.
     int32_t CopyMacroFile(int32_t n, TBookDataSource& target);
@@ -115,7 +137,13 @@ private:
     void ReportLegacyContent(int32_t id, const QString& name) const;
     void ReportDatabaseError(const QString& error) const;
 
+    bool InTransaction() const;
+    bool IdInUse(int32_t id);
+    bool Publish(const QString& documentPath, int32_t id);
+
     std::shared_ptr<TKxConnection> connection_;
+    // Final paths of the document files now under their pending names.
+    QStringList pending_;
     QString databaseError_;
     bool accessDatabase_ = false;
 };

@@ -213,6 +213,10 @@ int TBookDbcmanage::CheckLogin(const QString& name, const QString& password) con
     if (!table->Locate(QStringLiteral("peoplename"), name, LocateCaseInsensitive))
         return LoginNoSuchOperator;
     TKxField stored = table->FieldByName(QStringLiteral("password"));
+    if (IsDamagedStoredPassword(stored.AsString())) {
+        Warn(QStringLiteral("操作员“%1”保存的密码已损坏或不是本系统写入的，不能登录；请管理员为他重新设置密码。").arg(name));
+        return LoginWrongPassword;
+    }
     bool oldForm = false;
     if (!VerifyStoredPassword(stored.AsString(), password, &oldForm))
         return LoginWrongPassword;

@@ -1,5 +1,9 @@
 #include "store/Librarypackage.h"
 
+#include "foundation/Kxcbfiles.h"
+
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -9,6 +13,7 @@
 #include <zip.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +22,39 @@
 namespace praxel {
 
 namespace {
+
+const QString WorkLockName = QStringLiteral(".owner");
+// A work folder without its lock file is still being made for this long.
+constexpr qint64 LockMissingGraceSeconds = 60;
+
+// Opens the lock file of a work folder and takes its lock without waiting:
+// the descriptor, or -1 when another process holds it or it cannot be
+// opened.
+int TakeWorkLock(const QString& folder, bool create)
+{
+    const QByteArray path = QFile::encodeName(folder + WorkLockName);
+    const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0);
+    const int fd = ::open(path.constData(), flags, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool IsStaleWorkFolder(const QFileInfo& folder)
+{
+    const QString path = folder.absoluteFilePath() + QLatin1Char('/');
+    if (!QFileInfo::exists(path + WorkLockName))
+        return folder.lastModified().secsTo(QDateTime::currentDateTime()) > LockMissingGraceSeconds;
+    const int fd = TakeWorkLock(path, false);
+    if (fd < 0)
+        return false;
+    ::close(fd);  // the lock was free: its process is gone
+    return true;
+}
 
 bool IsFolderEntry(const QString& name)
 {
@@ -47,6 +85,7 @@ std::optional<QString> CheckPackageEntries(const std::vector<TPackageEntry>& ent
         return QStringLiteral("备份文件中的文件太多（%1 个），没有导入！").arg(entries.size());
     QHash<QString, QString> seen;  // case-folded bare name -> stored name
     int64_t total = 0;
+    int64_t packed = 0;  // -1 once an entry is stored unpacked
     for (const TPackageEntry& entry : entries) {
         const std::optional<QString> bare = PackageFileName(entry.name);
         if (!bare)
@@ -62,12 +101,49 @@ std::optional<QString> CheckPackageEntries(const std::vector<TPackageEntry>& ent
         if (entry.packedSize >= 0 && entry.size > 0 && entry.size / MaxPackedRatio > entry.packedSize)
             return QStringLiteral("备份文件中的“%1”已损坏，没有导入！").arg(entry.name);
         total += entry.size;
+        packed = entry.packedSize >= 0 && packed >= 0 ? packed + entry.packedSize : -1;
     }
+    if (total > MaxUnpackedBytes || (total > MaxUnpackedFloor && packed >= 0 && total / MaxPackageRatio > packed))
+        return QStringLiteral("备份文件解压后太大（%1 MB），不是本系统的备份文件，没有导入！").arg(total / (1024 * 1024));
     // Every entry is unpacked twice at most (the tree file and the database
     // go beside the document folder as well).
     if (room >= 0 && total * 2 > room)
         return QStringLiteral("文件解压失败，磁盘空间是否足够或文件是否正确！");
     return std::nullopt;
+}
+
+TPackageWorkFolder::TPackageWorkFolder(const QString& prefix) : folder_(MakeStampedTempDir(prefix))
+{
+    if (!folder_)
+        return;
+    lock_ = TakeWorkLock(*folder_, true);
+    if (lock_ < 0) {
+        DeleteDirectoryTree(*folder_);
+        folder_.reset();
+    }
+}
+
+TPackageWorkFolder::~TPackageWorkFolder()
+{
+    if (folder_)
+        DeleteDirectoryTree(*folder_);
+    if (lock_ >= 0)
+        ::close(lock_);
+}
+
+int RemoveStaleWorkFolders()
+{
+    const QDir temp(GetTempDirectory());
+    const QStringList patterns{QLatin1String(kExportWorkPrefix) + QLatin1Char('*'),
+                               QLatin1String(kImportWorkPrefix) + QLatin1Char('*')};
+    int removed = 0;
+    for (const QFileInfo& folder : temp.entryInfoList(patterns, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
+        if (folder.ownerId() != ::getuid() || !IsStaleWorkFolder(folder))
+            continue;
+        if (DeleteDirectoryTree(folder.absoluteFilePath()) && !QFileInfo::exists(folder.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 int64_t FreeBytesIn(const QString& folder)

@@ -30,6 +30,13 @@ constexpr int64_t MaxPackageEntrySize = INT32_MAX;  // the file primitives' limi
 // Deflate cannot shrink data by much more than a thousand to one: a larger
 // ratio is a lie in the archive's header.
 constexpr int64_t MaxPackedRatio = 1100;
+// A library's documents are packed already and barely shrink: a package
+// that unpacks to more than this many times its packed size, and to more
+// than MaxUnpackedFloor, is a zip bomb. No package unpacks to more than
+// MaxUnpackedBytes.
+constexpr int64_t MaxPackageRatio = 100;
+constexpr int64_t MaxUnpackedFloor = 64LL * 1024 * 1024;
+constexpr int64_t MaxUnpackedBytes = 8LL * 1024 * 1024 * 1024;
 
 // The bare file name an entry is unpacked under, or nothing when the stored
 // name is no plain relative name: empty, absolute, with a drive letter, a
@@ -39,7 +46,8 @@ std::optional<QString> PackageFileName(const QString& storedName);
 // Why the entries may not be unpacked into a folder with room bytes free,
 // or nothing when they may: an unsafe name, two names that differ only by
 // case (or not at all), a link, too many entries, a size beyond the limits
-// or the room, an impossible packing ratio. The reason names the entry.
+// or the room, an impossible packing ratio of an entry or of the whole
+// package. The reason names the entry.
 std::optional<QString> CheckPackageEntries(const std::vector<TPackageEntry>& entries, int64_t room);
 
 // The bytes free to this user on the disk of folder; -1 when unknown.
@@ -69,6 +77,35 @@ private:
     std::unique_ptr<Archive> archive_;
     std::vector<TPackageEntry> entries_;
 };
+
+// The work folder of one export or import: a new folder in the temporary
+// folder named prefix + time stamp, removed with everything in it when this
+// goes. While it exists its process holds a lock on a file in it, which ends
+// with the process however it ends: that tells the folders of killed
+// commands from those of running ones.
+class TPackageWorkFolder {
+public:
+    explicit TPackageWorkFolder(const QString& prefix);
+    ~TPackageWorkFolder();
+    TPackageWorkFolder(const TPackageWorkFolder&) = delete;
+    TPackageWorkFolder& operator=(const TPackageWorkFolder&) = delete;
+
+    bool Made() const { return folder_.has_value(); }
+    // Ends with '/'.
+    const QString& Path() const { return *folder_; }
+
+private:
+    std::optional<QString> folder_;
+    int lock_ = -1;
+};
+
+inline constexpr const char* kExportWorkPrefix = "~BakTmp";
+inline constexpr const char* kImportWorkPrefix = "~InPutTmp";
+
+// Removes the work folders of exports and imports that were killed (this
+// user's, in the temporary folder, held by no running program); the program
+// calls it once as it starts. The number of folders removed.
+int RemoveStaleWorkFolders();
 
 // Writes files into a new zip package at path, each under its bare file
 // name, deflated, in the given order. The archive is made beside path and

@@ -9,7 +9,10 @@
 #include "foundation/Kxcodepage.h"
 #include "foundation/Kxstring.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace praxel {
 
@@ -21,9 +24,6 @@ constexpr int32_t CurrentRecordLayout = 1;
 constexpr int32_t Present = 1;
 // The smallest NODE of any layout: four int32 fields.
 constexpr int64_t MinNodeSize = 16;
-// Deeper nesting than this only comes from a damaged file; stopping there
-// keeps the recursion within the stack.
-constexpr int MaxDepth = 2000;
 
 const QString TopLevelPlaceholder = QStringLiteral("标书");
 const QString ChildPlaceholder = QStringLiteral("s");
@@ -52,6 +52,34 @@ QString TrimNodeText(const QString& text)
     while (end > start && IsBlankOrControl(text[end - 1]))
         --end;
     return start == 0 && end == text.size() ? text : text.mid(start, end - start);
+}
+
+int SubtreeHeight(const TTreeNode* node)
+{
+    if (!node)
+        return 0;
+    // Iterative: the height of a damaged tree must not cost the stack.
+    int height = 0;
+    std::vector<std::pair<const TTreeNode*, int>> open{{node, 0}};
+    while (!open.empty()) {
+        const auto [current, level] = open.back();
+        open.pop_back();
+        height = std::max(height, level);
+        for (int i = 0; i < current->Count(); ++i)
+            open.emplace_back(current->Item(i), level + 1);
+    }
+    return height;
+}
+
+bool FitsTreeDepth(const TTreeNode* parent, int height)
+{
+    const int first = parent ? parent->Level() + 1 : 0;
+    return height >= 0 && first + height <= kMaxTreeLevel;
+}
+
+QString TreeTooDeepMessage()
+{
+    return QStringLiteral("目录的层次太深（最多 %1 层），没有改动！").arg(kMaxTreeLevel + 1);
 }
 
 // ---- reading ----
@@ -123,8 +151,9 @@ void TTreeFileReader::SkipLegacyRights()
 
 bool TTreeFileReader::ReadNode(TTreeNode* node)
 {
-    // The caller holds node; it stays even when its record was cut off.
-    const bool read = ReadNodeAt(node, 0);
+    // The caller holds node; it stays even when its record was cut off. The
+    // depth counts from the top of the tree node is in.
+    const bool read = ReadNodeAt(node, node->Level());
     recordCut_ = false;
     return read;
 }
@@ -175,8 +204,9 @@ bool TTreeFileReader::ReadChildren(TTreeNode* node, int depth, bool v1)
     if (in_.Damaged())
         return false;
     const int32_t count = in_.ReadCount(MinNodeSize);
-    if (count > 0 && depth >= MaxDepth) {
+    if (count > 0 && depth >= kMaxTreeLevel) {
         damaged_ = true;
+        tooDeep_ = true;
         return false;
     }
     TTreeNodes* nodes = node->Owner();
@@ -371,8 +401,9 @@ void TTreeFileReader::ReadTextForm(TTreeNodes& nodes)
         TTreeNode* parent = nullptr;
         if (last) {
             const int lastLevel = last->Level();
-            if (level > lastLevel + 1) {
+            if (level > lastLevel + 1 || level > kMaxTreeLevel) {
                 damaged_ = true;
+                tooDeep_ = level > kMaxTreeLevel;
                 break;
             }
             if (level == lastLevel + 1) {

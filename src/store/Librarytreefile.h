@@ -42,6 +42,18 @@ struct TTreeFileContext {
 
 enum class TTreeFileLayout { Binary, TextForm };
 
+// The deepest level a node may sit at (top nodes are at level 0). The tree
+// reader takes nothing deeper, so every writer (import, paste, moves, new
+// nodes) refuses to go beyond it before it changes anything.
+inline constexpr int kMaxTreeLevel = 2000;
+// The levels below node: 0 for a leaf or null.
+int SubtreeHeight(const TTreeNode* node);
+// Whether a subtree of that height may go below parent (null: at the top
+// level) without passing kMaxTreeLevel.
+bool FitsTreeDepth(const TTreeNode* parent, int height);
+// What the user is told when it may not.
+QString TreeTooDeepMessage();
+
 // The text of a node as stored: without leading and trailing blanks and
 // control characters.
 QString TrimNodeText(const QString& text);
@@ -61,6 +73,8 @@ public:
     bool ReadNode(TTreeNode* node);
 
     bool Damaged() const { return damaged_ || in_.Damaged(); }
+    // The data went on below kMaxTreeLevel (the read stopped there, damaged).
+    bool TooDeep() const { return tooDeep_; }
     bool Cancelled() const { return cancelled_; }
     // Bytes consumed so far.
     int64_t Position() const { return in_.Position(); }
@@ -87,6 +101,7 @@ private:
     bool damaged_ = false;
     bool cancelled_ = false;
     bool recordCut_ = false;
+    bool tooDeep_ = false;
 };
 
 class TTreeFileWriter {

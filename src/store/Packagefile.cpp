@@ -46,28 +46,15 @@ void Warn(const QString& text)
     ShowStoreMessage({text, QStringLiteral("警告"), TMessageIcon::Warning, TMessageOwner::Application});
 }
 
-// The work folder of one export or import, removed with everything in it
-// however the command ends.
-class TWorkFolder {
+// The work folder of one export or import; a folder that cannot be made is
+// reported.
+class TWorkFolder : public TPackageWorkFolder {
 public:
-    explicit TWorkFolder(const QString& prefix) : folder_(MakeStampedTempDir(prefix))
+    explicit TWorkFolder(const char* prefix) : TPackageWorkFolder(QLatin1String(prefix))
     {
-        if (!folder_)
-            Warn(QStringLiteral("不能建立临时文件夹：%1").arg(GetTempDirectory() + prefix));
+        if (!Made())
+            Warn(QStringLiteral("不能建立临时文件夹：%1").arg(GetTempDirectory() + QLatin1String(prefix)));
     }
-    ~TWorkFolder()
-    {
-        if (folder_)
-            DeleteDirectoryTree(*folder_);
-    }
-    TWorkFolder(const TWorkFolder&) = delete;
-    TWorkFolder& operator=(const TWorkFolder&) = delete;
-
-    bool Made() const { return folder_.has_value(); }
-    const QString& Path() const { return *folder_; }
-
-private:
-    std::optional<QString> folder_;
 };
 
 class TFileCloser {
@@ -186,6 +173,29 @@ void ReportOnlyInDatabase(const QStringList& names)
     Warn(QStringLiteral("下列文档只保存在旧版本的数据库中，没有导入：\n%1").arg(names.join('\n')));
 }
 
+// Why the package's tree may not go below node, read whole without its
+// material before anything is written; nothing when it may.
+std::optional<QString> RefusedPackageTree(const QString& treeFile, const TTreeNode* node)
+{
+    QFile file(treeFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("备份文件中的目录不能读出，没有导入：%1").arg(treeFile);
+    const QByteArray bytes = file.readAll();
+    constexpr qsizetype HeadBytes = 8;  // the subtree header and the document count
+    const QString damaged = QStringLiteral("备份文件中的目录已损坏，没有导入：%1").arg(treeFile);
+    if (bytes.size() < HeadBytes)
+        return damaged;
+    TTreeNodes scratch;
+    TTreeNode* top = scratch.Add(QString());
+    TTreeFileReader reader(std::string_view(bytes.constData() + HeadBytes, bytes.size() - HeadBytes), {});
+    const bool read = reader.ReadNode(top);
+    if (reader.TooDeep() || (read && !FitsTreeDepth(node, SubtreeHeight(top))))
+        return TreeTooDeepMessage();
+    if (!read)
+        return damaged;
+    return std::nullopt;
+}
+
 std::vector<TPackageEntry> EntriesOf(const std::vector<TPackageRecord>& records)
 {
     std::vector<TPackageEntry> entries;
@@ -215,7 +225,7 @@ bool TWordDocumentDbc::ExportToPackageFile(TTreeNode* node, const QString& path)
 {
     if (!IsExportable(node))
         return false;
-    const TWorkFolder work(QStringLiteral("~BakTmp"));
+    const TWorkFolder work(kExportWorkPrefix);
     if (!work.Made())
         return false;
     TBookDataSource package;  // released before the work folder goes
@@ -261,7 +271,13 @@ bool TWordDocumentDbc::ExportSubtree(TTreeNode* node, TBookDataSource& target)
     TKxTransaction transaction(target.Connection());
     TPackageCopier copier(DataSource, target);
     const bool whole = WriteNodeWith(node, file, &copier, progress.get());
-    return whole && !copier.Failed() && transaction.Commit();
+    if (!whole || copier.Failed() || !transaction.Commit()) {
+        transaction.Rollback();
+        target.DiscardPendingFiles();
+        return false;
+    }
+    target.PublishPendingFiles();
+    return true;
 }
 
 bool TBookDataSource::Backup(const QString& zipPath)
@@ -354,6 +370,10 @@ int TWordDocumentDbc::ImportSubtree(TTreeNode* node, TBookDataSource& source)
         return 0;
     int32_t documents = 0;
     ReadInt32Rec(file, documents);
+    if (const std::optional<QString> refused = RefusedPackageTree(source.LsFile, node)) {
+        Warn(*refused);
+        return 0;
+    }
 
     TKxTransaction transaction(DataSource.Connection());
     if (!transaction.Active()) {
@@ -364,7 +384,13 @@ int TWordDocumentDbc::ImportSubtree(TTreeNode* node, TBookDataSource& source)
     TCancelWatch watch(*progress);
     TPackageCopier copier(source, DataSource);
     TTreeNodeRef child = node->Owner()->AddChild(node, QString());
+    // The package's database is read while it runs: a long statement there
+    // can be cancelled too.
+    if (source.Connection())
+        source.Connection()->SetCancelCheck([&watch] { return watch.ProcessMessagesAndCancelled(); });
     const bool read = ReadNodeWith(child, file, &copier, &watch);
+    if (source.Connection())
+        source.Connection()->SetCancelCheck({});
     progress.reset();
 
     // A cancel keeps what was read whole; damage or a failed copy keeps
@@ -373,6 +399,7 @@ int TWordDocumentDbc::ImportSubtree(TTreeNode* node, TBookDataSource& source)
     if (!keep || !transaction.Commit()) {
         const QString why = DataSource.Connection()->ErrorText();
         transaction.Rollback();
+        DataSource.DiscardPendingFiles();
         if (child)
             child->Owner()->Remove(child);
         copier.RemoveWritten();
@@ -382,6 +409,7 @@ int TWordDocumentDbc::ImportSubtree(TTreeNode* node, TBookDataSource& source)
             Warn(QStringLiteral("标书库数据库出错，没有导入：%1\n%2").arg(DataSource.MdbFile, why));
         return 0;
     }
+    DataSource.PublishPendingFiles();
     ReportOnlyInDatabase(copier.OnlyInDatabase());
     return read ? 1 : 0;
 }
@@ -390,7 +418,7 @@ int TWordDocumentDbc::ImportFromPackage(TTreeNode* node, const QString& path)
 {
     if (!node)
         return 0;
-    const TWorkFolder work(QStringLiteral("~InPutTmp"));
+    const TWorkFolder work(kImportWorkPrefix);
     if (!work.Made())
         return 0;
     TBookDataSource package;  // released before the work folder goes
@@ -398,6 +426,11 @@ int TWordDocumentDbc::ImportFromPackage(TTreeNode* node, const QString& path)
     const int unpacked = zip ? package.RestoreBackup(work.Path(), path) : package.ImportPackage(work.Path(), path);
     if (!unpacked)
         return 0;
+    // Only the old program's Access database is left closed on purpose.
+    if (!package.DatabaseOpen() && !package.IsAccessDatabase()) {
+        Warn(QStringLiteral("备份文件中的数据库不能使用，没有导入：\n%1").arg(package.DatabaseError()));
+        return 0;
+    }
     return ImportSubtree(node, package);
 }
 

@@ -16,9 +16,10 @@ namespace {
 const QString Marker = QStringLiteral("\u2021pbkdf2-sha256");
 constexpr int SaltBytes = 16;
 constexpr int HashBytes = 32;
-// A stored count beyond this is damage, not a setting: refusing it keeps a
-// broken value from stalling the login for minutes.
-constexpr int MaxRounds = 100000000;
+// The program writes kDefaultPasswordRounds; a stored count far beyond it is
+// damage or a planted value, and refusing it keeps a replaced registry from
+// stalling every login for minutes.
+constexpr int MaxRounds = 4 * kDefaultPasswordRounds;
 
 int roundsForNewForms = kDefaultPasswordRounds;
 
@@ -83,6 +84,12 @@ QString MakeStoredPassword(const QString& password)
 bool IsHashedPasswordForm(const QString& stored)
 {
     return stored.startsWith(Marker + QLatin1Char('$'));
+}
+
+bool IsDamagedStoredPassword(const QString& stored)
+{
+    HashedForm form;
+    return IsHashedPasswordForm(stored) && !ParseHashedForm(stored, form);
 }
 
 bool VerifyStoredPassword(const QString& stored, const QString& password, bool* oldForm)

@@ -29,6 +29,10 @@ bool VerifyStoredPassword(const QString& stored, const QString& password,
 
 bool IsHashedPasswordForm(const QString& stored);
 
+// A value of the new form that cannot be checked: damaged, or with a round
+// count far above the one the program writes. It lets nobody in.
+bool IsDamagedStoredPassword(const QString& stored);
+
 // The round count new stored forms get. Only tests lower it, to keep the
 // hashing cheap; stored values keep the count they were made with.
 void SetPasswordRounds(int rounds);

@@ -30,10 +30,11 @@ const char* const IniTemplate =
     ";\n"
     "; [Registry] holds the deployment secrets; set them before the home is\n"
     "; laid out and keep this file readable by its users only:\n"
-    ";   DbPassword      key of the registry database 模板库/模板库.mdb\n"
+    ";   DbPassword      kept for earlier builds; the registry is not encrypted\n"
     ";   InitialPassword password every new operator receives\n"
     ";   ManagerName     name of the first administrator\n"
-    ";   ManagerPassword password of the first administrator\n"
+    ";   ManagerPassword password of the first administrator (taken out\n"
+    ";                   of this file once the administrator is made)\n"
     "\n"
     "[ManageDbc]\n"
     "Filename=-1\n";
@@ -130,28 +131,31 @@ public:
         return true;
     }
 
-    // The registry comes last: a home with a registry is a finished one.
+    // The registry comes last: a home with a registry is a finished one. It
+    // is not encrypted, so only its owner may read it.
     bool Registry(const QString& relative)
     {
-        const QString password = GetRegistryDbPassword();
-        if (!Database(relative, QStringLiteral("registry.sql"), password))
+        if (!Database(relative, QStringLiteral("registry.sql"), QString()))
             return false;
         const QString path = home_ + relative;
-        if (AddManager(path, password))
+        if (QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner) && AddManager(path)) {
+            if (!ForgetFirstManagerPassword())
+                error_ = GetBookIniFileName() + QStringLiteral("：ManagerPassword 不能从设置文件中删除，请手工删除它");
             return true;
+        }
         QFile::remove(path);
         made_.removeAll(relative);
         return false;
     }
 
 private:
-    bool AddManager(const QString& path, const QString& dbPassword)
+    bool AddManager(const QString& path)
     {
         const QString stored = MakeStoredPassword(GetFirstManagerPassword());
         if (stored.isEmpty())
             return Fail(QStringLiteral("密码不能加密保存"));
         TKxConnection connection;
-        if (!connection.Open(path, dbPassword) ||
+        if (!connection.Open(path) ||
             !connection.Execute(QStringLiteral("INSERT INTO PeopleInf(peoplename, password, PeopleType) VALUES(?, ?, ?)"),
                                 {GetFirstManagerName(), stored, QString::fromLatin1(kManagerType)}))
             return Fail(path + QStringLiteral("：") + connection.ErrorText());

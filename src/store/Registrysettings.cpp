@@ -40,4 +40,13 @@ QString GetFirstManagerPassword()
     return ReadSetting("ManagerPassword", GetInitialPassword());
 }
 
+bool ForgetFirstManagerPassword()
+{
+    TKxIniFile ini(GetBookIniFileName());
+    if (!ini.ValueExists(QLatin1String(kRegistrySection), QStringLiteral("ManagerPassword")))
+        return true;
+    ini.DeleteKey(QLatin1String(kRegistrySection), QStringLiteral("ManagerPassword"));
+    return ini.UpdateFile();
+}
+
 }  // namespace praxel

@@ -10,7 +10,9 @@ namespace praxel {
 
 inline constexpr const char* kRegistrySection = "Registry";
 
-// Key DbPassword: the database password (key) of the registry database.
+// Key DbPassword: kept for settings files of earlier builds, which
+// encrypted the registry database with it. The database is no longer
+// encrypted; its file mode and the operators' password hashes protect it.
 QString GetRegistryDbPassword();
 // Key InitialPassword: the password every new operator receives.
 QString GetInitialPassword();
@@ -18,5 +20,9 @@ QString GetInitialPassword();
 // home starts with. The password defaults to the initial password.
 QString GetFirstManagerName();
 QString GetFirstManagerPassword();
+// Takes ManagerPassword out of the settings file once the first
+// administrator has it, so that the file no longer holds a password that
+// logs in. False when the file could not be rewritten.
+bool ForgetFirstManagerPassword();
 
 }  // namespace praxel

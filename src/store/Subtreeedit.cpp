@@ -6,6 +6,7 @@
 #include "store/Copynode.h"
 #include "store/Idbiaoshu.h"
 #include "store/Iddoc.h"
+#include "store/Librarytreefile.h"
 #include "store/Nodekind.h"
 #include "store/Storehooks.h"
 #include "store/Treecommand.h"
@@ -42,6 +43,16 @@ bool MayHoldFoldersAndBidFiles(int kind)
     return kind == NodeKindFolder || kind == NodeKindRecycleBin || kind == NodeKindRoot;
 }
 
+// The subtree may go below target without passing the depth the tree
+// reader takes; a refusal is reported.
+bool FitsOrTell(const TTreeNode* target, const TTreeNode* subtree)
+{
+    if (FitsTreeDepth(target, SubtreeHeight(subtree)))
+        return true;
+    Tell(TreeTooDeepMessage(), QStringLiteral("警告"), TMessageIcon::Warning, TMessageOwner::Application);
+    return false;
+}
+
 // The paste rules; a refusal is reported.
 bool PasteAllowed(const TTreeNode* target, const TTreeNode* source)
 {
@@ -60,7 +71,7 @@ bool PasteAllowed(const TTreeNode* target, const TTreeNode* source)
         Tell(QStringLiteral("操作错误！"), GetProductTitle(), TMessageIcon::None, TMessageOwner::Application);
         return false;
     }
-    return true;
+    return FitsOrTell(target, source);
 }
 
 void Collapse(TTreeNode* node)
@@ -97,6 +108,7 @@ public:
             TellDatabaseError(QStringLiteral("标书库数据库出错，粘贴的内容已撤消"), data);
             return false;
         }
+        data.PublishPendingFiles();
         return !failed_;
     }
 
@@ -163,6 +175,7 @@ private:
     {
         if (top_)
             top_->Owner()->Remove(top_);
+        library_.DataSource.DiscardPendingFiles();
         for (const QString& file : files_)
             QFile::remove(file);
     }
@@ -308,7 +321,7 @@ int TWordDocumentDbc::Paste(TTreeNode* target, Tcopynode& buffer)
 
 void TWordDocumentDbc::MoveSubtree(TTreeNode* target, TTreeNode* source)
 {
-    if (!target || !source || source->Owner() != target->Owner())
+    if (!target || !source || source->Owner() != target->Owner() || !FitsOrTell(target, source))
         return;
     source->SetCut(false);
     if (target->Owner()->MoveAsLastChild(source, target))

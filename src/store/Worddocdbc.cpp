@@ -199,7 +199,10 @@ bool TWordDocumentDbc::LoadTree(int32_t mode)
     TreeView->BeginUpdate();
     LoadLibraryFile(*TreeView, DataSource.LsFile, mode);
     TreeView->EndUpdate();
-    return !loadRefused_;
+    if (loadRefused_)
+        return false;
+    DataSource.TidyDocumentFolder();  // what a killed command left
+    return true;
 }
 
 void TWordDocumentDbc::LoadLibraryFile(TTreeNodes& view, const QString& path, int32_t mode)

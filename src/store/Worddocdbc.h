@@ -40,7 +40,8 @@ public:
 
     // False when the database is missing or the tree file is held by
     // another user; the view then keeps what it held and the library cannot
-    // be saved.
+    // be saved. A loaded library's document folder is tidied of what
+    // killed commands left (TBookDataSource::TidyDocumentFolder).
     bool LoadTree(int32_t mode);
     // Closes this library and opens another one into the same view; false,
     // and nothing changes, when it is missing or in use. When another user
@@ -81,7 +82,8 @@ public:
     int Paste(TTreeNode* target, Tcopynode& buffer);
     // Moves source with its subtree under target, as its last child, within
     // one tree; the nodes keep their data, the database and files stay as
-    // they are.
+    // they are. Nothing moves when the subtree would sit deeper than the
+    // tree file takes (reported).
     void MoveSubtree(TTreeNode* target, TTreeNode* source);
     // Copies the buffered subtree under target into this library, in one
     // database transaction. False when a failure (reported) ended it.

@@ -90,10 +90,6 @@ class DatabaseTest : public ::testing::Test {
 
 TEST_F(DatabaseTest, OpenMdbTableGivesNullOnEveryFailure) {
   const QString plain = MakeRegistry({QStringLiteral("a")});
-  const QString secret = QStringLiteral("s3cr'et;=");
-  QDir().mkdir(PathOf(QStringLiteral("locked")));
-  const QString encrypted = dir_.filePath(QStringLiteral("locked/模板库.mdb"));
-  ASSERT_TRUE(CreateDatabaseFile(encrypted, ReadAsset(kRegistrySchema), secret));
   const QString garbage = PathOf(QStringLiteral("garbage.mdb"));
   WriteBytes(garbage, QByteArray(4096, '\x13'));
   const QString empty = PathOf(QStringLiteral("empty.mdb"));
@@ -104,28 +100,43 @@ TEST_F(DatabaseTest, OpenMdbTableGivesNullOnEveryFailure) {
     const char* what;
     QString path;
     QString table;
-    QString password;
   };
   const Case cases[] = {
-      {"missing file", missing, "PeopleInf", ""},
-      {"missing table", plain, "NoSuchTable", ""},
-      {"table name holding SQL", plain, "PeopleInf; DROP TABLE mobandbc", ""},
-      {"not a database", garbage, "PeopleInf", ""},
-      {"wrong password", encrypted, "PeopleInf", "wrong"},
-      {"no password for an encrypted file", encrypted, "PeopleInf", ""},
-      {"password on a plain file", plain, "PeopleInf", secret},
+      {"missing file", missing, "PeopleInf"},
+      {"missing table", plain, "NoSuchTable"},
+      {"table name holding SQL", plain, "PeopleInf; DROP TABLE mobandbc"},
+      {"not a database", garbage, "PeopleInf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QString error;
-    EXPECT_EQ(OpenMdbTable(c.path, c.table, c.password, &error), nullptr);
+    EXPECT_EQ(OpenMdbTable(c.path, c.table, QString(), &error), nullptr);
     EXPECT_FALSE(error.isEmpty());
   }
   EXPECT_FALSE(QFile::exists(missing)) << "opening must not create the file";
   EXPECT_TRUE(OpenMdbTable(plain, QStringLiteral("mobandbc"), QString()));
-  EXPECT_TRUE(OpenMdbTable(encrypted, QStringLiteral("peopleinf"), secret));
-  EXPECT_FALSE(FileBytes(encrypted).startsWith("SQLite format 3"))
-      << "a database with a password is stored encrypted";
+  // A password is no key: databases are never encrypted.
+  EXPECT_TRUE(OpenMdbTable(plain, QStringLiteral("peopleinf"), QStringLiteral("s3cr'et;=")));
+  const QString keyed = PathOf(QStringLiteral("keyed.mdb"));
+  ASSERT_TRUE(CreateDatabaseFile(keyed, ReadAsset(kRegistrySchema), QStringLiteral("key")));
+  EXPECT_TRUE(FileBytes(keyed).startsWith("SQLite format 3"));
+}
+
+// Earlier builds encrypted the registry with its password; such a file
+// looks like noise, and the message says what it is.
+TEST_F(DatabaseTest, EncryptedRegistryOfAnEarlierBuildIsRefusedWithItsReason) {
+  const QString path = PathOf(QStringLiteral("模板库.mdb"));
+  QByteArray noise(8192, '\0');
+  for (int i = 0; i < noise.size(); ++i) {
+    noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+  }
+  WriteBytes(path, noise);
+  TKxConnection connection;
+  EXPECT_FALSE(connection.Open(path, QStringLiteral("vextrolium")));
+  EXPECT_TRUE(connection.ErrorText().contains(QStringLiteral("加密"))) << connection.ErrorText().toStdString();
+  EXPECT_FALSE(connection.Open(path));
+  EXPECT_FALSE(connection.ErrorText().contains(QStringLiteral("加密")));
+  EXPECT_EQ(FileBytes(path), noise);
 }
 
 TEST_F(DatabaseTest, MissingFileMessageNamesIt) {
@@ -175,6 +186,10 @@ TEST_F(DatabaseTest, DamagedDatabaseIsRefusedAndLeftUntouched) {
        [](QByteArray& bytes) {
          bytes.replace("CREATE TABLE sqlite_sequence(", "CREATE TABLE s0lite_sequence(");
        }},
+      {"the sequence table's schema row spelled with another letter case",
+       [](QByteArray& bytes) {
+         bytes.replace("CREATE TABLE sqlite_sequence(", "CREATE TABLE sqlite_Sequence(");
+       }},
       {"a counting table without its sequence table",
        [](QByteArray& bytes) {
          bytes.replace("CREATE TABLE sqlite_sequence(", "CREATE TABLE s0lite_sequence(");
@@ -201,6 +216,77 @@ TEST_F(DatabaseTest, DamagedDatabaseIsRefusedAndLeftUntouched) {
     EXPECT_FALSE(connection.Connected());
     EXPECT_EQ(FileBytes(path), bytes);
   }
+}
+
+// Any database may come from outside. A view or trigger beside the tables
+// would run on the program's own reads and writes: the file is refused.
+TEST_F(DatabaseTest, DatabaseWithAViewOrTriggerIsRefusedAndLeftUntouched) {
+  const struct {
+    const char* what;
+    const char* script;
+    const char* name;
+  } cases[] = {
+      {"an endless view in place of the table",
+       "DROP TABLE book; CREATE VIEW book AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+       "SELECT x+1 FROM c) SELECT x AS Id, 0 AS blContent, NULL AS Content FROM c",
+       "book"},
+      {"a trigger on the program's writes",
+       "CREATE TRIGGER overwrite AFTER INSERT ON book BEGIN UPDATE book SET Content = x'00'; END",
+       "overwrite"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = PathOf(QStringLiteral("book.mdb"));
+    QFile::remove(path);
+    MakeDatabase(QStringLiteral("book.mdb"), kBookSchema);
+    {
+      TKxConnection planting;
+      ASSERT_TRUE(planting.Open(path));
+      ASSERT_TRUE(planting.ExecuteScript(QString::fromUtf8(c.script))) << planting.ErrorText().toStdString();
+    }
+    const QByteArray bytes = FileBytes(path);
+
+    TKxConnection connection;
+    EXPECT_FALSE(connection.Open(path));
+    EXPECT_TRUE(connection.ErrorText().contains(path) &&
+                connection.ErrorText().contains(QString::fromUtf8(c.name)) &&
+                connection.ErrorText().contains(QStringLiteral("视图或触发器")))
+        << connection.ErrorText().toStdString();
+    EXPECT_EQ(FileBytes(path), bytes);
+  }
+}
+
+// No statement grows a value beyond the bound, writes the schema, or runs
+// without end; a long one can be cancelled.
+TEST_F(DatabaseTest, StatementsAreBoundedInSizeAndTime) {
+  const QString path = MakeDatabase(QStringLiteral("book.mdb"), kBookSchema);
+  TKxConnection connection;
+  ASSERT_TRUE(connection.Open(path));
+  for (const char* sql : {"SELECT zeroblob(300000000)",
+                          "INSERT INTO book(blContent, Content) VALUES(1, zeroblob(300000000))"}) {
+    SCOPED_TRACE(sql);
+    EXPECT_FALSE(connection.Execute(QString::fromUtf8(sql)));
+    EXPECT_TRUE(connection.ErrorText().contains(QStringLiteral("too big"))) << connection.ErrorText().toStdString();
+  }
+  EXPECT_TRUE(connection.Execute(QStringLiteral("INSERT INTO book(blContent, Content) VALUES(1, zeroblob(1000000))")));
+
+  ASSERT_TRUE(connection.Execute(QStringLiteral("PRAGMA writable_schema=ON")));
+  EXPECT_FALSE(connection.Execute(QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE TABLE book(x)'")));
+
+  const QString endless = QStringLiteral(
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c");
+  SetStatementTimeLimit(300);
+  EXPECT_FALSE(connection.Execute(endless));
+  EXPECT_TRUE(connection.ErrorText().contains(QStringLiteral("中止"))) << connection.ErrorText().toStdString();
+  SetStatementTimeLimit(0);
+
+  int asked = 0;
+  connection.SetCancelCheck([&asked] { return ++asked == 3; });
+  EXPECT_FALSE(connection.ExecuteScript(endless));
+  EXPECT_TRUE(connection.ErrorText().contains(QStringLiteral("取消"))) << connection.ErrorText().toStdString();
+  EXPECT_EQ(asked, 3);
+  connection.SetCancelCheck({});
+  EXPECT_TRUE(connection.Execute(QStringLiteral("SELECT count(*) FROM book")));
 }
 
 // ------------------------------------------------------------ builders
@@ -503,29 +589,25 @@ TEST_F(DatabaseTest, ShippedSchemasMakeTheirTables) {
   EXPECT_FALSE(QFile::exists(broken));
 }
 
-// The tool that lays out shipped databases: the key comes on standard input
-// and an existing file is never replaced.
-TEST_F(DatabaseTest, MakeDatabaseToolKeysAndNeverReplaces) {
+// The tool that lays out shipped databases never replaces an existing file.
+TEST_F(DatabaseTest, MakeDatabaseToolNeverReplaces) {
   const QString tool = QStringLiteral(PRAXEL_BIN_DIR "/praxel-mkdb");
   ASSERT_TRUE(QFile::exists(tool)) << "build the praxel-mkdb target first";
   const QString output = PathOf(QStringLiteral("模板库.mdb"));
-  auto run = [&](const QStringList& args, const QByteArray& input) {
+  auto run = [&](const QStringList& args) {
     QProcess process;
     process.start(tool, args);
-    process.write(input);
-    process.closeWriteChannel();
     process.waitForFinished();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   };
-  const QStringList args = {QStringLiteral("--key-stdin"), AssetPath(kRegistrySchema), output};
-  ASSERT_EQ(run(args, "k\xc3\xa9y 1\n"), 0);
-  EXPECT_TRUE(OpenMdbTable(output, QStringLiteral("mobandbc"), QStringLiteral("kéy 1")));
-  EXPECT_FALSE(OpenMdbTable(output, QStringLiteral("mobandbc"), QString()));
+  const QStringList args = {AssetPath(kRegistrySchema), output};
+  ASSERT_EQ(run(args), 0);
+  EXPECT_TRUE(OpenMdbTable(output, QStringLiteral("mobandbc"), QString()));
 
   const QByteArray made = FileBytes(output);
-  EXPECT_NE(run(args, "other\n"), 0);
+  EXPECT_NE(run(args), 0);
   EXPECT_EQ(FileBytes(output), made);
-  EXPECT_EQ(run({AssetPath(kRegistrySchema)}, QByteArray()), 2);
+  EXPECT_EQ(run({AssetPath(kRegistrySchema)}), 2);
 }
 
 }  // namespace

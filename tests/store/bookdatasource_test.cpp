@@ -6,6 +6,7 @@
 #include "support/Library.h"
 
 #include "foundation/Kxconnection.h"
+#include "foundation/Kxtransaction.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,70 @@ TEST(BookDataSource, CopyingDocumentsKeepsTheirExtension)
     EXPECT_EQ(source.CopyContent(5, target, nullptr), -1);
     EXPECT_EQ(target.AllocateContentId(), 3);
     EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+// A copy made under an open transaction waits under a name no id answers
+// for; the commit publishes it, a rollback drops it. A file left under a
+// free id by a killed command never answers for that id's next document.
+TEST(BookDataSource, DocumentsCopiedUnderATransactionWaitForTheCommit)
+{
+    TempLibrary library;
+    TBookDataSource& source = library.source;
+    TBookDataSource target = library.Make("other");
+    source.AllocateContentId();
+    WriteFile(source.MakeDocumentPath(1, ".doc"), "old format");
+    WriteFile(target.MakeDocumentPath(1, ".docx"), "left by a killed import");
+
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit);
+        TKxTransaction transaction(target.Connection());
+        ASSERT_EQ(source.CopyContent(1, target, nullptr), 1);
+        EXPECT_TRUE(QFile::exists(target.MakeDocumentPath(1, ".doc.new")));
+        EXPECT_EQ(ReadFile(target.GetDocumentPath(1)), "left by a killed import");
+        if (commit) {
+            ASSERT_TRUE(transaction.Commit());
+            target.PublishPendingFiles();
+        } else {
+            transaction.Rollback();
+            target.DiscardPendingFiles();
+        }
+        EXPECT_FALSE(QFile::exists(target.MakeDocumentPath(1, ".doc.new")));
+    }
+    EXPECT_EQ(target.GetDocumentPath(1), target.MakeDocumentPath(1, ".doc"));
+    EXPECT_EQ(ReadFile(target.GetDocumentPath(1)), "old format");
+    EXPECT_FALSE(QFile::exists(target.MakeDocumentPath(1, ".docx")));
+}
+
+// What killed commands leave is tidied when the library opens: files of ids
+// not in use go, and a copy whose commit went through but whose rename did
+// not takes its name.
+TEST(BookDataSource, TidyingKeepsOnlyTheFilesOfIdsInUse)
+{
+    TempLibrary library;
+    TBookDataSource& source = library.source;
+    for (int i = 0; i < 3; ++i)
+        source.AllocateContentId();
+    ASSERT_TRUE(source.FreeContentRow(3));
+    const struct {
+        const char* name;
+        const char* kept;  // the name it has afterwards; null when removed
+    } files[] = {
+        {"book1.docx", "book1.docx"},          {"book1.docx.new", nullptr},  // published already
+        {"book2.doc.new", "book2.doc"},        {"book3.doc", nullptr},       // id given back
+        {"book4.docx", nullptr},               {"book5.docx.new", nullptr},  // never committed
+        {"bsMarco1.ini", "bsMarco1.ini"},      {"book012.docx", "book012.docx"},
+        {"notes.txt", "notes.txt"},
+    };
+    for (const auto& file : files)
+        WriteFile(source.GetDocumentFolder() + file.name, file.name);
+    EXPECT_EQ(source.TidyDocumentFolder(), 4);
+    QStringList expected;
+    for (const auto& file : files)
+        if (file.kept)
+            expected << file.kept;
+    expected.sort();
+    EXPECT_EQ(QDir(source.GetDocumentFolder()).entryList(QDir::Files, QDir::Name), expected);
+    EXPECT_EQ(ReadFile(source.MakeDocumentPath(2, ".doc")), "book2.doc.new");
 }
 
 TEST(BookDataSource, ReplacementItemFilesGetTheFirstFreeNumber)

@@ -169,12 +169,20 @@ TEST_F(Registry, StoredPasswordsAreSaltedAndKeepTheirRoundCount)
     EXPECT_EQ(registry.CheckLogin("a", "新的"), LoginOk);
     EXPECT_EQ(registry.CheckLogin("a", Pw), LoginWrongPassword);
 
-    // A damaged hashed value lets nobody in, not even with its text.
-    QString damaged = home.StoredPassword("b");
-    damaged.replace("$1000$", "$x$");
-    home.Execute("UPDATE PeopleInf SET password = ? WHERE peoplename = 'b'", {damaged});
-    EXPECT_EQ(registry.CheckLogin("b", Pw), LoginWrongPassword);
-    EXPECT_EQ(registry.CheckLogin("b", ComplementText(damaged)), LoginWrongPassword);
+    // A damaged hashed value, or one whose round count would stall the
+    // login for minutes, lets nobody in, not even with its text, and says so.
+    const QString good = home.StoredPassword("b");
+    for (const char* rounds : {"$x$", "$2400001$", "$99999999$"}) {
+        SCOPED_TRACE(rounds);
+        QString damaged = good;
+        damaged.replace("$1000$", rounds);
+        home.Execute("UPDATE PeopleInf SET password = ? WHERE peoplename = 'b'", {damaged});
+        messages.texts.clear();
+        EXPECT_EQ(registry.CheckLogin("b", Pw), LoginWrongPassword);
+        EXPECT_EQ(registry.CheckLogin("b", ComplementText(damaged)), LoginWrongPassword);
+        ASSERT_EQ(messages.texts.size(), 2);
+        EXPECT_TRUE(messages.texts.at(0).contains("“b”"));
+    }
 }
 
 TEST_F(Registry, OperatorTypesDecideListsAndTheAdministratorTest)

@@ -313,6 +313,19 @@ TEST(TreeFile, NestingBeyondAnyRealTreeIsDamage)
     nested += Bytes({0, 3, 1, 0, 10, 11, 0, 0, 0});  // a leaf, then the end: a whole file
     TTreeNodes tree;
     EXPECT_TRUE(Read(nested, tree).damaged);
+
+    // The oldest text form: one line for each level, indented once more.
+    for (const int levels : {kMaxTreeLevel + 1, kMaxTreeLevel + 2}) {
+        std::string text;
+        for (int level = 0; level < levels; ++level)
+            text += std::string(level, '\t') + "F 10 11\r\n";
+        TTreeNodes form;
+        TTreeFileReader reader(text, {});
+        reader.ReadTree(form);
+        EXPECT_EQ(reader.Damaged(), levels > kMaxTreeLevel + 1) << levels;
+        EXPECT_EQ(reader.TooDeep(), levels > kMaxTreeLevel + 1) << levels;
+        EXPECT_EQ(form.Count(), kMaxTreeLevel + 1);
+    }
 }
 
 struct FakeCopier : TNodeCopier {

@@ -29,6 +29,7 @@
 #include <zip.h>
 
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include <set>
 #include <string>
@@ -407,6 +408,105 @@ TEST_F(Packages, ABadPackageLeavesTheReceivingLibraryAsItWas)
     }
 }
 
+// Work folders of exports and imports that were killed are removed when the
+// program starts; those of running commands, and folders still being made,
+// stay.
+TEST_F(Packages, WorkFoldersOfKilledCommandsAreRemovedAtStart)
+{
+    const TPackageWorkFolder running(kImportWorkPrefix);
+    ASSERT_TRUE(running.Made());
+    const QString killed = temp.filePath("~InPutTmp2026-01-01-00-00-00-000");
+    WriteFile(killed + "/.owner", "");
+    WriteFile(killed + "/book/book1.docx", "unpacked");
+    const QString earlierBuild = temp.filePath("~BakTmp2025-01-01-00-00-00-000");  // no lock file, long ago
+    WriteFile(earlierBuild + "/book.mdb", "x");
+    const timeval longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(earlierBuild).constData(), longAgo), 0);
+    ASSERT_TRUE(QDir().mkpath(temp.filePath("~BakTmp2026-12-17-10-00-00-000")));  // being made
+    ASSERT_TRUE(QDir().mkpath(temp.filePath("~Other")));
+
+    EXPECT_EQ(RemoveStaleWorkFolders(), 2);
+    QStringList left{QFileInfo(QDir::cleanPath(running.Path())).fileName(), "~BakTmp2026-12-17-10-00-00-000",
+                     "~Other"};
+    left.sort();
+    EXPECT_EQ(WorkFolders(), left);
+    EXPECT_EQ(RemoveStaleWorkFolders(), 0);
+}
+
+// A package's database with something of someone else's added.
+QByteArray Planted(const QByteArray& database, const char* script)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("book.mdb");
+    WriteFile(path, database);
+    {
+        TKxConnection connection;
+        EXPECT_TRUE(connection.Open(path));
+        EXPECT_TRUE(connection.ExecuteScript(QString::fromUtf8(script))) << connection.ErrorText().toStdString();
+    }
+    return ReadFile(path);
+}
+
+// A package whose database would run code of its own on the import's reads
+// (an endless view, a view of a huge value, a trigger), or whose tree is
+// deeper than a library's tree file takes below the node it goes to: refused
+// with the reason before anything is written.
+TEST_F(Packages, APackageThatCouldHarmIsRefusedWithItsReason)
+{
+    ASSERT_TRUE(a.ExportToPackageFile(rootA, Package("good.qnrz")));
+    const Entries good = ReadZip(Package("good.qnrz"));
+    const auto withDatabase = [&good](const char* script) {
+        Entries entries = good;
+        entries[1].second = Planted(good[1].second, script);
+        return entries;
+    };
+    TTreeNodes deep;
+    TTreeNode* at = Add(deep, nullptr, "F", 10);
+    for (int level = 1; level <= kMaxTreeLevel; ++level)
+        at = Add(deep, at, "F", 10);
+    const Entries nested = {{"book.ls", SubtreeFile(deep, 0, 0)}, {"book.mdb", good[1].second}};
+
+    const struct {
+        const char* what;
+        Entries entries;
+        QString said;
+    } cases[] = {
+        {"an endless view", withDatabase("DROP TABLE book; CREATE VIEW book AS WITH RECURSIVE c(x) AS "
+                                         "(SELECT 1 UNION ALL SELECT x+1 FROM c) "
+                                         "SELECT x AS Id, 0 AS blContent, NULL AS Content FROM c"),
+         "视图或触发器“book”"},
+        {"a view of a huge value", withDatabase("DROP TABLE book; CREATE VIEW book AS WITH RECURSIVE c(x) AS "
+                                                "(SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x < 9) "
+                                                "SELECT x AS Id, 1 AS blContent, zeroblob(900000000) AS Content FROM c"),
+         "视图或触发器“book”"},
+        {"a trigger", withDatabase("CREATE TRIGGER t AFTER UPDATE ON book BEGIN DELETE FROM book; END"),
+         "视图或触发器“t”"},
+        {"a tree one level too deep", nested, "层次太深"},
+    };
+    const std::string before = StateOfB();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteZip(Package("bad.qnrz"), c.entries);
+        messages.texts.clear();
+        EXPECT_EQ(b.ImportFromPackage(rootB, Package("bad.qnrz")), 0);
+        ASSERT_EQ(messages.texts.size(), 1);
+        EXPECT_TRUE(messages.texts[0].contains(c.said)) << messages.texts[0].toStdString();
+        EXPECT_EQ(StateOfB(), before);
+        EXPECT_EQ(WorkFolders(), QStringList());
+    }
+    // One level less goes in, and the library's tree reads back whole.
+    deep.Remove(at);
+    WriteZip(Package("fits.qnrz"), {{"book.ls", SubtreeFile(deep, 0, 0)}, {"book.mdb", good[1].second}});
+    ASSERT_EQ(b.ImportFromPackage(rootB, Package("fits.qnrz")), 1);
+    TRecordWriter out;
+    TTreeFileWriter(out, {}).WriteTree(treeB);
+    TTreeNodes again;
+    TTreeFileReader reader(out.Bytes(), {});
+    reader.ReadTree(again);
+    EXPECT_FALSE(reader.Damaged());
+    EXPECT_EQ(again.Count(), treeB.Count());
+}
+
 // The sizes an archive declares are judged before anything is unpacked.
 TEST(PackageEntries, SizesCountsAndRatiosAreCheckedFirst)
 {
@@ -423,6 +523,19 @@ TEST(PackageEntries, SizesCountsAndRatiosAreCheckedFirst)
     for (int i = 0; i <= MaxPackageEntries; ++i)
         many.push_back({QString::number(i), 0, 0});
     EXPECT_TRUE(refused(many));
+
+    // A zip bomb: each entry's ratio is possible, the whole package's is not.
+    const auto package = [](int count, int64_t size, int64_t packedSize) {
+        std::vector<TPackageEntry> entries;
+        for (int i = 0; i < count; ++i)
+            entries.push_back({QStringLiteral("book%1.docx").arg(i), size, packedSize});
+        return entries;
+    };
+    EXPECT_TRUE(refused(package(2000, 1'000'000, 1'000)));     // 2 GB from 2 MB
+    EXPECT_FALSE(refused(package(50, 1'000'000, 1'000)));      // small enough whatever its ratio
+    EXPECT_FALSE(refused(package(200, 5'000'000, 4'000'000)));  // documents barely shrink
+    EXPECT_TRUE(refused(package(5, 2'000'000'000, 1'900'000'000)));  // beyond the absolute cap
+    EXPECT_TRUE(refused(package(5, 2'000'000'000, -1)));
 }
 
 }  // namespace

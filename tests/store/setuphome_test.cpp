@@ -102,7 +102,9 @@ TEST_F(SetupHome, StyleDocumentsOfTheHomeAreKept)
     EXPECT_FALSE(Digest(home() + "style/style3.docx").isEmpty());
 }
 
-TEST_F(SetupHome, SettingsWrittenBeforehandNameTheAdministratorAndTheKey)
+// The administrator's password leaves the settings file once he has it; the
+// registry is a plain database only its owner can read.
+TEST_F(SetupHome, SettingsWrittenBeforehandNameTheAdministrator)
 {
     ASSERT_TRUE(QDir().mkpath(home()));
     QFile ini(home() + "Praxelini.ini");
@@ -114,7 +116,17 @@ TEST_F(SetupHome, SettingsWrittenBeforehandNameTheAdministratorAndTheKey)
     TBookDbcmanage registry;
     EXPECT_EQ(registry.CheckLogin("chief", "首席pw"), LoginOk);
     EXPECT_TRUE(registry.IsManager("Chief"));
-    EXPECT_EQ(OpenMdbTable(registry.GetManageDbcFile(), "PeopleInf", "vextrolium"), nullptr);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray settings = ini.readAll();
+    EXPECT_FALSE(settings.contains("ManagerPassword")) << settings.constData();
+    EXPECT_TRUE(settings.contains("ManagerName=Chief"));
+    EXPECT_TRUE(settings.contains("DbPassword=anotherKey7"));
+
+    QFile database(registry.GetManageDbcFile());
+    EXPECT_EQ(database.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+    EXPECT_EQ(database.read(16), QByteArray("SQLite format 3", 16));
 }
 
 }  // namespace

@@ -333,18 +333,20 @@ TEST_F(Subtrees, ACancelledCopyKeepsWhatWasCopiedWhole)
     ExpectWhole(b, {&treeB});
 }
 
-// The copy of D2 cannot be written (a folder stands where its file goes):
-// the copy ends there with a message, D2's new id is given back, what was
-// copied before stays and the tree file on disk names exactly that.
+// The copy of D2 cannot be written (a folder stands where its copy is
+// written until the commit): the copy ends there with a message, D2's new
+// id is given back, what was copied before stays and the tree file on disk
+// names exactly that.
 TEST_F(Subtrees, AFileThatCannotBeWrittenEndsTheCopy)
 {
-    ASSERT_TRUE(QDir().mkpath(b.DataSource.MakeDocumentPath(2, ".docx")));
+    const QString pending = b.DataSource.MakeDocumentPath(2, ".docx.new");
+    ASSERT_TRUE(QDir().mkpath(pending));
     a.CopyNode(buffer, rootA);
     EXPECT_EQ(b.Paste(rootB, buffer), 1);
     EXPECT_EQ(messages.texts, QStringList{"文件复制出错！"});
     EXPECT_EQ(ShapeB(), "RB(RA(F(D1)))");
     EXPECT_FALSE(progress.log.open);
-    QDir().rmdir(b.DataSource.MakeDocumentPath(2, ".docx"));
+    QDir().rmdir(pending);
     ExpectWhole(b, {&treeB});
 
     TTreeNodes saved;
@@ -388,6 +390,48 @@ TEST_F(Subtrees, ADeletionTheDatabaseRefusesChangesNothing)
     ExpectWhole(a, {&treeA});
     EXPECT_TRUE(a.DeleteSubtree(folder));
     ExpectWhole(a, {&treeA});
+}
+
+// Paste and moves never make a tree deeper than the tree file takes: a
+// subtree that would pass the limit is refused before anything is copied.
+TEST_F(Subtrees, NothingGoesDeeperThanTheTreeFileTakes)
+{
+    TTreeNode* deepest = rootB;
+    for (int level = 1; level < kMaxTreeLevel; ++level)
+        deepest = Add(treeB, deepest, "F", 10, 11);
+    const int count = treeB.Count();
+    a.CopyNode(buffer, folder);  // a folder over documents: two levels
+    EXPECT_EQ(b.Paste(deepest, buffer), 0);
+    EXPECT_EQ(messages.texts, QStringList{TreeTooDeepMessage()});
+    EXPECT_EQ(treeB.Count(), count);
+    ExpectWhole(b, {&treeB});
+
+    a.CopyNode(buffer, d1);  // one level fits
+    EXPECT_EQ(b.Paste(deepest, buffer), 1);
+    EXPECT_EQ(treeB.Count(), count + 1);
+    ExpectWhole(b, {&treeB});
+
+    TTreeNode* moved = Add(treeB, rootB, "G", 10, 11);
+    Add(treeB, moved, "H", 10, 11);
+    b.CutNode(buffer, moved);
+    EXPECT_EQ(b.Paste(deepest, buffer), 0);
+    b.MoveSubtree(deepest, moved);
+    EXPECT_EQ(moved->Parent(), rootB);
+    EXPECT_EQ(messages.texts.size(), 3);
+}
+
+// A document file left under a free id (a killed copy wrote it) never
+// answers for the next document that id is given to, whatever its form.
+TEST_F(Subtrees, AFileLeftUnderAFreeIdNeverAnswersForIt)
+{
+    WriteFile(b.DataSource.MakeDocumentPath(1, ".docx"), "left by a killed paste");
+    ASSERT_TRUE(QFile::rename(a.DataSource.MakeDocumentPath(DocId(d1), ".docx"),
+                              a.DataSource.MakeDocumentPath(DocId(d1), ".doc")));
+    a.CopyNode(buffer, d1);
+    EXPECT_EQ(b.Paste(rootB, buffer), 1);
+    ASSERT_EQ(DocId(rootB->Item(0)), 1);
+    EXPECT_EQ(ReadFile(b.DataSource.GetDocumentPath(1)), "D1");
+    EXPECT_EQ(FilesOf(b.DataSource), std::set<QString>{"book1.doc"});
 }
 
 }  // namespace
