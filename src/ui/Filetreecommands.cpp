@@ -2,6 +2,7 @@
 
 #include "foundation/Kxcbfiles.h"
 #include "store/Idbiaoshu.h"
+#include "store/Librarytreefile.h"
 #include "store/Nodekind.h"
 #include "store/Treecommand.h"
 #include "store/Treenodes.h"
@@ -224,6 +225,10 @@ void TFileTreeCommands::popmaddchildfolderClick()
     }
     if (parent->ImageIndex() != RootImage && parent->ImageIndex() != FolderImage)
         return;
+    if (!FitsTreeDepth(parent, 1)) {
+        ShowBox(TBox::OwnedBy(&window_, TreeTooDeepMessage(), kHint, QMessageBox::Warning));
+        return;
+    }
     TTreeNode* folder = window_.BookNodes().AddChild(parent, QStringLiteral("新文件夹"));
     folder->SetImages(FolderImage, FolderSelected);
     window_.ExpandNode(tree_, parent);
@@ -239,6 +244,10 @@ TTreeNode* TFileTreeCommands::AddNewBookNode(TTreeNode* parent)
     }
     if (parent->ImageIndex() != RootImage && parent->ImageIndex() != FolderImage)
         return nullptr;
+    if (!FitsTreeDepth(parent, 1)) {
+        ShowBox(TBox::OwnedBy(&window_, TreeTooDeepMessage(), kHint, QMessageBox::Warning));
+        return nullptr;
+    }
     TTreeNode* book = window_.BookNodes().AddChild(parent, QStringLiteral("新项目文件"));
     book->SetImages(BidFileImage, BidFileSelected);
     book->SetData(std::make_shared<TIdBiaoshu>());

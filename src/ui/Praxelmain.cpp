@@ -1,6 +1,7 @@
 // The program's entry: one copy per user and product title, then the main
 // window, whose first showing logs the operator in and loads the libraries.
 
+#include "store/Librarypackage.h"
 #include "ui/Messagebox.h"
 #include "ui/Praxelstart.h"
 #include "ui/dfmPraxelmain.h"
@@ -48,6 +49,8 @@ int main(int argc, char** argv)
         praxel::TPraxelStart start;
         if (!start.Startup())
             return 0;
+        // Work folders of imports that a crash or kill left behind.
+        praxel::RemoveStaleWorkFolders();
         praxel::TPraxelmainfm window;
         QObject::connect(&start, &praxel::TPraxelStart::ComeToTopRequested, &window, [&window]() {
             window.showNormal();
