@@ -7,6 +7,7 @@
 // password (kept off the command line); the file is then encrypted with it.
 // An existing OUTPUT is never replaced.
 
+#include "foundation/Commandline.h"
 #include "foundation/Kxcbdbfunc.h"
 
 #include <QCoreApplication>
@@ -18,8 +19,10 @@
 
 namespace {
 
+constexpr const char* kUsage = "praxel-mkdb [--key-stdin] SCHEMA OUTPUT";
+
 int Usage() {
-  std::fputs("usage: praxel-mkdb [--key-stdin] SCHEMA OUTPUT\n", stderr);
+  std::fprintf(stderr, "usage: %s\n", kUsage);
   return 2;
 }
 
@@ -31,6 +34,9 @@ int Fail(const QString& text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (praxel::AnswerHelp(argc, argv, kUsage)) {
+    return 0;
+  }
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   const bool keyFromInput = args.removeAll(QStringLiteral("--key-stdin")) > 0;

@@ -4,6 +4,7 @@
 // window closes; with --shot, a picture of the window is saved once the page view is laid
 // out (else after two seconds) and the program ends (this works offscreen too).
 
+#include "foundation/Commandline.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/view/DocumentView.h"
 
@@ -15,10 +16,14 @@
 
 int main(int argc, char** argv)
 {
+    constexpr const char* usage =
+        "praxel-view FILE.docx [--zoom PERCENT | --fit] [--pages] [--save OUT.docx] [--shot OUT.png]";
+    if (praxel::AnswerHelp(argc, argv, usage))
+        return 0;
     QApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() < 2) {
-        std::cerr << "usage: praxel-view FILE.docx [--zoom PERCENT | --fit] [--pages] [--save OUT.docx] [--shot OUT.png]\n";
+        std::cerr << "usage: " << usage << '\n';
         return 2;
     }
     std::shared_ptr<praxel::wordproc::model::Document> document;
