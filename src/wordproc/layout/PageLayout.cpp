@@ -340,4 +340,21 @@ std::shared_ptr<model::Document> OpenBinaryWordFile(const QString& path)
     }
 }
 
+namespace {
+
+std::shared_ptr<model::Document> OpenBinaryWordFileForModel(const QString& path)
+{
+    try {
+        return OpenBinaryWordFile(path);
+    } catch (const office::OfficeError& error) {
+        throw model::DocumentError(error.what());
+    }
+}
+
+// Wherever the engine opens a file, a binary-format document is read through the office.
+[[maybe_unused]] const bool binaryWordReaderAdded =
+    (model::Document::AddForeignReader({&IsBinaryWordFile, &OpenBinaryWordFileForModel}), true);
+
+}  // namespace
+
 }  // namespace praxel::wordproc::layout
