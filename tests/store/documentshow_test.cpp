@@ -92,6 +92,20 @@ TEST_F(DocumentShow, ViewingLeavesFormFieldsOpenAndEditingAppliesTheDocumentsPro
     EXPECT_EQ(container.OleObject().Get("Application").Get("Selection").Get("Start").ToInt(), 0);
 }
 
+// The host must not go on showing the document before, to be saved under a
+// node whose own file is missing.
+TEST_F(DocumentShow, ANodeWhoseFileIsMissingLoadsNothingAndEmptiesTheHost)
+{
+    ShowBlank();
+    const Tiddoc missing(&library, files.source.AllocateContentId());
+    for (const int mode : {0, 1}) {
+        ASSERT_EQ(library.OpenDocument(container, document.get(), 1), 1);
+        ASSERT_TRUE(ShownText().startsWith("library text"));
+        EXPECT_EQ(library.OpenDocument(container, &missing, mode), 0);
+        EXPECT_FALSE(ShownText().contains("library text")) << "mode " << mode;
+    }
+}
+
 TEST_F(DocumentShow, SavesTheShownDocumentUnderANewId)
 {
     ShowBlank();
