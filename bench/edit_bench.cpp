@@ -10,13 +10,14 @@
 //
 //   edit_bench
 
+#include "foundation/Commandline.h"
+#include "support/Benchclock.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/model/Editing.h"
 
 #include <ctime>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -97,10 +98,10 @@ double ThreadProcessorMicroseconds()
 Timing Measure(const std::function<void()>& work)
 {
     const double processorStart = ThreadProcessorMicroseconds();
-    const auto start = std::chrono::steady_clock::now();
+    const praxel::bench::Stopwatch watch;
     work();
     Timing timing;
-    timing.wall = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    timing.wall = watch.Microseconds();
     timing.processor = ThreadProcessorMicroseconds() - processorStart;
     return timing;
 }
@@ -159,8 +160,10 @@ void Run(int pages)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (praxel::AnswerHelp(argc, argv, "edit_bench\nTimes single edits through generated documents of 300 and 30 pages."))
+        return 0;
     for (int pages : {300, 30})
         Run(pages);
     return 0;

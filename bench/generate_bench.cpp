@@ -9,6 +9,7 @@
 //
 //   generate_bench --docs DIR --style N --out FILE.docx [--pdf FILE.pdf]
 
+#include "foundation/Commandline.h"
 #include "foundation/Kxcbdbfunc.h"
 #include "foundation/Kxfilecb.h"
 #include "foundation/Kxinifile.h"
@@ -20,6 +21,9 @@
 #include "store/Nodekind.h"
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
+#include "support/Benchclock.h"
+#include "support/Home.h"
+#include "support/Library.h"
 #include "word/Macrobookmark.h"
 #include "word/Olecontainer.h"
 #include "wordproc/automation/Objects.h"
@@ -30,7 +34,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -39,8 +42,6 @@
 using namespace praxel;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct Options {
     QString docs;
@@ -53,6 +54,8 @@ struct Options {
 {
     throw std::runtime_error(message.toStdString());
 }
+
+constexpr const char* kUsage = "generate_bench --docs DIR --style N --out FILE.docx [--pdf FILE.pdf]";
 
 // Read before the application is made, which would take --style for its own.
 Options ParseOptions(int argc, char** argv)
@@ -75,7 +78,7 @@ Options ParseOptions(int argc, char** argv)
             Fail(QStringLiteral("unknown option %1").arg(name));
     }
     if (options.docs.isEmpty() || options.out.isEmpty() || options.style < 1 || options.style > 4)
-        Fail(QStringLiteral("usage: generate_bench --docs DIR --style N --out FILE.docx [--pdf FILE.pdf]"));
+        Fail(QStringLiteral("usage: ") + QLatin1String(kUsage));
     return options;
 }
 
@@ -84,26 +87,17 @@ class PhaseTimes {
 public:
     double Mark(const char* name)
     {
-        const Clock::time_point now = Clock::now();
-        const double seconds = std::chrono::duration<double>(now - last_).count();
+        const double seconds = sinceLast_.Seconds();
+        sinceLast_.Restart();
         std::printf("%-14s %8.3f s\n", name, seconds);
         std::fflush(stdout);
-        last_ = now;
         return seconds;
     }
-    void Restart() { last_ = Clock::now(); }
+    void Restart() { sinceLast_.Restart(); }
 
 private:
-    Clock::time_point last_ = Clock::now();
+    bench::Stopwatch sinceLast_;
 };
-
-QString LibrarySchema()
-{
-    QFile schema(QStringLiteral(PRAXEL_ASSETS "/booktmp/book.sql"));
-    if (!schema.open(QIODevice::ReadOnly))
-        Fail(QStringLiteral("the library schema %1 cannot be read").arg(schema.fileName()));
-    return QString::fromUtf8(schema.readAll());
-}
 
 // The replacement items the document's bookmarks bind.
 QStringList ItemsOf(const QString& path)
@@ -124,12 +118,9 @@ class BenchLibrary {
 public:
     BenchLibrary(const Options& options)
     {
-        if (!home_.isValid())
-            Fail(QStringLiteral("no temporary folder"));
-        qputenv("PRAXEL_HOME", QFile::encodeName(home_.path()));
         const QString styleName = QStringLiteral("style%1.docx").arg(options.style);
         const QString shipped = QCoreApplication::applicationDirPath() + QStringLiteral("/style/") + styleName;
-        QDir(home_.path()).mkpath(QStringLiteral("style"));
+        QDir(home_.Dir()).mkpath(QStringLiteral("style"));
         if (!QFile::copy(shipped, GetStyleFilePath(styleName)))
             Fail(QStringLiteral("the style document %1 cannot be copied").arg(shipped));
         OpenLibrary();
@@ -145,14 +136,8 @@ public:
 private:
     void OpenLibrary()
     {
-        const QString folder = home_.path() + QStringLiteral("/library/");
-        QDir().mkpath(folder + QStringLiteral("book"));
-        QString error;
-        if (!CreateDatabaseFile(folder + QStringLiteral("book.mdb"), LibrarySchema(), QString(), &error))
-            Fail(error);
-        TBookDataSource source;
-        source.Open(folder, QStringLiteral("book"));
-        library.Attach(source, &tree);
+        library.Attach(test::MakeLibrary(home_.Dir() + QStringLiteral("library/"), QStringLiteral("book")), &tree);
+        QDir().mkpath(library.DataSource.GetDocumentFolder());
         TTreeNode* top = tree.Add(QStringLiteral("编辑"));
         top->SetImages(OutlineRootImage, OutlineRootImage);
         bid = tree.AddChild(top, QStringLiteral("投标文件"));
@@ -188,7 +173,7 @@ private:
             Fail(items.ErrorString());
     }
 
-    QTemporaryDir home_;
+    test::TempHome home_{test::TempHome::Databases::None};
 };
 
 void SavePdf(TOleContainer& container, const QString& path)
@@ -214,7 +199,7 @@ int Run(const Options& options)
 
     TOleContainer container;
     TMakeBook maker;
-    const Clock::time_point start = Clock::now();
+    const bench::Stopwatch sinceStart;
     double pageNumbers = 0;
     maker.OnPhaseDone = [&](const char* phase) {
         const double seconds = times.Mark(phase);
@@ -223,7 +208,7 @@ int Run(const Options& options)
     };
     times.Restart();
     const TMakeBookReport& report = maker.MakeBook(bench.library, container, bench.bid, style);
-    const double generation = std::chrono::duration<double>(Clock::now() - start).count();
+    const double generation = sinceStart.Seconds();
     if (!report.Complete())
         Fail(report.Text());
 
@@ -233,7 +218,7 @@ int Run(const Options& options)
         SavePdf(container, options.pdf);
         times.Mark("pdf");
     }
-    const double total = std::chrono::duration<double>(Clock::now() - start).count();
+    const double total = sinceStart.Seconds();
     std::printf("generation     %8.3f s  (without the page-number pass %.3f s)\n", generation, generation - pageNumbers);
     std::printf("whole run      %8.3f s  (generation, save%s)\n", total, options.pdf.isEmpty() ? "" : ", pdf");
     std::fflush(stdout);
@@ -244,6 +229,8 @@ int Run(const Options& options)
 
 int main(int argc, char** argv)
 {
+    if (AnswerHelp(argc, argv, kUsage))
+        return 0;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     try {

@@ -6,8 +6,10 @@
 //
 //   layout_bench [CHAPTERS]      (default 200, about 300 pages)
 
+#include "foundation/Commandline.h"
 #include "foundation/Kxautomation.h"
 #include "office/LayoutBridge.h"
+#include "support/Benchclock.h"
 #include "wordproc/automation/Constants.h"
 #include "wordproc/automation/Objects.h"
 #include "wordproc/layout/PageLayout.h"
@@ -17,20 +19,12 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 
 using namespace praxel;
 
 namespace {
-
-double Seconds(const std::function<void()>& phase)
-{
-    const auto start = std::chrono::steady_clock::now();
-    phase();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Runs a helper script; its standard output, or raises with its standard error.
 QString RunScript(const QString& interpreter, const QString& script, const QStringList& arguments)
@@ -62,6 +56,8 @@ int PdfPages(const QString& pdf)
 
 int main(int argc, char** argv)
 {
+    if (praxel::AnswerHelp(argc, argv, "layout_bench [CHAPTERS]\nLays out a generated document of CHAPTERS chapters (200) through the layout bridge and through LibreOffice alone."))
+        return 0;
     const QString chapters = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("200");
     QTemporaryDir folder;
     try {
@@ -70,12 +66,12 @@ int main(int argc, char** argv)
         const QString pdf = folder.filePath(QStringLiteral("engine.pdf"));
 
         office::LayoutBridge& bridge = office::LayoutBridge::Instance();
-        const double start = Seconds([&] { bridge.PageNumbersAtMarks(folder.filePath(QStringLiteral("tiny.docx")), {}, {}); });
+        const double start = bench::SecondsOf([&] { bridge.PageNumbersAtMarks(folder.filePath(QStringLiteral("tiny.docx")), {}, {}); });
         AutomationValue document = wordproc::automation::OpenDocument(docx);
         wordproc::model::Document& model = *wordproc::automation::ModelOf(document);
         wordproc::layout::PageReferenceEntries entries(model);
-        const double update = Seconds([&] { wordproc::layout::UpdatePageNumbers(model, entries); });
-        const double export_ = Seconds([&] {
+        const double update = bench::SecondsOf([&] { wordproc::layout::UpdatePageNumbers(model, entries); });
+        const double export_ = bench::SecondsOf([&] {
             document.Call(QStringLiteral("SaveAs"), {pdf, wordproc::automation::constants::kFormatPdf, false, "", false, "", false, false, false, false, false});
         });
         bridge.Shutdown();

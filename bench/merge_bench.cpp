@@ -4,48 +4,41 @@
 //
 //   merge_bench BASE OUT PART...
 
+#include "foundation/Commandline.h"
 #include "foundation/Kxautomation.h"
+#include "support/Benchclock.h"
 #include "wordproc/automation/Constants.h"
 #include "wordproc/automation/Objects.h"
 
 #include <QString>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 
 using namespace praxel;
 
-namespace {
-
-double Seconds(const std::function<void()>& phase)
-{
-    const auto start = std::chrono::steady_clock::now();
-    phase();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
+    constexpr const char* usage = "merge_bench BASE OUT PART...";
+    if (praxel::AnswerHelp(argc, argv, usage))
+        return 0;
     if (argc < 4) {
-        std::fprintf(stderr, "usage: merge_bench BASE OUT PART...\n");
+        std::fprintf(stderr, "usage: %s\n", usage);
         return 2;
     }
     const QString base = QString::fromLocal8Bit(argv[1]);
     const QString out = QString::fromLocal8Bit(argv[2]);
     try {
         AutomationValue document;
-        const double open = Seconds([&] { document = wordproc::automation::OpenDocument(base); });
-        const double append = Seconds([&] {
+        const double open = bench::SecondsOf([&] { document = wordproc::automation::OpenDocument(base); });
+        const double append = bench::SecondsOf([&] {
             for (int i = 3; i < argc; ++i) {
                 AutomationValue content = document.Get("Content");
                 content.CallWith("Collapse", wordproc::automation::constants::kCollapseEnd);
                 content.CallWith("InsertFile", QString::fromLocal8Bit(argv[i]));
             }
         });
-        const double save = Seconds([&] { document.CallWith("SaveAs", out); });
+        const double save = bench::SecondsOf([&] { document.CallWith("SaveAs", out); });
         std::printf("parts   %d\nopen    %.3f s\nappend  %.3f s\nsave    %.3f s\n", argc - 3, open, append, save);
     } catch (const AutomationError& error) {
         std::fprintf(stderr, "merge_bench: %s\n", error.Message().toLocal8Bit().constData());

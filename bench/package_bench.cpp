@@ -3,11 +3,15 @@
 // NODE by NODE from a file, to show that reading costs the same per node at
 // both sizes.
 
-#include "store/Iddoc.h"
+#include "foundation/Commandline.h"
 #include "store/Idbiaoshu.h"
+#include "store/Iddoc.h"
 #include "store/Librarytreefile.h"
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
+#include "support/Benchclock.h"
+#include "support/Home.h"
+#include "support/Library.h"
 
 #include "foundation/Kxcbdbfunc.h"
 #include "foundation/Kxfilecb.h"
@@ -17,7 +21,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -29,25 +32,6 @@ namespace {
 constexpr int Titles = 50;
 constexpr int DocumentsPerTitle = 20;
 constexpr int Documents = Titles * DocumentsPerTitle;
-
-using Clock = std::chrono::steady_clock;
-
-double MsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-bool MakeDatabase(const QString& path)
-{
-    QFile schema(QStringLiteral(PRAXEL_ASSETS "/booktmp/book.sql"));
-    QString error;
-    QDir().mkpath(QFileInfo(path).path());
-    if (schema.open(QIODevice::ReadOnly) &&
-        CreateDatabaseFile(path, QString::fromUtf8(schema.readAll()), QString(), &error))
-        return true;
-    std::fprintf(stderr, "cannot make %s: %s\n", qUtf8Printable(path), qUtf8Printable(error));
-    return false;
-}
 
 TTreeNode* AddNode(TTreeNodes& tree, TTreeNode* parent, const QString& text, int image)
 {
@@ -95,11 +79,11 @@ double TimeNodeByNode(const QString& folder, int count)
     TTreeNodes read;
     TWordDocumentDbc library;
     library.Attach(TBookDataSource(), &read);
-    const auto start = Clock::now();
+    bench::Stopwatch watch;
     int whole = 0;
     for (int i = 0; i < count; ++i)
         whole += library.ReadNodeWith(read.Add(QString()), file, nullptr, nullptr);
-    const double ms = MsSince(start);
+    const double ms = watch.Milliseconds();
     FileCallbackTable.close(file);
     if (whole != count)
         std::fprintf(stderr, "only %d of %d nodes read\n", whole, count);
@@ -108,33 +92,28 @@ double TimeNodeByNode(const QString& folder, int count)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (AnswerHelp(argc, argv, "package_bench\nExports 1,000 small documents into a package and imports them; reads 1,000 and 10,000 nodes one by one."))
+        return 0;
     InstallFileCallbacks();
-    QTemporaryDir dir;
-    const QString folder = dir.path() + "/";
-    qputenv("PRAXEL_HOME", QFile::encodeName(folder + "home"));
+    const test::TempHome home;  // the template database of package libraries
+    const QString folder = home.Dir();
     qputenv("TMPDIR", QFile::encodeName(folder));
-    if (!MakeDatabase(folder + "home/booktmp/book.mdb") || !MakeDatabase(folder + "a.mdb") ||
-        !MakeDatabase(folder + "b.mdb"))
-        return 1;
-    TBookDataSource sourceA, sourceB;
-    sourceA.Open(folder, "a");
-    sourceB.Open(folder, "b");
     TTreeNodes treeA, treeB;
     TWordDocumentDbc a, b;
-    a.Attach(sourceA, &treeA);
-    b.Attach(sourceB, &treeB);
+    a.Attach(test::MakeLibrary(folder, "a"), &treeA);
+    b.Attach(test::MakeLibrary(folder, "b"), &treeB);
     TTreeNode* subtree = FillSource(a, treeA);
     TTreeNode* rootB = AddNode(treeB, nullptr, "库", 0);
 
     const QString package = folder + "bid.qnrz";
-    auto start = Clock::now();
+    bench::Stopwatch watch;
     const bool exported = a.ExportToPackageFile(subtree, package);
-    const double exportMs = MsSince(start);
-    start = Clock::now();
+    const double exportMs = watch.Milliseconds();
+    watch.Restart();
     const int imported = b.ImportFromPackage(rootB, package);
-    const double importMs = MsSince(start);
+    const double importMs = watch.Milliseconds();
     const int files = static_cast<int>(QDir(b.DataSource.GetDocumentFolder()).entryList(QDir::Files).size());
     if (!exported || imported != 1 || files != Documents)
         std::fprintf(stderr, "export %d, import %d, %d files imported\n", exported, imported, files);

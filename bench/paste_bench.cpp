@@ -3,11 +3,14 @@
 // the file copies and of the database work, each timed on its own over the
 // same amount of work.
 
+#include "foundation/Commandline.h"
 #include "store/Copynode.h"
-#include "store/Iddoc.h"
 #include "store/Idbiaoshu.h"
+#include "store/Iddoc.h"
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
+#include "support/Benchclock.h"
+#include "support/Library.h"
 
 #include "foundation/Kxcbdbfunc.h"
 #include "foundation/Kxcbfiles.h"
@@ -20,7 +23,6 @@
 
 #include <zip.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -32,13 +34,6 @@ namespace {
 constexpr int Titles = 50;
 constexpr int DocumentsPerTitle = 20;
 constexpr int Documents = Titles * DocumentsPerTitle;
-
-using Clock = std::chrono::steady_clock;
-
-double MsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // A small but complete .docx: one paragraph.
 bool WriteSmallDocx(const QString& path)
@@ -76,23 +71,6 @@ bool WriteSmallDocx(const QString& path)
     return zip_close(archive) == 0;
 }
 
-QString Schema()
-{
-    QFile file(QStringLiteral(PRAXEL_ASSETS "/booktmp/book.sql"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-bool MakeLibrary(const QString& folder, const QString& name, TBookDataSource& out)
-{
-    QString error;
-    if (!CreateDatabaseFile(folder + name + ".mdb", Schema(), QString(), &error)) {
-        std::fprintf(stderr, "cannot make library %s: %s\n", qUtf8Printable(name), qUtf8Printable(error));
-        return false;
-    }
-    out.Open(folder, name);
-    return out.DatabaseOpen();
-}
-
 TTreeNode* AddNode(TTreeNodes& tree, TTreeNode* parent, const QString& text, int image, int selected)
 {
     TTreeNode* node = tree.AddChild(parent, text);
@@ -125,10 +103,10 @@ TTreeNode* FillSource(TWordDocumentDbc& library, TTreeNodes& tree, const QString
 double TimeFileCopies(const TBookDataSource& from, const QString& scratch)
 {
     int copied = 0;
-    const auto start = Clock::now();
+    bench::Stopwatch watch;
     for (int id = 1; id <= Documents; ++id)
         copied += CopyFileByStream(from.MakeDocumentPath(id, ".docx"), scratch + QStringLiteral("/c%1.docx").arg(id));
-    const double ms = MsSince(start);
+    const double ms = watch.Milliseconds();
     if (copied != Documents)
         std::fprintf(stderr, "only %d of %d files copied\n", copied, Documents);
     return ms;
@@ -145,23 +123,25 @@ struct DatabaseTimes {
 DatabaseTimes TimeDatabaseWork(TBookDataSource& from, TBookDataSource& into)
 {
     DatabaseTimes times;
-    auto start = Clock::now();
+    bench::Stopwatch watch;
     for (int id = 1; id <= Documents; ++id)
         from.HasDocumentFile(id);
-    times.lookUps = MsSince(start);
-    start = Clock::now();
+    times.lookUps = watch.Milliseconds();
+    watch.Restart();
     TKxTransaction transaction(into.Connection());
     for (int id = 1; id <= Documents; ++id)
         into.AllocateContentId();
     transaction.Commit();
-    times.newIds = MsSince(start);
+    times.newIds = watch.Milliseconds();
     return times;
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (AnswerHelp(argc, argv, "paste_bench\nCopies a subtree of 1,000 small documents into another library and back."))
+        return 0;
     InstallFileCallbacks();
     QTemporaryDir dir;
     const QString folder = dir.path() + "/";
@@ -170,9 +150,9 @@ int main()
         std::fprintf(stderr, "cannot write the sample document\n");
         return 1;
     }
-    TBookDataSource sourceA, sourceB, sourceC;
-    if (!MakeLibrary(folder, "a", sourceA) || !MakeLibrary(folder, "b", sourceB) || !MakeLibrary(folder, "c", sourceC))
-        return 1;
+    TBookDataSource sourceA = test::MakeLibrary(folder, "a");
+    TBookDataSource sourceB = test::MakeLibrary(folder, "b");
+    TBookDataSource sourceC = test::MakeLibrary(folder, "c");
     TTreeNodes treeA, treeB;
     TWordDocumentDbc a, b;
     a.Attach(sourceA, &treeA);
@@ -182,14 +162,14 @@ int main()
 
     Tcopynode buffer;
     a.CopyNode(buffer, subtree);
-    auto start = Clock::now();
+    bench::Stopwatch watch;
     b.Paste(rootB, buffer);
-    const double across = MsSince(start);
+    const double across = watch.Milliseconds();
 
     b.CopyNode(buffer, rootB->Item(0));
-    start = Clock::now();
+    watch.Restart();
     a.Paste(treeA.GetFirstNode(), buffer);
-    const double back = MsSince(start);
+    const double back = watch.Milliseconds();
 
     QDir().mkpath(folder + "scratch");
     const double files = TimeFileCopies(a.DataSource, folder + "scratch");

@@ -3,12 +3,13 @@
 //
 //   save_bench FILE OUT [ROUNDS]
 
+#include "foundation/Commandline.h"
+#include "support/Benchclock.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/model/Editing.h"
 
 #include <QString>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,8 +17,11 @@ using namespace praxel::wordproc;
 
 int main(int argc, char** argv)
 {
+    constexpr const char* usage = "save_bench FILE OUT [ROUNDS]";
+    if (praxel::AnswerHelp(argc, argv, usage))
+        return 0;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: save_bench FILE OUT [ROUNDS]\n");
+        std::fprintf(stderr, "usage: %s\n", usage);
         return 2;
     }
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
@@ -25,9 +29,7 @@ int main(int argc, char** argv)
         const auto document = model::Document::Open(QString::fromLocal8Bit(argv[1]));
         model::InsertText(document->Main(), 0, QStringLiteral("x"));
         for (int round = 0; round < rounds; ++round) {
-            const auto start = std::chrono::steady_clock::now();
-            document->SaveAs(QString::fromLocal8Bit(argv[2]));
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double seconds = praxel::bench::SecondsOf([&] { document->SaveAs(QString::fromLocal8Bit(argv[2])); });
             std::printf("save %d  %.1f ms\n", round + 1, seconds * 1000);
         }
     } catch (const std::exception& error) {

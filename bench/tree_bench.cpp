@@ -1,12 +1,15 @@
 // Saves and loads a library tree of 10,000 nodes and prints the times and the
 // peak memory; with --dump FILE prints every node of any tree file instead.
 
+#include "foundation/Commandline.h"
 #include "store/Idbiaoshu.h"
 #include "store/Iddoc.h"
 #include "store/Librarytreefile.h"
 #include "store/Nodekind.h"
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
+#include "support/Benchclock.h"
+#include "support/Library.h"
 
 #include "foundation/Kxcbdbfunc.h"
 #include "foundation/Kxfilecb.h"
@@ -17,7 +20,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -118,9 +120,7 @@ template <class F> std::vector<double> Time(F work)
 {
     std::vector<double> ms;
     for (int i = 0; i < Rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ms.push_back(bench::MillisecondsOf(work));
     }
     std::sort(ms.begin(), ms.end());
     return ms;
@@ -132,25 +132,10 @@ void Report(const char* what, const std::vector<double>& sorted)
                 sorted.front(), sorted.back());
 }
 
-bool MakeLibrary(const QString& folder, TBookDataSource& source)
-{
-    QFile schema(PRAXEL_ASSETS "/booktmp/book.sql");
-    QString error;
-    if (!schema.open(QIODevice::ReadOnly) ||
-        !CreateDatabaseFile(folder + "book.mdb", QString::fromUtf8(schema.readAll()), QString(), &error)) {
-        std::fprintf(stderr, "cannot make the library database: %s\n", qUtf8Printable(error));
-        return false;
-    }
-    source.Open(folder, "book");
-    return true;
-}
-
 int Bench()
 {
-    QTemporaryDir dir;
-    TBookDataSource source;
-    if (!dir.isValid() || !MakeLibrary(dir.path() + "/", source))
-        return 1;
+    const test::TempLibrary made;
+    const TBookDataSource& source = made.source;
 
     TTreeNodes tree;
     TWordDocumentDbc library(source, &tree, 0x12);  // a new library: no tree file yet
@@ -183,11 +168,14 @@ int Bench()
 
 int main(int argc, char** argv)
 {
+    constexpr const char* usage = "tree_bench [--dump FILE]";
+    if (AnswerHelp(argc, argv, usage))
+        return 0;
     InstallFileCallbacks();
     if (argc == 3 && std::string(argv[1]) == "--dump")
         return Dump(argv[2]);
     if (argc != 1) {
-        std::fprintf(stderr, "usage: tree_bench [--dump FILE]\n");
+        std::fprintf(stderr, "usage: %s\n", usage);
         return 1;
     }
     return Bench();

@@ -3,6 +3,7 @@
 // Prints the time to the first paint, keystroke-to-repaint times at the start, middle and
 // end, a paste of 100 paragraphs, and the peak memory.
 
+#include "foundation/Commandline.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/package/Package.h"
 #include "wordproc/view/DocumentView.h"
@@ -196,6 +197,8 @@ Figures Keystrokes(praxel::wordproc::view::DocumentEditor& editor, int position,
 
 int main(int argc, char** argv)
 {
+    if (praxel::AnswerHelp(argc, argv, "view_bench [--keep FILE.docx]\nTimes the editing view on a generated 300-page document, offscreen."))
+        return 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QTemporaryDir folder;

@@ -5,6 +5,7 @@
 //
 // Databases are not encrypted. An existing OUTPUT is never replaced.
 
+#include "foundation/Commandline.h"
 #include "foundation/Kxcbdbfunc.h"
 
 #include <QCoreApplication>
@@ -15,8 +16,10 @@
 
 namespace {
 
+constexpr const char* kUsage = "praxel-mkdb SCHEMA OUTPUT";
+
 int Usage() {
-  std::fputs("usage: praxel-mkdb SCHEMA OUTPUT\n", stderr);
+  std::fprintf(stderr, "usage: %s\n", kUsage);
   return 2;
 }
 
@@ -28,6 +31,9 @@ int Fail(const QString& text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (praxel::AnswerHelp(argc, argv, kUsage)) {
+    return 0;
+  }
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
   if (args.size() != 2) {

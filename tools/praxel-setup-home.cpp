@@ -11,6 +11,7 @@
 // key, come from section [Registry] of DIR/Praxelini.ini when that file is
 // there beforehand (see the README for their defaults).
 
+#include "foundation/Commandline.h"
 #include "store/Programhome.h"
 
 #include "foundation/Bookfunction.h"
@@ -33,6 +34,9 @@ void Print(std::FILE* stream, const QString& text)
 
 int main(int argc, char* argv[])
 {
+    constexpr const char* usage = "praxel-setup-home [DIR]\nLays out a fresh program home in DIR (default: the home the program finds).";
+    if (praxel::AnswerHelp(argc, argv, usage))
+        return 0;
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() > 1 || (args.size() == 1 && args.at(0).startsWith(QLatin1Char('-')))) {

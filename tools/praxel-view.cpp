@@ -5,6 +5,7 @@
 // out (else after two seconds) and the program ends (this works offscreen too); with
 // --find, the view opens at the first place the text is found.
 
+#include "foundation/Commandline.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/view/DocumentView.h"
 
@@ -16,11 +17,14 @@
 
 int main(int argc, char** argv)
 {
+    constexpr const char* usage =
+        "praxel-view FILE.docx [--zoom PERCENT | --fit] [--pages] [--save OUT.docx] [--shot OUT.png] [--find TEXT]";
+    if (praxel::AnswerHelp(argc, argv, usage))
+        return 0;
     QApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() < 2) {
-        std::cerr << "usage: praxel-view FILE.docx [--zoom PERCENT | --fit] [--pages] [--save OUT.docx] [--shot OUT.png] "
-                     "[--find TEXT]\n";
+        std::cerr << "usage: " << usage << '\n';
         return 2;
     }
     std::shared_ptr<praxel::wordproc::model::Document> document;

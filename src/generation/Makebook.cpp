@@ -1,11 +1,11 @@
 #include "generation/Makebook.h"
 
+#include "foundation/Services.h"
 #include "generation/Bookstyle.h"
 #include "store/Bookdatasource.h"
 #include "store/Idbiaoshu.h"
 #include "store/Iddoc.h"
 #include "store/Nodekind.h"
-#include "store/Storehooks.h"
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
 #include "word/Olecontainer.h"
@@ -342,7 +342,7 @@ void TMakeBook::AddNode(TWordDocumentDbc& library, TOleContainer& container, TTr
 }
 
 void TMakeBook::WalkOutline(TWordDocumentDbc& library, TOleContainer& container, TTreeNode* bidFile,
-                            const TBookStyle& style, TStoreProgress& progress)
+                            const TBookStyle& style, TProgress& progress)
 {
     const TIdBiaoshu* bid = bidFile->DataAs<TIdBiaoshu>();
     WalkBelow(bidFile, [&](TTreeNode* node) {
@@ -364,7 +364,7 @@ void TMakeBook::WalkOutline(TWordDocumentDbc& library, TOleContainer& container,
 const TMakeBookReport& TMakeBook::MakeBook(TWordDocumentDbc& library, TOleContainer& container, TTreeNode* bidFile,
                                            const TBookStyle& style)
 {
-    std::unique_ptr<TStoreProgressWindow> progress = CreateStoreProgressWindow();
+    std::unique_ptr<TProgressWindow> progress = Services().CreateProgressWindow();
     progress->SetHint(QStringLiteral("正在生成标书..."));
     progress->SetMaximum(bidFile ? library.CountDescendants(bidFile) : 0);
     progress->Show();

@@ -25,7 +25,7 @@ class TBookStyle;
 class TIdBiaoshu;
 class Tiddoc;
 class TOleContainer;
-class TStoreProgress;
+class TProgress;
 class TTreeNode;
 class TWordDocumentDbc;
 
@@ -94,7 +94,7 @@ public:
 
 private:
     void WalkOutline(TWordDocumentDbc& library, TOleContainer& container, TTreeNode* bidFile, const TBookStyle& style,
-                     TStoreProgress& progress);
+                     TProgress& progress);
     void AddNode(TWordDocumentDbc& library, TOleContainer& container, TTreeNode* node, const TIdBiaoshu* bidFile,
                  const TBookStyle& style);
     void RunStep(const char* phase, const QString& what, const std::function<void()>& step);

@@ -1,7 +1,6 @@
 #include "store/Bookdatasource.h"
 
 #include "store/Documenthost.h"
-#include "store/Storehooks.h"
 
 #include "foundation/Kxcbdbfunc.h"
 #include "foundation/Kxcbfiles.h"
@@ -9,6 +8,7 @@
 #include "foundation/Kxfile.h"
 #include "foundation/Kxstring.h"
 #include "foundation/Kxtransaction.h"
+#include "foundation/Services.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,7 +64,7 @@ bool CopyOrReport(const QString& source, const QString& destination)
     MakeFolderOf(destination);
     if (CopyFileByStream(source, destination))
         return true;
-    ShowStoreMessage({QStringLiteral("文件复制出错！"), QStringLiteral("警告"), TMessageIcon::Warning,
+    Services().ShowMessage({QStringLiteral("文件复制出错！"), QStringLiteral("警告"), TMessageIcon::Warning,
                       TMessageOwner::Application});
     return false;
 }
@@ -269,13 +269,13 @@ bool TBookDataSource::HasLegacyContent(int32_t id)
 void TBookDataSource::ReportLegacyContent(int32_t id, const QString& name) const
 {
     const QString shown = name.isEmpty() ? TableName + QString::number(id) : name;
-    ShowStoreMessage({QStringLiteral("文档“%1”只保存在旧版本的数据库中，不能读出！").arg(shown), QStringLiteral("警告"),
+    Services().ShowMessage({QStringLiteral("文档“%1”只保存在旧版本的数据库中，不能读出！").arg(shown), QStringLiteral("警告"),
                       TMessageIcon::Warning, TMessageOwner::Application});
 }
 
 void TBookDataSource::ReportDatabaseError(const QString& error) const
 {
-    ShowStoreMessage({QStringLiteral("标书库数据库出错：%1\n%2").arg(MdbFile, error), QStringLiteral("警告"),
+    Services().ShowMessage({QStringLiteral("标书库数据库出错：%1\n%2").arg(MdbFile, error), QStringLiteral("警告"),
                       TMessageIcon::Warning, TMessageOwner::Application});
 }
 
@@ -300,8 +300,7 @@ int TBookDataSource::InsertDocument(TDocumentHost& host, int32_t id, const QStri
             ReportLegacyContent(id, name);
         return 0;
     }
-    host.InsertDocumentFile(GetDocumentPath(id));
-    return 1;
+    return host.InsertDocumentFile(GetDocumentPath(id));
 }
 
 // ---- copying into another library ----

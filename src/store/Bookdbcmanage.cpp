@@ -3,7 +3,6 @@
 #include "store/Idbiaoshu.h"
 #include "store/Peoplepassword.h"
 #include "store/Registrysettings.h"
-#include "store/Storehooks.h"
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
 
@@ -12,6 +11,7 @@
 #include "foundation/Kxcbfiles.h"
 #include "foundation/Kxfilecb.h"
 #include "foundation/Kxinifile.h"
+#include "foundation/Services.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -33,7 +33,7 @@ const QString LibraryBusyOrMissing = QStringLiteral("该标书库正在被使用
 
 void Warn(const QString& text)
 {
-    ShowStoreMessage({text, QStringLiteral("警告"), TMessageIcon::None, TMessageOwner::Application});
+    Services().ShowMessage({text, QStringLiteral("警告"), TMessageIcon::None, TMessageOwner::Application});
 }
 
 QString WithSlash(const QString& folder)
@@ -90,7 +90,7 @@ void TBookDbcmanage::InitPaths()
         if (QFileInfo(stored).isFile()) {
             folder = FolderOf(stored);
         } else {
-            ShowStoreMessage({QStringLiteral("没有发现指定的模板库，将使用默认模板库！"), QStringLiteral("提示"),
+            Services().ShowMessage({QStringLiteral("没有发现指定的模板库，将使用默认模板库！"), QStringLiteral("提示"),
                               TMessageIcon::Information, TMessageOwner::Topmost});
         }
     }
@@ -133,7 +133,7 @@ QString TBookDbcmanage::GetUserDir() const
 std::unique_ptr<TKxTable> TBookDbcmanage::OpenRegistryTable(const QString& tableName) const
 {
     if (!QFileInfo(ManageDbcFile).isFile()) {
-        ShowStoreMessage({ManageDbcFile + QStringLiteral("：该文件不存在！"), GetProductTitle(), TMessageIcon::None,
+        Services().ShowMessage({ManageDbcFile + QStringLiteral("：该文件不存在！"), GetProductTitle(), TMessageIcon::None,
                           TMessageOwner::Application});
         return nullptr;
     }

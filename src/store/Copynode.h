@@ -1,14 +1,13 @@
 #pragma once
 
 // The copy or cut buffer of the trees: a node and the library it belongs to.
-// The node empties itself when it goes from its tree, so a deleted node can
-// never be pasted.
+// Each empties itself when it goes, so a deleted node can never be pasted and
+// a closed library never read.
 
+#include "store/Libraryref.h"
 #include "store/Treenodes.h"
 
 namespace praxel {
-
-class TWordDocumentDbc;
 
 class Tcopynode {
 public:
@@ -19,7 +18,7 @@ public:
     }
 
     TTreeNodeRef Node;
-    TWordDocumentDbc* Dbc = nullptr;
+    TLibraryRef Dbc;
 };
 
 }  // namespace praxel

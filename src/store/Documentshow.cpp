@@ -1,8 +1,8 @@
 // Loading a library document into the host and saving it back.
 
+#include "foundation/Services.h"
 #include "store/Containerhost.h"
 #include "store/Iddoc.h"
-#include "store/Storehooks.h"
 #include "store/Worddocdbc.h"
 #include "word/Olecontainer.h"
 #include "word/Olewordcommand.h"
@@ -13,7 +13,7 @@ namespace {
 
 void ReportSaveFailure()
 {
-    ShowStoreMessage({QStringLiteral("文档保存失败！"), QStringLiteral("提示"), TMessageIcon::Warning,
+    Services().ShowMessage({QStringLiteral("文档保存失败！"), QStringLiteral("提示"), TMessageIcon::Warning,
                       TMessageOwner::Application});
 }
 
@@ -28,8 +28,13 @@ int TWordDocumentDbc::OpenDocument(TOleContainer& container, const Tiddoc* docum
     if (container.State() != osUIActive)
         return 0;
     TContainerDocumentHost host(container);
-    DataSource.InsertDocument(host, document->DocId);
     TOleWordCommand command;
+    if (DataSource.InsertDocument(host, document->DocId) == 0) {
+        // Whatever the host showed before belongs to another node: it must not
+        // be shown, or saved, under this one.
+        command.ClearDocument(container);
+        return 0;
+    }
     command.GoToDocumentStart(container);
     if (mode == 1) {
         int32_t type = -1;

@@ -3,6 +3,7 @@
 // Node data of a document node: the library that holds its file, its content
 // id and the protection re-applied when it is opened for editing.
 
+#include "store/Libraryref.h"
 #include "store/Treenodes.h"
 
 #include <QString>
@@ -27,7 +28,7 @@ public:
     void SaveToStream(TRecordWriter& out) const;
     void LoadFromStream(TRecordReader& in);
 
-    TWordDocumentDbc* Dbc = nullptr;  // not owned
+    TLibraryRef Dbc;  // not owned; null once the library is gone
     int32_t DocId = -1;
     int32_t ProtectType = -1;
     QString ProtectPassword;

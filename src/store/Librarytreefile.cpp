@@ -3,11 +3,11 @@
 #include "store/Idbiaoshu.h"
 #include "store/Iddoc.h"
 #include "store/Nodekind.h"
-#include "store/Storehooks.h"
 #include "store/Treenodes.h"
 
 #include "foundation/Kxcodepage.h"
 #include "foundation/Kxstring.h"
+#include "foundation/Services.h"
 
 #include <algorithm>
 #include <memory>

@@ -16,7 +16,7 @@
 
 namespace praxel {
 
-class TStoreProgress;
+class TProgress;
 class TTreeNode;
 class TTreeNodes;
 class TWordDocumentDbc;
@@ -37,7 +37,7 @@ struct TTreeFileContext {
     // The library that new document data belongs to.
     TWordDocumentDbc* library = nullptr;
     TNodeCopier* copier = nullptr;
-    TStoreProgress* progress = nullptr;
+    TProgress* progress = nullptr;
 };
 
 enum class TTreeFileLayout { Binary, TextForm };

@@ -8,7 +8,6 @@
 #include "store/Librarypackage.h"
 #include "store/Librarytreefile.h"
 #include "store/Nodekind.h"
-#include "store/Storehooks.h"
 #include "store/Treenodes.h"
 
 #include "foundation/Bookfunction.h"
@@ -19,6 +18,7 @@
 #include "foundation/Kxstring.h"
 #include "foundation/Kxstringrec.h"
 #include "foundation/Kxtransaction.h"
+#include "foundation/Services.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,12 +38,12 @@ constexpr int32_t SubtreeHeader = 0;
 
 void Inform(const QString& text, TMessageOwner owner = TMessageOwner::Application)
 {
-    ShowStoreMessage({text, QStringLiteral("提示"), TMessageIcon::Information, owner});
+    Services().ShowMessage({text, QStringLiteral("提示"), TMessageIcon::Information, owner});
 }
 
 void Warn(const QString& text)
 {
-    ShowStoreMessage({text, QStringLiteral("警告"), TMessageIcon::Warning, TMessageOwner::Application});
+    Services().ShowMessage({text, QStringLiteral("警告"), TMessageIcon::Warning, TMessageOwner::Application});
 }
 
 // The work folder of one export or import; a folder that cannot be made is
@@ -125,9 +125,9 @@ private:
 
 // Passes the progress window on and remembers whether the user cancelled,
 // which tells a cancelled read from a damaged one.
-class TCancelWatch : public TStoreProgress {
+class TCancelWatch : public TProgress {
 public:
-    explicit TCancelWatch(TStoreProgress& window) : window_(window) {}
+    explicit TCancelWatch(TProgress& window) : window_(window) {}
     void StepBy(int count) override { window_.StepBy(count); }
     bool ProcessMessagesAndCancelled() override
     {
@@ -137,13 +137,13 @@ public:
     bool Cancelled() const { return cancelled_; }
 
 private:
-    TStoreProgress& window_;
+    TProgress& window_;
     bool cancelled_ = false;
 };
 
-std::unique_ptr<TStoreProgressWindow> ShowCancellableProgress(int maximum)
+std::unique_ptr<TProgressWindow> ShowCancellableProgress(int maximum)
 {
-    auto progress = CreateStoreProgressWindow();
+    auto progress = Services().CreateProgressWindow();
     progress->SetMaximum(std::max(maximum, 0));
     progress->SetCancelVisible(true);
     progress->Show();
@@ -213,7 +213,7 @@ int TWordDocumentDbc::ExportToPackage(TTreeNode* node)
 {
     if (!IsExportable(node))
         return 0;
-    const std::optional<QString> path = AskStoreSaveFileName(
+    const std::optional<QString> path = Services().AskSaveFileName(
         {ZipPackageExtension, QStringLiteral("qnrz (*.qnrz)"), ProposedPackageName(node)});
     if (!path)
         return 0;

@@ -8,13 +8,13 @@
 #include "store/Iddoc.h"
 #include "store/Librarytreefile.h"
 #include "store/Nodekind.h"
-#include "store/Storehooks.h"
 #include "store/Treecommand.h"
 #include "store/Treenodes.h"
 
 #include "foundation/Bookfunction.h"
 #include "foundation/Kxconnection.h"
 #include "foundation/Kxtransaction.h"
+#include "foundation/Services.h"
 
 #include <QFile>
 #include <QStringList>
@@ -28,7 +28,7 @@ namespace {
 
 void Tell(const QString& text, const QString& caption, TMessageIcon icon, TMessageOwner owner)
 {
-    ShowStoreMessage({text, caption, icon, owner});
+    Services().ShowMessage({text, caption, icon, owner});
 }
 
 void TellDatabaseError(const QString& what, const TBookDataSource& library)
@@ -87,7 +87,7 @@ void Collapse(TTreeNode* node)
 // transaction, the whole copy is taken back: its nodes and files go too.
 class TSubtreePaste {
 public:
-    TSubtreePaste(TWordDocumentDbc& library, TWordDocumentDbc* sourceLibrary, TStoreProgressWindow& progress)
+    TSubtreePaste(TWordDocumentDbc& library, TWordDocumentDbc* sourceLibrary, TProgressWindow& progress)
         : library_(library), sourceLibrary_(sourceLibrary ? sourceLibrary : &library), progress_(progress)
     {
     }
@@ -182,7 +182,7 @@ private:
 
     TWordDocumentDbc& library_;
     TWordDocumentDbc* sourceLibrary_;
-    TStoreProgressWindow& progress_;
+    TProgressWindow& progress_;
     TKxTransaction* transaction_ = nullptr;
     TTreeNodeRef top_;
     QStringList files_;
@@ -195,7 +195,7 @@ private:
 // database failure changes nothing and no node ever names a freed id.
 class TSubtreeDeletion {
 public:
-    TSubtreeDeletion(TWordDocumentDbc& library, TStoreProgressWindow& progress)
+    TSubtreeDeletion(TWordDocumentDbc& library, TProgressWindow& progress)
         : library_(library), progress_(progress)
     {
     }
@@ -269,7 +269,7 @@ private:
     }
 
     TWordDocumentDbc& library_;
-    TStoreProgressWindow& progress_;
+    TProgressWindow& progress_;
     std::vector<std::shared_ptr<Tiddoc>> docs_;
     std::vector<std::shared_ptr<TIdBiaoshu>> bids_;
 };
@@ -298,9 +298,11 @@ void TWordDocumentDbc::CutNode(Tcopynode& buffer, TTreeNode* node)
 int TWordDocumentDbc::Paste(TTreeNode* target, Tcopynode& buffer)
 {
     TTreeNode* source = buffer.Node;
-    if (!source || !target || !PasteAllowed(target, source))
+    // A node whose library went (an outline node kept past a library switch)
+    // has no files left to copy.
+    if (!source || !target || !buffer.Dbc || !PasteAllowed(target, source))
         return 0;
-    auto progress = CreateStoreProgressWindow();
+    auto progress = Services().CreateProgressWindow();
     progress->SetMaximum(CountDocuments(source));
     progress->SetCancelVisible(true);
     progress->Show();
@@ -328,7 +330,7 @@ void TWordDocumentDbc::MoveSubtree(TTreeNode* target, TTreeNode* source)
         Collapse(source);
 }
 
-bool TWordDocumentDbc::PasteCopy(TTreeNode* target, const Tcopynode& buffer, TStoreProgressWindow& progress)
+bool TWordDocumentDbc::PasteCopy(TTreeNode* target, const Tcopynode& buffer, TProgressWindow& progress)
 {
     if (!target || !buffer.Node)
         return true;
@@ -342,7 +344,7 @@ bool TWordDocumentDbc::CopyDocumentData(TTreeNode* node, const TTreeNode* source
     if (!doc)
         return true;
     // The document's file is in the library that owns its content id.
-    TWordDocumentDbc* owner = doc->Dbc ? doc->Dbc : (sourceLibrary ? sourceLibrary : this);
+    TWordDocumentDbc* owner = doc->Dbc ? doc->Dbc.Get() : (sourceLibrary ? sourceLibrary : this);
     const int32_t newId = owner->DataSource.CopyContent(doc->DocId, DataSource, host, source->Text());
     if (newId == TBookDataSource::CopyFailed)
         return false;
@@ -373,7 +375,7 @@ bool TWordDocumentDbc::DeleteSubtree(TTreeNode* node)
 {
     if (!node)
         return false;
-    auto progress = CreateStoreProgressWindow();
+    auto progress = Services().CreateProgressWindow();
     progress->SetCancelVisible(false);
     progress->SetMaximum(CountDescendants(node));
     progress->Show();

@@ -1,7 +1,7 @@
 #include "store/Treecommand.h"
 
+#include "foundation/Services.h"
 #include "store/Nodekind.h"
-#include "store/Storehooks.h"
 #include "store/Treenodes.h"
 
 #include <vector>
@@ -111,7 +111,7 @@ int TTreeCommand::PromoteNode(TTreeNode* node)
     const int parentKind = parent ? GetNodeKind(parent) : NodeKindOther;
     if (kind == NodeKindBiaoshu || kind == NodeKindDoc || !parent || parentKind == NodeKindRoot ||
         parentKind == NodeKindOutlineRoot) {
-        ShowStoreMessage({QStringLiteral("该节点不能升级！"), QStringLiteral("警告"), TMessageIcon::Warning,
+        Services().ShowMessage({QStringLiteral("该节点不能升级！"), QStringLiteral("警告"), TMessageIcon::Warning,
                           TMessageOwner::Application});
         return 0;
     }

@@ -2,12 +2,12 @@
 
 #include "store/Librarytreefile.h"
 #include "store/Nodekind.h"
-#include "store/Storehooks.h"
 #include "store/Treecommand.h"
 #include "store/Treenodes.h"
 
 #include "foundation/Kxfilecb.h"
 #include "foundation/Kxstring.h"
+#include "foundation/Services.h"
 
 #include <QFileInfo>
 
@@ -26,7 +26,7 @@ const QString WarningCaption = QStringLiteral("警告");
 
 void Warn(const QString& text)
 {
-    ShowStoreMessage({text, WarningCaption, TMessageIcon::Warning, TMessageOwner::Application});
+    Services().ShowMessage({text, WarningCaption, TMessageIcon::Warning, TMessageOwner::Application});
 }
 
 // The file primitives have no flush: the file's data reaches the disk through
@@ -216,7 +216,7 @@ void TWordDocumentDbc::LoadLibraryFile(TTreeNodes& view, const QString& path, in
     heldMode_ = mode;
     if (!LsHandle) {
         loadRefused_ = true;
-        ShowStoreMessage({QStringLiteral("该标书库正在被编辑，不能打开！"), QStringLiteral("提示"),
+        Services().ShowMessage({QStringLiteral("该标书库正在被编辑，不能打开！"), QStringLiteral("提示"),
                           TMessageIcon::Information, TMessageOwner::Topmost});
         return;
     }
@@ -263,7 +263,7 @@ bool TWordDocumentDbc::MayReplaceOwnTreeFile()
     }
     if (!damaged_)
         return true;
-    const bool replace = AskStoreQuestion(
+    const bool replace = Services().AskYesNo(
         {QStringLiteral("标书库文件已损坏，只读出了其中一部分。保存会用读出的部分替换原文件，是否保存？"),
          QStringLiteral("提示"), TMessageIcon::Question, TMessageOwner::Application});
     damaged_ = !replace;
@@ -341,7 +341,7 @@ bool TWordDocumentDbc::ReplaceTreeFile(const std::string& path, const std::strin
 // ---- single nodes at a handle (subtree files) ----
 
 bool TWordDocumentDbc::WriteNode(TTreeNode* node, FileHandle handle, TBookDataSource* target,
-                                 TStoreProgress* progress)
+                                 TProgress* progress)
 {
     std::unique_ptr<TDataSourceCopier> copier;
     if (target)
@@ -349,7 +349,7 @@ bool TWordDocumentDbc::WriteNode(TTreeNode* node, FileHandle handle, TBookDataSo
     return WriteNodeWith(node, handle, copier.get(), progress);
 }
 
-bool TWordDocumentDbc::ReadNode(TTreeNode* node, FileHandle handle, TBookDataSource* source, TStoreProgress* progress)
+bool TWordDocumentDbc::ReadNode(TTreeNode* node, FileHandle handle, TBookDataSource* source, TProgress* progress)
 {
     std::unique_ptr<TDataSourceCopier> copier;
     if (source)
@@ -358,7 +358,7 @@ bool TWordDocumentDbc::ReadNode(TTreeNode* node, FileHandle handle, TBookDataSou
 }
 
 bool TWordDocumentDbc::WriteNodeWith(TTreeNode* node, FileHandle handle, TNodeCopier* copier,
-                                     TStoreProgress* progress)
+                                     TProgress* progress)
 {
     TRecordWriter out;
     const bool whole = TTreeFileWriter(out, {this, copier, progress}).WriteNode(node);
@@ -367,7 +367,7 @@ bool TWordDocumentDbc::WriteNodeWith(TTreeNode* node, FileHandle handle, TNodeCo
 }
 
 bool TWordDocumentDbc::ReadNodeWith(TTreeNode* node, FileHandle handle, TNodeCopier* copier,
-                                    TStoreProgress* progress)
+                                    TProgress* progress)
 {
     const int32_t start = FileCallbackTable.seek(handle, 0, 1);
     TFileRecordSource bytes(handle);

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace praxel {
@@ -21,8 +22,8 @@ class TNodeCopier;
 class TDocumentHost;
 class TOleContainer;
 class Tiddoc;
-class TStoreProgress;
-class TStoreProgressWindow;
+class TProgress;
+class TProgressWindow;
 class TTreeNode;
 class TTreeNodes;
 
@@ -33,6 +34,9 @@ public:
     virtual ~TWordDocumentDbc();
     TWordDocumentDbc(const TWordDocumentDbc&) = delete;
     TWordDocumentDbc& operator=(const TWordDocumentDbc&) = delete;
+
+    // Expires when this library is destroyed (what TLibraryRef watches).
+    std::weak_ptr<TWordDocumentDbc* const> Lifetime() const { return lifetime_; }
 
     void Init();
     void Attach(const TBookDataSource& dataSource, TTreeNodes* view);
@@ -87,7 +91,7 @@ public:
     void MoveSubtree(TTreeNode* target, TTreeNode* source);
     // Copies the buffered subtree under target into this library, in one
     // database transaction. False when a failure (reported) ended it.
-    bool PasteCopy(TTreeNode* target, const Tcopynode& buffer, TStoreProgressWindow& progress);
+    bool PasteCopy(TTreeNode* target, const Tcopynode& buffer, TProgressWindow& progress);
     // Gives a copied document node a new content id and a copy of its file,
     // with the source's protection; false when that failed (reported).
     bool CopyDocumentData(TTreeNode* node, const TTreeNode* source, TDocumentHost* host,
@@ -128,13 +132,13 @@ public:
     // source library the documents and replacement-item files are copied
     // under new numbers. False when cancelled, when writing fell short, or,
     // reading, when the data is damaged.
-    bool WriteNode(TTreeNode* node, FileHandle handle, TBookDataSource* target, TStoreProgress* progress);
-    bool ReadNode(TTreeNode* node, FileHandle handle, TBookDataSource* source, TStoreProgress* progress);
+    bool WriteNode(TTreeNode* node, FileHandle handle, TBookDataSource* target, TProgress* progress);
+    bool ReadNode(TTreeNode* node, FileHandle handle, TBookDataSource* source, TProgress* progress);
     // The same with the copier that brings the material along (none: the
     // node's numbers are kept). Reading takes only the bytes of the NODE and
     // leaves the handle after it.
-    bool WriteNodeWith(TTreeNode* node, FileHandle handle, TNodeCopier* copier, TStoreProgress* progress);
-    bool ReadNodeWith(TTreeNode* node, FileHandle handle, TNodeCopier* copier, TStoreProgress* progress);
+    bool WriteNodeWith(TTreeNode* node, FileHandle handle, TNodeCopier* copier, TProgress* progress);
+    bool ReadNodeWith(TTreeNode* node, FileHandle handle, TNodeCopier* copier, TProgress* progress);
 
     // ---- subtree packages ----
 
@@ -186,6 +190,7 @@ private:
     // The open mode LsHandle holds the tree file with.
     int32_t heldMode_ = 0;
     bool damaged_ = false;
+    const std::shared_ptr<TWordDocumentDbc* const> lifetime_ = std::make_shared<TWordDocumentDbc* const>(this);
 };
 
 }  // namespace praxel

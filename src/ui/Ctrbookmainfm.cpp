@@ -3,7 +3,7 @@
 #include "store/Iddoc.h"
 #include "store/Nodekind.h"
 #include "store/Worddocdbc.h"
-#include "ui/Messagebox.h"
+#include "ui/services/Messagebox.h"
 #include "ui/Nodetreemodel.h"
 #include "ui/dfmPraxelmain.h"
 #include "ui/dfmUsermanage.h"

@@ -7,7 +7,7 @@
 #include "store/Treecommand.h"
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
-#include "ui/Messagebox.h"
+#include "ui/services/Messagebox.h"
 #include "ui/Nodetreemodel.h"
 #include "ui/dfmPraxelmain.h"
 

@@ -2,7 +2,8 @@
 // window, whose first showing logs the operator in and loads the libraries.
 
 #include "store/Librarypackage.h"
-#include "ui/Messagebox.h"
+#include "ui/services/Messagebox.h"
+#include "ui/services/Widgetservices.h"
 #include "ui/Praxelstart.h"
 #include "ui/dfmPraxelmain.h"
 
@@ -51,7 +52,12 @@ int main(int argc, char** argv)
             return 0;
         // Work folders of imports that a crash or kill left behind.
         praxel::RemoveStaleWorkFolders();
+        // What the layers below ask of the user interface is answered with
+        // windows from here on.
+        praxel::TWidgetServices services;
+        praxel::InstallServices(&services);
         praxel::TPraxelmainfm window;
+        services.SetMainWindow(&window);
         QObject::connect(&start, &praxel::TPraxelStart::ComeToTopRequested, &window, [&window]() {
             window.showNormal();
             window.showMaximized();
@@ -59,7 +65,9 @@ int main(int argc, char** argv)
             window.activateWindow();
         });
         window.show();
-        return QApplication::exec();
+        const int status = QApplication::exec();
+        praxel::InstallServices(nullptr);
+        return status;
     } catch (const std::exception& error) {
         praxel::ShowBox(praxel::TBox::Topmost(QString::fromUtf8(error.what()), QStringLiteral("错误"), QMessageBox::Critical));
     } catch (...) {

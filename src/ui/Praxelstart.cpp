@@ -2,7 +2,7 @@
 
 #include "foundation/Bookfunction.h"
 #include "foundation/Kxfilecb.h"
-#include "ui/Messagebox.h"
+#include "ui/services/Messagebox.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "ui/Filetreecommands.h"
 #include "ui/Finddialog.h"
 #include "ui/Findnode.h"
-#include "ui/Messagebox.h"
+#include "ui/services/Messagebox.h"
 #include "ui/Nodetreemodel.h"
 #include "ui/fengmianfm1.h"
 #include "ui/olewordfm1.h"

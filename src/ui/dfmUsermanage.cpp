@@ -2,7 +2,7 @@
 
 #include "store/Bookdbcmanage.h"
 #include "store/Registrysettings.h"
-#include "ui/Messagebox.h"
+#include "ui/services/Messagebox.h"
 #include "ui/Passwordlength.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "foundation/Bookfunction.h"
 #include "store/Bookdbcmanage.h"
-#include "ui/Messagebox.h"
+#include "ui/services/Messagebox.h"
 #include "ui/Passwordlength.h"
 #include "ui/Savedlogin.h"
 

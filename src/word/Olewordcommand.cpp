@@ -2,7 +2,7 @@
 
 #include "word/Olewordcommand.h"
 
-#include "word/Wordmessages.h"
+#include "foundation/Services.h"
 
 #include <QFileInfo>
 
@@ -76,10 +76,10 @@ int32_t TOleWordCommand::OpenDocument(const QString& path, TOleContainer& contai
         try {
             load();
         } catch (const TOleFileError& error) {
-            ShowWordWarning(QStringLiteral("文档“%1”无法打开：%2").arg(path, error.Message()), kWarningCaption);
+            Services().ShowMessage({QStringLiteral("文档“%1”无法打开：%2").arg(path, error.Message()), kWarningCaption});
             return -1;
         } catch (...) {
-            ShowWordWarning(QStringLiteral("未安装word软件或word软件有问题!"), kWarningCaption);
+            Services().ShowMessage({QStringLiteral("未安装word软件或word软件有问题!"), kWarningCaption});
             return -1;
         }
     }

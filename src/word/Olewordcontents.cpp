@@ -2,9 +2,9 @@
 // texts, and the replacement bookmarks that bind replacement items to places in it.
 
 #include "foundation/Kxinifile.h"
+#include "foundation/Services.h"
 #include "word/Macrobookmark.h"
 #include "word/Olewordcommand.h"
-#include "word/Wordmessages.h"
 
 namespace praxel {
 
@@ -113,10 +113,10 @@ bool TOleWordCommand::AddMacroBookmark(TOleContainer& container, int32_t start, 
                       document.CallWith(QStringLiteral("Range"), start, end));
         return true;
     } catch (const AutomationError& error) {
-        ShowWordWarning(QStringLiteral("替换项“%1”无法绑定到所选内容：%2").arg(itemName, error.Message()),
-                        QStringLiteral("警告"));
+        Services().ShowMessage({QStringLiteral("替换项“%1”无法绑定到所选内容：%2").arg(itemName, error.Message()),
+                        QStringLiteral("警告")});
     } catch (...) {
-        ShowWordWarning(QStringLiteral("替换项“%1”无法绑定到所选内容。").arg(itemName), QStringLiteral("警告"));
+        Services().ShowMessage({QStringLiteral("替换项“%1”无法绑定到所选内容。").arg(itemName), QStringLiteral("警告")});
     }
     return false;
 }

@@ -3,8 +3,8 @@
 // save.
 
 #include "foundation/Kxcbfiles.h"
+#include "foundation/Services.h"
 #include "word/Olewordcommand.h"
-#include "word/Wordmessages.h"
 
 #include <QFile>
 
@@ -170,8 +170,8 @@ bool SaveOverStyleDocument(TOleWordCommand& command, TOleContainer& container, c
 {
     if (command.SaveDocumentAs(container, styleDocumentPath))
         return true;
-    ShowWordWarning(QStringLiteral("样式文档“%1”无法保存，所做的修改没有保存。").arg(styleDocumentPath),
-                    QStringLiteral("警告"));
+    Services().ShowMessage({QStringLiteral("样式文档“%1”无法保存，所做的修改没有保存。").arg(styleDocumentPath),
+                    QStringLiteral("警告")});
     return false;
 }
 

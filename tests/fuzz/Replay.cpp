@@ -3,6 +3,8 @@
 // crash or a failed check ends the program like under libFuzzer; a run that
 // found no input at all fails too, so a lost corpus does not pass unnoticed.
 
+#include "foundation/Commandline.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +40,8 @@ std::string ReadAll(const std::filesystem::path& path)
 
 int main(int argc, char** argv)
 {
+    if (praxel::AnswerHelp(argc, argv, "fuzz_NAME FILE|FOLDER...\nFeeds every file named, and every file of every folder named, to the fuzz target once."))
+        return 0;
     int count = 0;
     for (int i = 1; i < argc; ++i) {
         for (const std::filesystem::path& input : InputsOf(argv[i])) {

@@ -3,6 +3,7 @@
 
 #include "generation/Bookstyle.h"
 #include "foundation/Kxinifile.h"
+#include "support/Home.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,38 +12,22 @@
 #include <gtest/gtest.h>
 
 using namespace praxel;
+using praxel::test::TempHome;
 
 namespace {
 
 class BookStyleTest : public ::testing::Test {
 protected:
-    BookStyleTest()
-    {
-        hadHome_ = qEnvironmentVariableIsSet("PRAXEL_HOME");
-        previousHome_ = qgetenv("PRAXEL_HOME");
-        qputenv("PRAXEL_HOME", QFile::encodeName(home_.path()));
-        QDir(home_.path()).mkpath(QStringLiteral("style"));
-    }
-    ~BookStyleTest() override
-    {
-        if (hadHome_)
-            qputenv("PRAXEL_HOME", previousHome_);
-        else
-            qunsetenv("PRAXEL_HOME");
-    }
+    BookStyleTest() { QDir(home_.Dir()).mkpath(QStringLiteral("style")); }
     void WriteIni(const QByteArray& text) const
     {
         QFile file(GetBookStyleIniPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
     }
-    QString Style(const char* name) const { return home_.filePath(QStringLiteral("style/") + QLatin1String(name)); }
+    QString Style(const char* name) const { return home_.Path(QStringLiteral("style/") + QLatin1String(name)); }
 
-    QTemporaryDir home_;
-
-private:
-    QByteArray previousHome_;
-    bool hadHome_ = false;
+    TempHome home_{TempHome::Databases::None};
 };
 
 TEST_F(BookStyleTest, DefaultsWithoutAFile)
@@ -131,7 +116,7 @@ TEST_F(BookStyleTest, SavedFileHoldsTheNineKeysOnceAndLeavesOtherKeys)
 
 TEST_F(BookStyleTest, SavingIntoAMissingStyleFolderFailsWithTheNewValuesKept)
 {
-    QDir(home_.path()).rmdir(QStringLiteral("style"));
+    QDir(home_.Dir()).rmdir(QStringLiteral("style"));
     TBookStyle style;
     style.blmulu = false;
     QString error;
@@ -164,7 +149,7 @@ TEST_F(BookStyleTest, StyleFileIndexesOutOfRange)
     EXPECT_EQ(style.GetStyleFilePathAt(9), Style("style1.docx"));
     EXPECT_EQ(style.GetStyleFilePathAt(-1), Style("style1.docx"));
     EXPECT_EQ(style.GetStyleFilePathAt(3), Style("style4.docx"));
-    EXPECT_EQ(GetStyleDir(), home_.path() + QStringLiteral("/style/"));
+    EXPECT_EQ(GetStyleDir(), home_.Dir() + QStringLiteral("style/"));
 }
 
 TEST_F(BookStyleTest, StyleIdMaps)

@@ -2,7 +2,7 @@
 // documents with their replacement items and styles, headers, footers, sections and page
 // numbers, and what a run tells the user when it is stopped or meets a missing document.
 
-#include "store/support/Progress.h"
+#include "support/Testservices.h"
 #include "support/Generation.h"
 
 #include "store/Idbiaoshu.h"
@@ -295,8 +295,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, PageNumberPlace,
 
 TEST_F(MakeBookTest, AStoppedRunSaysWhatWasLeftOut)
 {
-    FakeProgressWindows windows;
-    windows.log.cancelAtPoll = 3;
+    test::ProgressLog& windows = test::TestServices().progress;
+    windows.cancelAtPoll = 3;
     style_.blYejiao = true;
     style_.YejiaoText = QStringLiteral("页脚");
     AddTitle(QStringLiteral("第一章"), 1);
@@ -309,9 +309,9 @@ TEST_F(MakeBookTest, AStoppedRunSaysWhatWasLeftOut)
     EXPECT_EQ(report.stoppedAt, QStringLiteral("第二章"));
     EXPECT_TRUE(report.Text().contains(QStringLiteral("第二章")));
     EXPECT_NE(report.Text(), QStringLiteral("制作完成！"));
-    EXPECT_EQ(windows.log.maximum, 4);
-    EXPECT_EQ(windows.log.steps, 2);
-    EXPECT_FALSE(windows.log.open);
+    EXPECT_EQ(windows.maximum, 4);
+    EXPECT_EQ(windows.steps, 2);
+    EXPECT_FALSE(windows.open);
     EXPECT_EQ(maker_.State, 1);
 
     const std::vector<SavedParagraph> paragraphs = Paragraphs();
@@ -364,7 +364,7 @@ TEST_F(MakeBookTest, MissingAndDamagedDocumentsAreListedAfterTheRun)
 
 TEST_F(MakeBookTest, NoRunWithoutADocumentToBuildOn)
 {
-    QFile::remove(home_.filePath(QStringLiteral("style/style1.docx")));
+    QFile::remove(home_.Path(QStringLiteral("style/style1.docx")));
     AddDocument(QStringLiteral("投标函"), Para("投标函正文"));
     const TMakeBookReport& report = Generate();
     EXPECT_FALSE(report.begun);

@@ -1,6 +1,8 @@
 // An office that never answers: it listens on the pipe it is told to accept on, takes
 // every connection and then says nothing, as a hung office would.
 
+#include "foundation/Commandline.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +13,8 @@
 
 int main(int argc, char** argv)
 {
+    if (praxel::AnswerHelp(argc, argv, "fake_office --accept=pipe,name=NAME;...\nA stand-in for an office that takes the connection and never answers."))
+        return 0;
     std::string pipe;
     const std::string option = "--accept=pipe,name=";
     for (int i = 1; i < argc; ++i) {

@@ -4,6 +4,7 @@
 #include "store/Bookdatasource.h"
 #include "store/Documenthost.h"
 #include "support/Library.h"
+#include "support/Testservices.h"
 
 #include "foundation/Kxconnection.h"
 #include "foundation/Kxtransaction.h"
@@ -16,7 +17,6 @@
 namespace praxel {
 namespace {
 
-using test::RecordedMessages;
 using test::TempLibrary;
 
 void WriteFile(const QString& path, const QByteArray& content)
@@ -122,22 +122,22 @@ TEST(BookDataSource, OldStoredDocumentsAreReportedNeverShownBlank)
     TBookDataSource& source = library.source;
     ASSERT_TRUE(source.Connection()->Execute("INSERT INTO book (blContent, Content) VALUES (1, :c)",
                                              {QByteArray("\xD0\xCF\x11\xE0 object stream")}));
-    RecordedMessages messages;
+    test::TTestServices& services = test::TestServices();
     FakeHost host;
     EXPECT_EQ(source.InsertDocument(host, 1, "投标函"), 0);
     EXPECT_TRUE(host.inserted.isEmpty());
-    ASSERT_EQ(messages.texts.size(), 1);
-    EXPECT_TRUE(messages.texts[0].contains("投标函"));
+    ASSERT_EQ(services.Texts().size(), 1);
+    EXPECT_TRUE(services.Texts()[0].contains("投标函"));
 
     TBookDataSource target = library.Make("other");
     EXPECT_EQ(source.CopyContent(1, target, &host, "投标函"), -1);
-    EXPECT_EQ(messages.texts.size(), 2);
+    EXPECT_EQ(services.Texts().size(), 2);
     EXPECT_EQ(target.AllocateContentId(), 1);  // nothing was allocated for it
 
     // A new row (no stored content) without a file is no old document.
     const int32_t fresh = source.AllocateContentId();
     EXPECT_EQ(source.InsertDocument(host, fresh, "x"), 0);
-    EXPECT_EQ(messages.texts.size(), 2);
+    EXPECT_EQ(services.Texts().size(), 2);
 
     // Freeing and reusing an id drops the old stored content.
     source.FreeContent(1);
@@ -176,7 +176,7 @@ TEST(BookDataSource, CopyingDocumentsKeepsTheirExtension)
     EXPECT_EQ(source.GetDocumentPath(7), source.MakeDocumentPath(7, ".doc"));
     target.AllocateContentId();
 
-    RecordedMessages messages;
+    test::TTestServices& services = test::TestServices();
     EXPECT_EQ(source.CopyContent(7, target, nullptr), 2);
     EXPECT_EQ(ReadFile(target.MakeDocumentPath(2, ".doc")), "old format");
     EXPECT_TRUE(target.HasDocumentFile(2));
@@ -187,7 +187,7 @@ TEST(BookDataSource, CopyingDocumentsKeepsTheirExtension)
     // Nothing to copy: no id is taken for it.
     EXPECT_EQ(source.CopyContent(5, target, nullptr), -1);
     EXPECT_EQ(target.AllocateContentId(), 3);
-    EXPECT_TRUE(messages.texts.isEmpty());
+    EXPECT_TRUE(services.Texts().isEmpty());
 }
 
 // A copy made under an open transaction waits under a name no id answers
@@ -278,11 +278,11 @@ TEST(BookDataSource, AFailedCopyIsReported)
     WriteFile(library.Path("other"), "not a folder");
     WriteFile(source.MakeDocumentPath(1, ".docx"), "one");
     source.AllocateContentId();
-    RecordedMessages messages;
+    test::TTestServices& services = test::TestServices();
     EXPECT_EQ(source.CopyMacroFile(1, target), TBookDataSource::CopyFailed);
     // The document's new id is given back.
     EXPECT_EQ(source.CopyContent(1, target, nullptr), TBookDataSource::CopyFailed);
-    EXPECT_EQ(messages.texts, QStringList({"文件复制出错！", "文件复制出错！"}));
+    EXPECT_EQ(services.Texts(), QStringList({"文件复制出错！", "文件复制出错！"}));
     EXPECT_EQ(target.AllocateContentId(), 1);
 }
 

@@ -10,6 +10,7 @@
 #include "support/Child.h"
 #include "support/Home.h"
 #include "support/Library.h"
+#include "support/Testservices.h"
 
 #include "foundation/Kxcbdbfunc.h"
 #include "foundation/Kxcbfiles.h"
@@ -27,7 +28,6 @@ namespace praxel {
 namespace {
 
 using test::Child;
-using test::RecordedMessages;
 using test::TempHome;
 
 const QString Pw = QStringLiteral("秘密pass1");
@@ -63,7 +63,7 @@ protected:
     }
 
     TempHome home;
-    RecordedMessages messages;
+    test::TTestServices& services = test::TestServices();
 };
 
 // ---- places ----
@@ -85,11 +85,11 @@ TEST_F(Registry, RegistryDatabaseIsFoundFromTheStoredPath)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ini.toStdString());
-        messages.texts.clear();
+        services.messages.clear();
         home.WriteIni(c.ini);
         TBookDbcmanage registry;
         EXPECT_EQ(registry.GetManageDbcFile(), c.expected);
-        EXPECT_EQ(messages.texts.contains("没有发现指定的模板库，将使用默认模板库！"), c.warned);
+        EXPECT_EQ(services.Texts().contains("没有发现指定的模板库，将使用默认模板库！"), c.warned);
     }
 
     TBookDbcmanage registry;
@@ -108,7 +108,7 @@ TEST_F(Registry, MissingRegistryDatabaseIsReportedAndGivesNothing)
     EXPECT_TRUE(registry.GetPeopleNames().isEmpty());
     EXPECT_EQ(registry.AddPeople("a", Pw), 0);
     EXPECT_EQ(registry.AddMobanLibrary("库"), TAddMobanResult::Failed);
-    EXPECT_TRUE(messages.texts.contains(home.Registry() + "：该文件不存在！"));
+    EXPECT_TRUE(services.Texts().contains(home.Registry() + "：该文件不存在！"));
 }
 
 // ---- login ----
@@ -314,9 +314,9 @@ TEST_F(Registry, TemplateLibrariesAreAddedRenamedAndDeleted)
     EXPECT_EQ(twelve.MdbFile, dir + "mubanfile-12/mubanfile-12.mdb");
     EXPECT_EQ(twelve.GetDocumentFolder(), dir + "mubanfile-12/mubanfile-12/");
 
-    EXPECT_TRUE(messages.texts.isEmpty());
+    EXPECT_TRUE(services.Texts().isEmpty());
     EXPECT_TRUE(registry.GetMobanDataSource("nowhere").LsFile.isEmpty());
-    EXPECT_EQ(messages.texts, QStringList({"该模板库不存在！"}));
+    EXPECT_EQ(services.Texts(), QStringList({"该模板库不存在！"}));
 }
 
 TEST_F(Registry, LibraryWhoseFilesCannotBeMadeIsNotRegistered)
@@ -326,7 +326,7 @@ TEST_F(Registry, LibraryWhoseFilesCannotBeMadeIsNotRegistered)
     const QString templateDb = home.Dir() + "booktmp/book.mdb";
     ASSERT_TRUE(QFile::rename(templateDb, templateDb + ".away"));
     EXPECT_EQ(registry.AddMobanLibrary("坏库"), TAddMobanResult::Failed);
-    EXPECT_TRUE(messages.texts.contains("文件复制出错！"));
+    EXPECT_TRUE(services.Texts().contains("文件复制出错！"));
     EXPECT_TRUE(registry.GetMobanNames().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dir + "mubanfile-1"));
     ASSERT_TRUE(QFile::rename(templateDb + ".away", templateDb));
@@ -451,7 +451,7 @@ TEST_F(Registry, TemplateOpenRefusesBadRequestsWithoutTouchingTheView)
 
     EXPECT_EQ(registry.OpenMobanForUse(&view, "nowhere", error), nullptr);
     EXPECT_EQ(error, BusyOrMissing);
-    EXPECT_TRUE(messages.texts.contains("该模板库不存在！"));
+    EXPECT_TRUE(services.Texts().contains("该模板库不存在！"));
 
     // An empty tree has no top node to judge the rights by.
     const TBookDataSource source = registry.GetMobanDataSource("Lib");
@@ -487,7 +487,7 @@ TEST_F(Registry, LibraryTakenBetweenProbeAndLoadIsAFailedOpen)
     EXPECT_EQ(library, nullptr);
     EXPECT_EQ(error, BusyOrMissing);
     EXPECT_EQ(view.TopCount(), 0);
-    EXPECT_TRUE(messages.texts.contains("该标书库正在被编辑，不能打开！"));
+    EXPECT_TRUE(services.Texts().contains("该标书库正在被编辑，不能打开！"));
 }
 
 TEST_F(Registry, TemplateLibraryHeldByAnotherProcess)

@@ -5,7 +5,9 @@
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
 #include "support/DocxFixture.h"
+#include "support/Application.h"
 #include "support/Library.h"
+#include "support/Testservices.h"
 #include "word/Olecontainer.h"
 #include "word/Olewordcommand.h"
 #include "word/Wordconstants.h"
@@ -20,20 +22,11 @@
 namespace praxel {
 namespace {
 
-using test::RecordedMessages;
 using test::TempLibrary;
 
 // The container is a widget: the application exists before any fixture member.
 struct WithApplication {
-    WithApplication()
-    {
-        static int argc = 1;
-        static char name[] = "documentshow_test";
-        static char* argv[] = {name, nullptr};
-        // Never destroyed: torn down among the static objects at exit it crashes.
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
+    WithApplication() { test::TestApplication(); }
 };
 
 class DocumentShow : public ::testing::Test, private WithApplication {
@@ -69,7 +62,7 @@ protected:
     TempLibrary files;
     TTreeNodes tree;
     TWordDocumentDbc library;
-    RecordedMessages messages;
+    test::TTestServices& services = test::TestServices();
     TOleContainer container;
     TOleWordCommand command;
     int32_t id = -1;
@@ -99,6 +92,20 @@ TEST_F(DocumentShow, ViewingLeavesFormFieldsOpenAndEditingAppliesTheDocumentsPro
     EXPECT_EQ(container.OleObject().Get("Application").Get("Selection").Get("Start").ToInt(), 0);
 }
 
+// The host must not go on showing the document before, to be saved under a
+// node whose own file is missing.
+TEST_F(DocumentShow, ANodeWhoseFileIsMissingLoadsNothingAndEmptiesTheHost)
+{
+    ShowBlank();
+    const Tiddoc missing(&library, files.source.AllocateContentId());
+    for (const int mode : {0, 1}) {
+        ASSERT_EQ(library.OpenDocument(container, document.get(), 1), 1);
+        ASSERT_TRUE(ShownText().startsWith("library text"));
+        EXPECT_EQ(library.OpenDocument(container, &missing, mode), 0);
+        EXPECT_FALSE(ShownText().contains("library text")) << "mode " << mode;
+    }
+}
+
 TEST_F(DocumentShow, SavesTheShownDocumentUnderANewId)
 {
     ShowBlank();
@@ -107,7 +114,7 @@ TEST_F(DocumentShow, SavesTheShownDocumentUnderANewId)
     ASSERT_GT(newId, id);
     EXPECT_TRUE(QFile::exists(files.source.GetDocumentPath(newId)));
     EXPECT_TRUE(library.SaveDocument(container, newId));
-    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+    EXPECT_TRUE(services.Texts().isEmpty()) << services.Texts().join("|").toStdString();
 }
 
 TEST_F(DocumentShow, AFailedSaveIsReportedAndKeepsNoId)
@@ -120,8 +127,8 @@ TEST_F(DocumentShow, AFailedSaveIsReportedAndKeepsNoId)
 
     EXPECT_EQ(library.SaveNewDocument(container), -1);
     EXPECT_EQ(files.source.AllocateContentId(), next) << "the failed save's id was given back";
-    ASSERT_FALSE(messages.texts.isEmpty());
-    EXPECT_EQ(messages.texts.last(), QStringLiteral("文档保存失败！"));
+    ASSERT_FALSE(services.Texts().isEmpty());
+    EXPECT_EQ(services.Texts().last(), QStringLiteral("文档保存失败！"));
 
     EXPECT_FALSE(library.SaveDocument(container, next));
     EXPECT_FALSE(container.OleObject().Get("Saved").ToBool()) << "the edits are still only in the host";

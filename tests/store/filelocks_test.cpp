@@ -5,6 +5,7 @@
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
 #include "support/Library.h"
+#include "support/Testservices.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ constexpr int32_t Use = 0x42;
 TEST(FileLocks, ALibraryWhereFilesCannotBeLockedSaysSo)
 {
     test::TempLibrary library;
-    test::RecordedMessages messages;
+    test::TTestServices& services = test::TestServices();
     {
         TTreeNodes tree;
         tree.Add("A")->SetImages(10, 11);
@@ -65,7 +66,7 @@ TEST(FileLocks, ALibraryWhereFilesCannotBeLockedSaysSo)
     EXPECT_FALSE(dbc.OpenLibrary(library.source, Edit));
     EXPECT_FALSE(dbc.OpenLibrary(library.source, Use));
     locksRefused = false;
-    EXPECT_EQ(messages.texts, QStringList(2, "该标书库所在文件夹的文件系统不能锁定文件！"));
+    EXPECT_EQ(services.Texts(), QStringList(2, "该标书库所在文件夹的文件系统不能锁定文件！"));
     EXPECT_EQ(view.TopCount(), 0);
 
     EXPECT_TRUE(dbc.OpenLibrary(library.source, Use)) << "the same library where locks work";

@@ -2,9 +2,9 @@
 // damaged files leave behind.
 
 #include "store/Idbiaoshu.h"
+#include "foundation/Services.h"
 #include "store/Iddoc.h"
 #include "store/Librarytreefile.h"
-#include "store/Storehooks.h"
 #include "store/Treenodes.h"
 #include "support/Bytes.h"
 
@@ -383,7 +383,7 @@ TEST(TreeFile, CopyingModeGivesNewIdsAndLeavesTheSourceAlone)
     EXPECT_NE(Describe(again).find("doc 112"), std::string::npos);
 }
 
-struct CancelAfter : TStoreProgress {
+struct CancelAfter : TProgress {
     int polls;
     int steps = 0;
     explicit CancelAfter(int n) : polls(n) {}

@@ -11,7 +11,7 @@
 #include "support/Home.h"
 #include "support/Library.h"
 #include "support/Librarycontent.h"
-#include "support/Progress.h"
+#include "support/Testservices.h"
 #include "support/Shape.h"
 
 #include "foundation/Kxconnection.h"
@@ -39,7 +39,6 @@
 namespace praxel {
 namespace {
 
-using test::RecordedMessages;
 using test::TempHome;
 using test::TempLibrary;
 
@@ -196,8 +195,7 @@ protected:
     TTreeNodes treeB;
     TWordDocumentDbc a;
     TWordDocumentDbc b;
-    test::FakeProgressWindows progress;
-    RecordedMessages messages;
+    test::TTestServices& services = test::TestServices();
     TTreeNode *rootA, *folder, *bid, *rootB;
 };
 
@@ -206,9 +204,9 @@ TEST_F(Packages, ASubtreeTravelsWithDocumentsItemFilesAndRights)
     const std::string shapeA = test::Shape(treeA);
     const QStringList filesA = FilesOf(a.DataSource.GetDocumentFolder());
     ASSERT_TRUE(a.ExportToPackageFile(rootA, Package("ra.qnrz")));
-    EXPECT_EQ(messages.texts, QStringList{"数据备份完成！"});
-    EXPECT_EQ(progress.log.maximum, 3);
-    EXPECT_TRUE(progress.log.cancelVisible);
+    EXPECT_EQ(services.Texts(), QStringList{"数据备份完成！"});
+    EXPECT_EQ(services.progress.maximum, 3);
+    EXPECT_TRUE(services.progress.cancelVisible);
 
     const Entries entries = ReadZip(Package("ra.qnrz"));
     std::vector<std::string> names;
@@ -245,15 +243,15 @@ TEST_F(Packages, ASubtreeTravelsWithDocumentsItemFilesAndRights)
         EXPECT_EQ(ReadFile(b.DataSource.GetDocumentPath(doc->DocId)), "D3");
     }
     EXPECT_EQ(WorkFolders(), QStringList());  // no work folder left
-    EXPECT_EQ(messages.texts, QStringList{"数据备份完成！"});
+    EXPECT_EQ(services.Texts(), QStringList{"数据备份完成！"});
 }
 
 TEST_F(Packages, AnExportThatDoesNotCompleteKeepsThePackageThatWasThere)
 {
     WriteFile(Package("f.qnrz"), "earlier package");
-    progress.log.cancelAtPoll = 2;
+    services.progress.cancelAtPoll = 2;
     EXPECT_FALSE(a.ExportToPackageFile(folder, Package("f.qnrz")));
-    EXPECT_EQ(messages.texts, QStringList{"数据备份被中止！"});
+    EXPECT_EQ(services.Texts(), QStringList{"数据备份被中止！"});
     EXPECT_EQ(ReadFile(Package("f.qnrz")), "earlier package");
     EXPECT_EQ(FilesOf(packages.path()), QStringList{"f.qnrz"});
     EXPECT_EQ(WorkFolders(), QStringList());
@@ -262,12 +260,7 @@ TEST_F(Packages, AnExportThatDoesNotCompleteKeepsThePackageThatWasThere)
 
 TEST_F(Packages, ExportAsksForANameOnlyForBidFilesFoldersAndRoots)
 {
-    std::vector<TSaveFileRequest> asked;
-    std::optional<QString> answer;
-    const TSaveFileDialog previous = SetStoreSaveFileDialog([&](const TSaveFileRequest& request) {
-        asked.push_back(request);
-        return answer;
-    });
+    const std::vector<TFileRequest>& asked = services.fileRequests;
     EXPECT_EQ(a.ExportToPackage(folder->Item(0)), 0);  // a document
     EXPECT_EQ(a.ExportToPackage(nullptr), 0);
     EXPECT_TRUE(asked.empty());
@@ -278,10 +271,9 @@ TEST_F(Packages, ExportAsksForANameOnlyForBidFilesFoldersAndRoots)
     EXPECT_EQ(asked[0].proposedName, "a_b.qnrz");
     EXPECT_EQ(asked[0].defaultExtension, "qnrz");
 
-    answer = Package("s.qnrz");
+    services.chosenFile = Package("s.qnrz");
     EXPECT_EQ(a.ExportToPackage(bid), 1);
     EXPECT_EQ(ReadZip(Package("s.qnrz")).size(), 4u);  // tree, database, D3, item file
-    SetStoreSaveFileDialog(previous);
 }
 
 // A cancelled import keeps the nodes read whole so far, with their
@@ -289,7 +281,7 @@ TEST_F(Packages, ExportAsksForANameOnlyForBidFilesFoldersAndRoots)
 TEST_F(Packages, ACancelledImportKeepsWhatWasReadWhole)
 {
     ASSERT_TRUE(a.ExportToPackageFile(folder, Package("f.qnrz")));
-    progress.log.cancelAtPoll = progress.log.polls + 1;  // after D1
+    services.progress.cancelAtPoll = services.progress.polls + 1;  // after D1
     EXPECT_EQ(b.ImportFromPackage(rootB, Package("f.qnrz")), 0);
     EXPECT_EQ(StateOfB(), "RB(own,F(D1)) | 1 2 | book1.docx book2.docx");
     EXPECT_EQ(ReadFile(b.DataSource.GetDocumentPath(2)), "D1");
@@ -327,7 +319,7 @@ TEST_F(Packages, ARecordPackageIsReadLikeAZipPackage)
     EXPECT_EQ(rootB->Item(1)->Item(1)->DataAs<Tiddoc>(), nullptr);
     EXPECT_EQ(IdsInUse(b.DataSource), (std::set<int>{1, 2}));
     EXPECT_EQ(WorkFolders(), QStringList());
-    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('\n').toStdString();
+    EXPECT_TRUE(services.Texts().isEmpty()) << services.Texts().join('\n').toStdString();
 }
 
 // A package of the old program carries an Access database, which is never
@@ -352,8 +344,8 @@ TEST_F(Packages, AnAccessDatabaseIsLeftAloneAndItsDocumentsComeFromTheirFiles)
     EXPECT_EQ(ReadFile(b.DataSource.GetDocumentPath(2)), "kept document");
     EXPECT_EQ(copy->Item(1)->DataAs<Tiddoc>()->DocId, -1);
     EXPECT_EQ(IdsInUse(b.DataSource), (std::set<int>{1, 2}));
-    ASSERT_EQ(messages.texts.size(), 1);
-    EXPECT_TRUE(messages.texts[0].endsWith("\nInside")) << messages.texts[0].toStdString();
+    ASSERT_EQ(services.Texts().size(), 1);
+    EXPECT_TRUE(services.Texts()[0].endsWith("\nInside")) << services.Texts()[0].toStdString();
 }
 
 // Packages from outside that must not be unpacked, or whose subtree file is
@@ -401,7 +393,7 @@ TEST_F(Packages, ABadPackageLeavesTheReceivingLibraryAsItWas)
             WriteZip(Package(c.file), c.entries, c.linked);
         else
             WriteFile(Package(c.file), c.bytes);
-        messages.texts.clear();
+        services.messages.clear();
         EXPECT_EQ(b.ImportFromPackage(rootB, Package(c.file)), 0);
         EXPECT_EQ(StateOfB(), before);
         EXPECT_EQ(WorkFolders(), QStringList());

@@ -5,6 +5,8 @@
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
 #include "support/Library.h"
+#include "support/ScopedEnv.h"
+#include "support/Testservices.h"
 
 #include "foundation/Kxcbdbfunc.h"
 #include "foundation/Kxfilecb.h"
@@ -20,7 +22,6 @@
 namespace praxel {
 namespace {
 
-using test::RecordedMessages;
 
 // Runs the tool on dir; its exit code.
 int SetUpHome(const QString& dir)
@@ -41,16 +42,12 @@ QByteArray Digest(const QString& path)
 
 class SetupHome : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        InstallFileCallbacks();
-        qputenv("PRAXEL_HOME", QFile::encodeName(home()));
-    }
-    void TearDown() override { qunsetenv("PRAXEL_HOME"); }
+    void SetUp() override { InstallFileCallbacks(); }
     QString home() const { return dir_.path() + "/home/"; }
 
     QTemporaryDir dir_;
-    RecordedMessages messages;
+    ScopedEnv homeVariable_{"PRAXEL_HOME", QFile::encodeName(home())};
+    test::TTestServices& services = test::TestServices();
 };
 
 TEST_F(SetupHome, FreshHomeWithTheDefaultSettingsCanBeLoggedInto)
@@ -75,7 +72,7 @@ TEST_F(SetupHome, FreshHomeWithTheDefaultSettingsCanBeLoggedInto)
     ASSERT_EQ(files.TopCount(), 1);
     EXPECT_EQ(files.TopItem(0)->ImageIndex(), 0);
     EXPECT_EQ(registry.AddMobanLibrary("模板"), TAddMobanResult::Added);
-    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('\n').toStdString();
+    EXPECT_TRUE(services.Texts().isEmpty()) << services.Texts().join('\n').toStdString();
 
     // Laid out once: a second run changes nothing.
     const QByteArray registryBytes = Digest(registry.GetManageDbcFile());

@@ -12,7 +12,7 @@
 #include "store/Worddocdbc.h"
 #include "support/Library.h"
 #include "support/Librarycontent.h"
-#include "support/Progress.h"
+#include "support/Testservices.h"
 #include "support/Shape.h"
 
 #include "foundation/Kxconnection.h"
@@ -29,7 +29,6 @@
 namespace praxel {
 namespace {
 
-using test::RecordedMessages;
 using test::TempLibrary;
 
 using test::IdsInUse;
@@ -129,21 +128,42 @@ protected:
     TTreeNodes treeB;
     TWordDocumentDbc a;
     TWordDocumentDbc b;
-    test::FakeProgressWindows progress;
-    RecordedMessages messages;
+    test::TTestServices& services = test::TestServices();
     Tcopynode buffer;
     TTreeNode *rootA, *folder, *d1, *d2, *bid, *title, *d3, *rootB;
 };
+
+// An outline node kept after its library went: neither the buffer nor the
+// node's data names the library any more, and nothing is pasted from it.
+TEST_F(Subtrees, ALibraryThatWentIsNeitherNamedNorPastedFrom)
+{
+    TTreeNodes outline;
+    TTreeNode* kept = Add(outline, nullptr, "K", 10, 11);
+    TTreeNode* keptDoc = Add(outline, kept, "KD", 8, 9);
+    {
+        TTreeNodes treeC;
+        TWordDocumentDbc c;
+        c.Attach(library.Make("third"), &treeC);
+        keptDoc->SetData(std::make_shared<Tiddoc>(&c, c.DataSource.AllocateContentId()));
+        c.CopyNode(buffer, kept);
+        EXPECT_EQ(buffer.Dbc, &c);
+    }
+    EXPECT_EQ(buffer.Node, kept);
+    EXPECT_EQ(buffer.Dbc, nullptr);
+    EXPECT_EQ(keptDoc->DataAs<Tiddoc>()->Dbc, nullptr);
+    EXPECT_EQ(b.Paste(rootB, buffer), 0);
+    EXPECT_EQ(ShapeB(), "RB");
+}
 
 TEST_F(Subtrees, CopyIntoAnotherLibraryGivesNewIdsAndFileCopies)
 {
     a.CopyNode(buffer, folder);
     EXPECT_EQ(b.Paste(rootB, buffer), 1);
     EXPECT_EQ(ShapeB(), "RB(F(D1,D2))");
-    EXPECT_EQ(progress.log.maximum, 2);
-    EXPECT_TRUE(progress.log.cancelVisible);
-    EXPECT_EQ(progress.log.steps, 2);
-    EXPECT_FALSE(progress.log.open);
+    EXPECT_EQ(services.progress.maximum, 2);
+    EXPECT_TRUE(services.progress.cancelVisible);
+    EXPECT_EQ(services.progress.steps, 2);
+    EXPECT_FALSE(services.progress.open);
 
     TTreeNode* copy = rootB->Item(0);
     EXPECT_NE(copy->Data(), folder->Data());
@@ -163,7 +183,7 @@ TEST_F(Subtrees, CopyIntoAnotherLibraryGivesNewIdsAndFileCopies)
     ExpectWhole(b, {&treeB});
     ExpectWhole(a, {&treeA});
     EXPECT_EQ(IdsInUse(a.DataSource), (std::set<int>{1, 2, 3}));
-    EXPECT_TRUE(messages.texts.isEmpty());
+    EXPECT_TRUE(services.Texts().isEmpty());
 }
 
 // The copy takes the first free replacement-item number of the receiving
@@ -202,7 +222,7 @@ TEST_F(Subtrees, CutAndPasteWithinALibraryMovesTheNodes)
     EXPECT_EQ(buffer.Node, nullptr);
     EXPECT_EQ(FilesOf(a.DataSource), files);
     EXPECT_EQ(IdsInUse(a.DataSource), (std::set<int>{1, 2, 3}));
-    EXPECT_EQ(progress.log.steps, 0);
+    EXPECT_EQ(services.progress.steps, 0);
 
     // A later copy takes the cut mark off the node cut before.
     a.CutNode(buffer, d1);
@@ -255,10 +275,10 @@ TEST_F(Subtrees, PasteRules)
         {bid, rootA, 1, nullptr},
     };
     for (const auto& c : cases) {
-        messages.texts.clear();
+        services.messages.clear();
         a.CopyNode(buffer, c.source);
         EXPECT_EQ(a.Paste(c.target, buffer), c.pasted) << c.source->Text().toStdString();
-        EXPECT_EQ(messages.texts, c.message ? QStringList{c.message} : QStringList());
+        EXPECT_EQ(services.Texts(), c.message ? QStringList{c.message} : QStringList());
     }
     buffer.Clear();
     EXPECT_EQ(a.Paste(rootA, buffer), 0);
@@ -305,31 +325,31 @@ TEST_F(Subtrees, TheRecycleBin)
     EXPECT_TRUE(a.DeleteSubtree(d2));
     EXPECT_EQ(buffer.Node, nullptr);
     EXPECT_EQ(static_cast<Tiddoc*>(shared.get())->DocId, -1);  // a working copy cannot name it
-    EXPECT_FALSE(progress.log.cancelVisible);
-    EXPECT_EQ(progress.log.maximum, 0);
+    EXPECT_FALSE(services.progress.cancelVisible);
+    EXPECT_EQ(services.progress.maximum, 0);
     EXPECT_EQ(IdsInUse(a.DataSource), (std::set<int>{1, 3}));
     ExpectWhole(a, {&treeA});
 
     // Emptying: everything below the bin and the bin itself.
     EXPECT_TRUE(a.DeleteSubtree(bin));
-    EXPECT_EQ(progress.log.maximum, 5);
-    EXPECT_EQ(progress.log.steps, 1 + 6);
+    EXPECT_EQ(services.progress.maximum, 5);
+    EXPECT_EQ(services.progress.steps, 1 + 6);
     EXPECT_EQ(ShapeA(), "RA");
     EXPECT_TRUE(IdsInUse(a.DataSource).empty());
     EXPECT_TRUE(FilesOf(a.DataSource).empty());
-    EXPECT_TRUE(messages.texts.isEmpty());
+    EXPECT_TRUE(services.Texts().isEmpty());
     // Freed ids are used again first.
     EXPECT_EQ(a.DataSource.AllocateContentId(), 1);
 }
 
 TEST_F(Subtrees, ACancelledCopyKeepsWhatWasCopiedWhole)
 {
-    progress.log.cancelAtPoll = 5;  // RA, F, D1, D2 copied; S not
+    services.progress.cancelAtPoll = 5;  // RA, F, D1, D2 copied; S not
     a.CopyNode(buffer, rootA);
     EXPECT_EQ(b.Paste(rootB, buffer), 1);
     EXPECT_EQ(ShapeB(), "RB(RA(F(D1,D2)))");
-    EXPECT_FALSE(progress.log.open);
-    EXPECT_TRUE(messages.texts.isEmpty());
+    EXPECT_FALSE(services.progress.open);
+    EXPECT_TRUE(services.Texts().isEmpty());
     ExpectWhole(b, {&treeB});
 }
 
@@ -343,9 +363,9 @@ TEST_F(Subtrees, AFileThatCannotBeWrittenEndsTheCopy)
     ASSERT_TRUE(QDir().mkpath(pending));
     a.CopyNode(buffer, rootA);
     EXPECT_EQ(b.Paste(rootB, buffer), 1);
-    EXPECT_EQ(messages.texts, QStringList{"文件复制出错！"});
+    EXPECT_EQ(services.Texts(), QStringList{"文件复制出错！"});
     EXPECT_EQ(ShapeB(), "RB(RA(F(D1)))");
-    EXPECT_FALSE(progress.log.open);
+    EXPECT_FALSE(services.progress.open);
     QDir().rmdir(pending);
     ExpectWhole(b, {&treeB});
 
@@ -365,7 +385,7 @@ TEST_F(Subtrees, ADatabaseErrorEndsTheCopy)
     a.CopyNode(buffer, rootA);
     EXPECT_EQ(b.Paste(rootB, buffer), 1);
     EXPECT_EQ(ShapeB(), "RB(RA(F(D1,D2),S(T)))");
-    EXPECT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(services.Texts().size(), 1);
     ExpectWhole(b, {&treeB});
 
     ASSERT_TRUE(connection->Execute("DROP TRIGGER refuse"));
@@ -374,7 +394,7 @@ TEST_F(Subtrees, ADatabaseErrorEndsTheCopy)
     const std::string before = ShapeB();
     EXPECT_EQ(b.Paste(rootB, buffer), 1);
     EXPECT_EQ(ShapeB(), before);
-    EXPECT_EQ(messages.texts.size(), 3);
+    EXPECT_EQ(services.Texts().size(), 3);
     ExpectWhole(b, {&treeB});
 }
 
@@ -385,8 +405,8 @@ TEST_F(Subtrees, ADeletionTheDatabaseRefusesChangesNothing)
     const std::string before = ShapeA();
     EXPECT_FALSE(a.DeleteSubtree(rootA));
     EXPECT_EQ(ShapeA(), before);
-    EXPECT_EQ(messages.texts.size(), 1);
-    EXPECT_FALSE(progress.log.open);
+    EXPECT_EQ(services.Texts().size(), 1);
+    EXPECT_FALSE(services.progress.open);
     ExpectWhole(a, {&treeA});
     EXPECT_TRUE(a.DeleteSubtree(folder));
     ExpectWhole(a, {&treeA});

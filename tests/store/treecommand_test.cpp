@@ -6,6 +6,7 @@
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
 #include "support/Library.h"
+#include "support/Testservices.h"
 #include "support/Shape.h"
 
 #include <gtest/gtest.h>
@@ -124,12 +125,12 @@ TEST_F(Moves, ATitleSwappedOutOfItsBidFileBecomesABidFile)
 // children follow; nodes that cannot go up are refused with a warning.
 TEST_F(Moves, PromotingATitle)
 {
-    test::RecordedMessages messages;
+    test::TTestServices& services = test::TestServices();
     TTreeNode* sub = title->Item(0);
     tree.AddChild(sub, "V")->SetImages(15, 15);
     EXPECT_EQ(TTreeCommand().PromoteNode(sub), 1);
     EXPECT_EQ(Shape(tree), "F 10(B 4(U 13(V 14),T 13),C 4)");
-    EXPECT_TRUE(messages.texts.isEmpty());
+    EXPECT_TRUE(services.Texts().isEmpty());
 
     TTreeNode* root = tree.Add("R");
     root->SetImages(0, 0);
@@ -145,7 +146,7 @@ TEST_F(Moves, PromotingATitle)
     for (TTreeNode* refused : {bid, doc, folder, underRoot, underOutline})
         EXPECT_EQ(TTreeCommand().PromoteNode(refused), 0) << refused->Text().toStdString();
     EXPECT_EQ(Shape(tree), before);
-    EXPECT_EQ(messages.texts, QStringList(5, "该节点不能升级！"));
+    EXPECT_EQ(services.Texts(), QStringList(5, "该节点不能升级！"));
 }
 
 // The outline's working copy: copies in another tree share the data objects.

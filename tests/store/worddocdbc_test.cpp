@@ -8,6 +8,7 @@
 #include "support/Bytes.h"
 #include "support/Child.h"
 #include "support/Library.h"
+#include "support/Testservices.h"
 
 #include "foundation/Kxfile.h"
 
@@ -25,7 +26,6 @@ namespace {
 
 using test::Bytes;
 using test::Child;
-using test::RecordedMessages;
 using test::TempLibrary;
 using test::Units;
 using test::ZeroUnit;
@@ -69,7 +69,7 @@ protected:
         ASSERT_TRUE(writer.SaveTree());
     }
     TempLibrary library;
-    RecordedMessages messages;
+    test::TTestServices& services = test::TestServices();
 };
 
 TEST_F(Library, SaveAndLoadKeepTheTreeAndHoldTheFile)
@@ -92,7 +92,7 @@ TEST_F(Library, SaveAndLoadKeepTheTreeAndHoldTheFile)
     EXPECT_FALSE(dbc.HoldsTreeFile());
     EXPECT_TRUE(dbc.OpenLibrary(library.source, Use));
     EXPECT_EQ(view.TopCount(), 2);
-    EXPECT_TRUE(messages.texts.isEmpty());
+    EXPECT_TRUE(services.Texts().isEmpty());
 }
 
 TEST_F(Library, OpenRefusalsChangeNothing)
@@ -104,7 +104,7 @@ TEST_F(Library, OpenRefusalsChangeNothing)
     EXPECT_FALSE(dbc.OpenLibrary(missing, Edit));
     TBookDataSource noTree = library.Make("notree");
     EXPECT_FALSE(dbc.OpenLibrary(noTree, Edit));
-    EXPECT_EQ(messages.texts, (QStringList{"该标书库不存在！", "该标书库正在被使用！"}));
+    EXPECT_EQ(services.Texts(), (QStringList{"该标书库不存在！", "该标书库正在被使用！"}));
     EXPECT_EQ(view.TopCount(), 1);
     EXPECT_TRUE(dbc.HoldsTreeFile());
 
@@ -113,7 +113,7 @@ TEST_F(Library, OpenRefusalsChangeNothing)
     TBookDataSource access;
     access.Open(library.Path("") + "/", "jet");
     EXPECT_FALSE(dbc.OpenLibrary(access, Edit));
-    EXPECT_EQ(messages.texts.size(), 3);
+    EXPECT_EQ(services.Texts().size(), 3);
     EXPECT_EQ(view.TopCount(), 1);
 }
 
@@ -167,7 +167,7 @@ TEST_F(Library, TwoProcessesEditedAndUsed)
         ASSERT_TRUE(editor.WorkDone());
         EXPECT_FALSE(dbc.OpenLibrary(library.source, Edit));
         EXPECT_FALSE(dbc.OpenLibrary(library.source, Use));
-        EXPECT_EQ(messages.texts.last(), "该标书库正在被使用！");
+        EXPECT_EQ(services.Texts().last(), "该标书库正在被使用！");
     }
     {
         // Used by the other process: can be used, not edited.
@@ -243,7 +243,7 @@ TEST_F(Library, LoadRefusedByAnotherHolderIsNoOpenLibrary)
     TWordDocumentDbc dbc;
     dbc.Attach(library.source, &view);
     EXPECT_FALSE(dbc.LoadTree(Use));
-    EXPECT_EQ(messages.texts, QStringList{"该标书库正在被编辑，不能打开！"});
+    EXPECT_EQ(services.Texts(), QStringList{"该标书库正在被编辑，不能打开！"});
     // Saving the empty view would replace the other user's library: refused.
     const QByteArray before = ReadFile(library.source.LsFile);
     EXPECT_FALSE(dbc.SaveTree());
@@ -273,7 +273,7 @@ TEST_F(Library, SavingAFileHeldByNobodyHereNeedsItFree)
     TWordDocumentDbc maker;
     EXPECT_FALSE(maker.SaveLibraryFile(library.source.LsFile, nodes));
     EXPECT_EQ(ReadFile(library.source.LsFile), before);
-    EXPECT_EQ(messages.texts, QStringList{"该标书库正在被使用，不能保存！"});
+    EXPECT_EQ(services.Texts(), QStringList{"该标书库正在被使用，不能保存！"});
 }
 
 // Two users of one library: neither may replace the file under the other,
@@ -287,7 +287,7 @@ TEST_F(Library, ALibraryUsedByOthersTooIsSavedOnlyWhenTheyLetGo)
     auto otherUser = std::make_unique<TWordDocumentDbc>(library.source, other.get(), Use);
     view.Add("B")->SetImages(10, 11);
     EXPECT_FALSE(user.SaveTree());
-    EXPECT_EQ(messages.texts, QStringList{"该标书库正在被使用，不能保存！"});
+    EXPECT_EQ(services.Texts(), QStringList{"该标书库正在被使用，不能保存！"});
     EXPECT_EQ(ReadFile(library.source.LsFile), before);
     EXPECT_TRUE(user.HoldsTreeFile());
     EXPECT_TRUE(library.source.TryOpenLibraryFile(Use));  // still held for use only
@@ -338,16 +338,16 @@ TEST_F(Library, DamagedFileIsReportedAndReplacedOnlyWhenTheUserSaysSo)
     TWordDocumentDbc dbc(library.source, &view, Edit);
     EXPECT_TRUE(dbc.TreeFileDamaged());
     EXPECT_EQ(view.Count(), 1);
-    ASSERT_EQ(messages.texts.size(), 1);
+    ASSERT_EQ(services.Texts().size(), 1);
 
-    messages.answer = false;
+    services.answer = false;
     EXPECT_FALSE(dbc.SaveTree());
     EXPECT_EQ(ReadFile(library.source.LsFile).toStdString(), damaged);
-    messages.answer = true;
+    services.answer = true;
     EXPECT_TRUE(dbc.SaveTree());
-    EXPECT_EQ(messages.texts.size(), 3);
+    EXPECT_EQ(services.Texts().size(), 3);
     EXPECT_TRUE(dbc.SaveTree());  // asked once only
-    EXPECT_EQ(messages.texts.size(), 3);
+    EXPECT_EQ(services.Texts().size(), 3);
     EXPECT_EQ(ReadFile(library.source.LsFile).size(), 48);
 }
 
@@ -359,7 +359,7 @@ TEST_F(Library, AFailedSaveKeepsTheOldFileAndTheLock)
     QDir().mkpath(library.source.LsFile + ".new");  // the new file cannot be made
     view.Add("B");
     EXPECT_FALSE(dbc.SaveTree());
-    EXPECT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(services.Texts().size(), 1);
     EXPECT_EQ(ReadFile(library.source.LsFile), before);
     EXPECT_TRUE(dbc.HoldsTreeFile());
     EXPECT_FALSE(library.source.TryOpenLibraryFile(Edit));

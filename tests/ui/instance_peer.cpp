@@ -2,6 +2,7 @@
 // prints "claimed" (or "refused") and, once claimed, "come-to-top" for every
 // request another start sends, until it is killed.
 
+#include "foundation/Commandline.h"
 #include "ui/Praxelstart.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,8 @@
 
 int main(int argc, char** argv)
 {
+    if (praxel::AnswerHelp(argc, argv, "ui_instance_peer [TITLE]"))
+        return 0;
     QCoreApplication application(argc, argv);
     const QString title = argc > 1 ? QString::fromUtf8(argv[1]) : QString();
     praxel::TPraxelStart start;

@@ -3,6 +3,7 @@
 //
 //   praxel-make-styles DESCRIPTION.ini OUTPUT.docx
 
+#include "foundation/Commandline.h"
 #include "tools/praxel-make-styles/StyleDocument.h"
 
 #include <QCoreApplication>
@@ -14,10 +15,13 @@
 
 int main(int argc, char* argv[])
 {
+    constexpr const char* usage = "praxel-make-styles DESCRIPTION.ini OUTPUT.docx";
+    if (praxel::AnswerHelp(argc, argv, usage))
+        return 0;
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() != 2) {
-        std::fputs("usage: praxel-make-styles DESCRIPTION.ini OUTPUT.docx\n", stderr);
+        std::fprintf(stderr, "usage: %s\n", usage);
         return 2;
     }
     try {

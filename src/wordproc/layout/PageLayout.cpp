@@ -345,4 +345,23 @@ std::shared_ptr<model::Document> OpenBinaryWordFile(const QString& path)
     }
 }
 
+namespace {
+
+std::shared_ptr<model::Document> OpenBinaryWordFileForModel(const QString& path)
+{
+    try {
+        return OpenBinaryWordFile(path);
+    } catch (const office::OfficeError& error) {
+        throw model::DocumentError(error.what());
+    }
+}
+
+}  // namespace
+
 }  // namespace praxel::wordproc::layout
+
+// Wherever the engine opens a file, a binary-format document is read through the office. A
+// program that only opens documents uses nothing else of this unit, so the engine's library
+// names this symbol to the linker (src/wordproc/CMakeLists.txt) to keep the reader in.
+extern "C" const bool praxelBinaryWordReaderAdded = (praxel::wordproc::model::Document::AddForeignReader(
+    {&praxel::wordproc::layout::IsBinaryWordFile, &praxel::wordproc::layout::OpenBinaryWordFileForModel}), true);

@@ -1,8 +1,5 @@
 #include "wordproc/model/Document.h"
 
-#include "office/OfficeError.h"
-#include "wordproc/layout/PageLayout.h"
-
 #include "wordproc/model/Styles.h"
 #include "wordproc/model/UniqueIds.h"
 #include "wordproc/package/Relationships.h"
@@ -27,7 +24,18 @@ std::string MainPartOf(Package& package)
     throw DocumentError("The package holds no word processing document.");
 }
 
+std::vector<ForeignReader>& ForeignReaders()
+{
+    static std::vector<ForeignReader> readers;
+    return readers;
+}
+
 }  // namespace
+
+void Document::AddForeignReader(ForeignReader reader)
+{
+    ForeignReaders().push_back(reader);
+}
 
 Document::Document(Package package) : package_(std::move(package))
 {
@@ -39,13 +47,9 @@ std::shared_ptr<Document> Document::Open(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         throw DocumentError("The file " + path.toStdString() + " does not exist.");
-    if (layout::IsBinaryWordFile(path)) {
-        try {
-            return layout::OpenBinaryWordFile(path);
-        } catch (const office::OfficeError& error) {
-            throw DocumentError(error.what());
-        }
-    }
+    for (const ForeignReader& reader : ForeignReaders())
+        if (reader.recognises(path))
+            return reader.open(path);
     try {
         return FromPackage(Package::Load(path));
     } catch (const PackageError& error) {

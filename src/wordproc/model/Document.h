@@ -20,6 +20,7 @@
 
 namespace praxel::wordproc::model {
 
+class Document;
 class Styles;
 class UniqueIds;
 
@@ -29,10 +30,20 @@ public:
     using EngineError::EngineError;
 };
 
+// A reader of a file that is not a .docx package, added by the part of the engine that
+// can read it (the older binary format needs the office's layout, above the model).
+struct ForeignReader {
+    bool (*recognises)(const QString& path);
+    // Raises an EngineError when the file cannot be read.
+    std::shared_ptr<Document> (*open)(const QString& path);
+};
+
 class Document : private StoryListener {
 public:
-    // Raise an EngineError for a missing, damaged or foreign file.
+    // Raise an EngineError for a missing, damaged or foreign file. A file that an added
+    // reader recognises is read by it; every other file as a package.
     static std::shared_ptr<Document> Open(const QString& path);
+    static void AddForeignReader(ForeignReader reader);
     static std::shared_ptr<Document> FromPackage(Package package);
     ~Document();
 

@@ -2,6 +2,7 @@
 // and test fixtures: fuzz_make_seeds <corpus folder>. Run it again when a
 // format changes; the files it writes are kept in the repository.
 
+#include "foundation/Commandline.h"
 #include "foundation/Kxcbdbfunc.h"
 #include "foundation/Kxinifile.h"
 #include "foundation/Kxrecord.h"
@@ -182,8 +183,11 @@ void MetafileSeeds()
 
 int main(int argc, char** argv)
 {
+    constexpr const char* usage = "fuzz_make_seeds CORPUS_FOLDER";
+    if (praxel::AnswerHelp(argc, argv, usage))
+        return 0;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: fuzz_make_seeds <corpus folder>\n");
+        std::fprintf(stderr, "usage: %s\n", usage);
         return 2;
     }
     corpus = QString::fromLocal8Bit(argv[1]);

@@ -1,6 +1,6 @@
 #include "support/FuzzSupport.h"
 
-#include "store/Storehooks.h"
+#include "foundation/Services.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,10 +30,10 @@ QTemporaryDir& Scratch()
     return folder;
 }
 
-class DroppedMessages : public TStoreMessages {
+// The defaults, without the messages: questions still answer No.
+class DroppedMessages : public TDefaultServices {
 public:
-    void Show(const TStoreMessage&) override {}
-    bool Ask(const TStoreMessage&) override { return false; }
+    void ShowMessage(const TMessage&) override {}
 };
 
 }  // namespace
@@ -78,7 +78,7 @@ void WriteFile(const QString& path, std::string_view bytes)
 void SilenceStoreMessages()
 {
     static DroppedMessages dropped;
-    SetStoreMessages(&dropped);
+    InstallServices(&dropped);
 }
 
 }  // namespace praxel::fuzz

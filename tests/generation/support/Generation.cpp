@@ -1,5 +1,7 @@
 #include "support/Generation.h"
 
+#include "support/Library.h"
+
 #include "foundation/Kxcbdbfunc.h"
 #include "foundation/Kxfilecb.h"
 #include "foundation/Kxinifile.h"
@@ -19,14 +21,6 @@
 namespace praxel::test {
 
 namespace {
-
-QString LibrarySchema()
-{
-    QFile schema(QStringLiteral(PRAXEL_ASSETS "/booktmp/book.sql"));
-    if (!schema.open(QIODevice::ReadOnly))
-        throw std::runtime_error("library schema missing");
-    return QString::fromUtf8(schema.readAll());
-}
 
 std::string Entry(const ZipEntries& entries, const std::string& name)
 {
@@ -166,22 +160,10 @@ std::string BookmarkedPara(const std::string& before, const std::string& item, c
 
 GenerationTest::GenerationTest()
 {
-    InstallFileCallbacks();
-    hadHome_ = qEnvironmentVariableIsSet("PRAXEL_HOME");
-    previousHome_ = qgetenv("PRAXEL_HOME");
-    qputenv("PRAXEL_HOME", QFile::encodeName(home_.path()));
-    QDir(home_.path()).mkpath(QStringLiteral("style"));
-    QDir(home_.path()).mkpath(QStringLiteral("library"));
+    QDir(home_.Dir()).mkpath(QStringLiteral("style"));
     WriteStyleDocument(QStringLiteral("style1.docx"));
     style_.SetDefaults();
-
-    const QString folder = home_.filePath(QStringLiteral("library")) + QLatin1Char('/');
-    QString error;
-    if (!CreateDatabaseFile(folder + QStringLiteral("book.mdb"), LibrarySchema(), QString(), &error))
-        throw std::runtime_error(error.toStdString());
-    TBookDataSource source;
-    source.Open(folder, QStringLiteral("book"));
-    library_.Attach(source, &tree_);
+    library_.Attach(MakeLibrary(home_.Dir() + QStringLiteral("library/"), QStringLiteral("book")), &tree_);
     TTreeNode* top = tree_.Add(QStringLiteral("编辑"));
     top->SetImages(OutlineRootImage, OutlineRootImage);
     bid_ = tree_.AddChild(top, QStringLiteral("某某工程投标文件"));
@@ -189,17 +171,9 @@ GenerationTest::GenerationTest()
     bid_->SetData(std::make_shared<TIdBiaoshu>());
 }
 
-GenerationTest::~GenerationTest()
-{
-    if (hadHome_)
-        qputenv("PRAXEL_HOME", previousHome_);
-    else
-        qunsetenv("PRAXEL_HOME");
-}
-
 void GenerationTest::WriteStyleDocument(const QString& name)
 {
-    WriteDocx(home_.filePath(QStringLiteral("style")), name.toStdString(), DocxEntries(Para(""), ChineseStyles()));
+    WriteDocx(home_.Path(QStringLiteral("style")), name.toStdString(), DocxEntries(Para(""), ChineseStyles()));
 }
 
 TTreeNode* GenerationTest::AddTitle(const QString& text, int level, TTreeNode* parent)

@@ -7,6 +7,7 @@
 #include "generation/Makebook.h"
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
+#include "support/Home.h"
 #include "word/support/Wordtest.h"
 
 #include <QMap>
@@ -42,7 +43,6 @@ struct SavedSection {
 class GenerationTest : public WordTest {
 protected:
     GenerationTest();
-    ~GenerationTest() override;
 
     // A title of level 1 to 9 (image 12 + level) below parent (the bid file when null).
     TTreeNode* AddTitle(const QString& text, int level, TTreeNode* parent = nullptr);
@@ -63,7 +63,7 @@ protected:
     std::vector<SavedSection> Sections();
     QString Save(const QString& name);
 
-    QTemporaryDir home_;
+    TempHome home_{TempHome::Databases::None};
     TTreeNodes tree_;
     TWordDocumentDbc library_;
     TTreeNode* bid_ = nullptr;
@@ -73,8 +73,6 @@ protected:
 private:
     void ReadSaved();
 
-    QByteArray previousHome_;
-    bool hadHome_ = false;
     int saved_ = 0;
 };
 

@@ -1,31 +1,13 @@
 #include "support/Wordtest.h"
 
-#include <QApplication>
+#include "support/Application.h"
 
 namespace praxel::test {
 
-namespace {
-void EnsureApplication()
-{
-    if (QApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "word_test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-}  // namespace
-
 WordTest::WordTest()
 {
-    EnsureApplication();
+    TestApplication();
     container_ = std::make_unique<TOleContainer>();
-    previousSink_ = word::SetWordMessageSink([this](const word::TWordMessage& message) { messages_.push_back(message); });
-}
-
-WordTest::~WordTest()
-{
-    word::SetWordMessageSink(previousSink_);
 }
 
 QString WordTest::Write(const std::string& body, const std::string& styles)

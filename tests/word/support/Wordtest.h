@@ -1,11 +1,11 @@
 #pragma once
-// A document container with engine documents written for the test, and the command
-// layer's messages collected instead of shown.
+// A document container with engine documents written for the test; the command
+// layer's messages are read from the test services.
 
 #include "support/DocxFixture.h"
+#include "support/Testservices.h"
 #include "word/Olecontainer.h"
 #include "word/Olewordcommand.h"
-#include "word/Wordmessages.h"
 
 #include <QTemporaryDir>
 
@@ -20,7 +20,6 @@ namespace praxel::test {
 class WordTest : public ::testing::Test {
 protected:
     WordTest();
-    ~WordTest() override;
 
     // Writes a .docx of body (and styles) into the test's folder.
     QString Write(const std::string& body, const std::string& styles = {});
@@ -34,10 +33,9 @@ protected:
     QTemporaryDir folder_;
     std::unique_ptr<TOleContainer> container_;
     TOleWordCommand command_;
-    std::vector<word::TWordMessage> messages_;
+    std::vector<TMessage>& messages_ = TestServices().messages;
 
 private:
-    word::TWordMessageSink previousSink_;
     int counter_ = 0;
 };
 

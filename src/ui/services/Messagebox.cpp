@@ -1,4 +1,4 @@
-#include "ui/Messagebox.h"
+#include "ui/services/Messagebox.h"
 
 #include <QAbstractButton>
 #include <QPointer>

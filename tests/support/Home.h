@@ -1,26 +1,33 @@
 #pragma once
 
-// A program home for tests of the registry: a temporary folder that
-// PRAXEL_HOME points at, with the template library database and a registry
-// database made from the shipped schemas. Passwords are hashed with few
-// rounds here, to keep the tests quick.
+// A program home for tests and benchmarks: a temporary folder that
+// PRAXEL_HOME points at while it lives, empty or with the template library
+// database and a registry database made from the shipped schemas. Passwords
+// are hashed with few rounds while it lives, to keep the tests quick.
+
+#include "support/ScopedEnv.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantList>
 
+#include <optional>
+
 namespace praxel::test {
 
 class TempHome {
 public:
-    TempHome();
+    enum class Databases { None, Registry };
+
+    explicit TempHome(Databases databases = Databases::Registry);
     ~TempHome();
     TempHome(const TempHome&) = delete;
     TempHome& operator=(const TempHome&) = delete;
 
     // The home folder, ending with '/'.
     QString Dir() const { return dir_.path() + QLatin1Char('/'); }
+    QString Path(const QString& name) const { return dir_.filePath(name); }
     QString Registry() const { return Dir() + QStringLiteral("模板库/模板库.mdb"); }
     void WriteIni(const QByteArray& text) const;
 
@@ -32,8 +39,7 @@ public:
 
 private:
     QTemporaryDir dir_;
-    QByteArray previousHome_;
-    bool hadHome_ = false;
+    std::optional<ScopedEnv> homeVariable_;
 };
 
 }  // namespace praxel::test

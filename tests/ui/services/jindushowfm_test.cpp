@@ -1,13 +1,14 @@
-// The progress window: the main window disabled while it exists (through the
-// hook the user interface installs), cancel, and a main window that a modal
-// dialog keeps disabled staying so.
+// The progress window: the main window disabled while it exists, cancel, and
+// a main window that a modal dialog keeps disabled staying so.
 
 #include "store/Copynode.h"
-#include "store/Jindushowfm.h"
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
+#include "store/support/Shape.h"
+#include "support/Application.h"
 #include "support/Library.h"
-#include "support/Shape.h"
+#include "support/Testservices.h"
+#include "ui/services/Jindushowfm.h"
 #include "word/Olecontainer.h"
 
 #include <gtest/gtest.h>
@@ -24,39 +25,18 @@
 namespace praxel {
 namespace {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "jindushowfm_test";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: torn down among the static objects at exit it crashes.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-class MainWindowHook : public TMainFormHook {
-public:
-    MainWindowHook() : previous_(SetMainFormHook(this)) {}
-    ~MainWindowHook() override { SetMainFormHook(previous_); }
-    bool MainFormEnabled() const override { return window.isEnabled(); }
-    void EnableMainForm(bool enabled) override { window.setEnabled(enabled); }
-    QWidget window;
-
-private:
-    TMainFormHook* previous_;
-};
-
 class ProgressWindow : public ::testing::Test {
 protected:
-    void SetUp() override { main.window.show(); }
-    QApplication& app = App();  // before any widget
-    MainWindowHook main;
+    void SetUp() override { mainWindow.show(); }
+    std::unique_ptr<TfmJindushow> Create() { return std::make_unique<TfmJindushow>(&mainWindow); }
+    QApplication& app = test::TestApplication();  // before any widget
+    QWidget mainWindow;
 };
 
 TEST_F(ProgressWindow, DisablesTheMainWindowWhileItExists)
 {
-    auto window = std::make_unique<TfmJindushow>();
-    EXPECT_FALSE(main.window.isEnabled());  // before it is shown
+    auto window = Create();
+    EXPECT_FALSE(mainWindow.isEnabled());  // before it is shown
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "运行中......");
     EXPECT_EQ(window->lbHint->text(), "请稍后...");
@@ -64,20 +44,20 @@ TEST_F(ProgressWindow, DisablesTheMainWindowWhileItExists)
     EXPECT_FALSE(window->blCancel);
     EXPECT_NE(window->ScratchHost(), nullptr);
     window.reset();  // never closed
-    EXPECT_TRUE(main.window.isEnabled());
+    EXPECT_TRUE(mainWindow.isEnabled());
 
     // Nested windows: the inner one going frees nothing.
-    auto outer = TfmJindushow::Create();
-    auto inner = TfmJindushow::Create();
+    auto outer = Create();
+    auto inner = Create();
     inner.reset();
-    EXPECT_FALSE(main.window.isEnabled());
+    EXPECT_FALSE(mainWindow.isEnabled());
     outer.reset();
-    EXPECT_TRUE(main.window.isEnabled());
+    EXPECT_TRUE(mainWindow.isEnabled());
 }
 
 TEST_F(ProgressWindow, StepsAndSettings)
 {
-    TfmJindushow window;
+    TfmJindushow window(&mainWindow);
     window.SetMaximum(3);
     window.SetHint("正在复制...");
     window.SetCancelVisible(false);
@@ -100,14 +80,14 @@ TEST_F(ProgressWindow, StepsAndSettings)
 // main window again.
 TEST_F(ProgressWindow, CancelIsTakenAtTheNextPoll)
 {
-    TfmJindushow window;
+    TfmJindushow window(&mainWindow);
     window.Show();
     EXPECT_FALSE(window.ProcessMessagesAndCancelled());
     QMetaObject::invokeMethod(window.btnCancel, "click", Qt::QueuedConnection);
     EXPECT_FALSE(window.blCancel);
     EXPECT_TRUE(window.ProcessMessagesAndCancelled());
     EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(main.window.isEnabled());
+    EXPECT_TRUE(mainWindow.isEnabled());
     QTest::keyClick(&window, Qt::Key_Escape);  // only the button cancels
     EXPECT_TRUE(window.blCancel);
 }
@@ -119,18 +99,18 @@ TEST_F(ProgressWindow, AModalDialogKeepsTheMainWindowDisabled)
     QDialog dialog;
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
-    main.window.setEnabled(false);
+    mainWindow.setEnabled(false);
     {
-        TfmJindushow window;
+        TfmJindushow window(&mainWindow);
         window.Show();
         QTest::mouseClick(window.btnCancel, Qt::LeftButton);
         EXPECT_TRUE(window.ProcessMessagesAndCancelled());
     }
-    EXPECT_FALSE(main.window.isEnabled());
+    EXPECT_FALSE(mainWindow.isEnabled());
 }
 
-// The store makes these windows through the factory the user interface
-// installs: a paste runs under one and stops at the cancel click.
+// The store makes these windows through the services: a paste runs under one
+// and stops at the cancel click.
 TEST_F(ProgressWindow, APasteUnderTheWindowStopsAtCancel)
 {
     test::TempLibrary library;
@@ -140,11 +120,11 @@ TEST_F(ProgressWindow, APasteUnderTheWindowStopsAtCancel)
     TTreeNode* root = tree.Add("R");
     root->SetImages(0, 0);
     tree.AddChild(root, "F")->SetImages(10, 11);
-    const TStoreProgressFactory previous = SetStoreProgressFactory(&TfmJindushow::Create);
+    test::TestServices().progressWindows = [this] { return Create(); };
 
     bool mainEnabledDuringPaste = true;
     QTimer::singleShot(0, [&] {
-        mainEnabledDuringPaste = main.window.isEnabled();
+        mainEnabledDuringPaste = mainWindow.isEnabled();
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* window = qobject_cast<TfmJindushow*>(widget); window && window->isVisible())
                 window->btnCancel->click();
@@ -152,10 +132,9 @@ TEST_F(ProgressWindow, APasteUnderTheWindowStopsAtCancel)
     Tcopynode buffer;
     dbc.CopyNode(buffer, root->Item(0));
     EXPECT_EQ(dbc.Paste(root, buffer), 1);
-    SetStoreProgressFactory(previous);
 
     EXPECT_FALSE(mainEnabledDuringPaste);
-    EXPECT_TRUE(main.window.isEnabled());
+    EXPECT_TRUE(mainWindow.isEnabled());
     EXPECT_EQ(test::Shape(tree), "R(F)");
 }
 

@@ -1,4 +1,4 @@
-#include "store/Jindushowfm.h"
+#include "ui/services/Jindushowfm.h"
 
 #include "store/Containerhost.h"
 #include "store/Documenthost.h"
@@ -18,8 +18,6 @@ namespace praxel {
 
 namespace {
 
-TMainFormHook* mainFormHook = nullptr;
-
 // Windows alive now, and whether the main window was enabled before the
 // first of them disabled it. Only the last one to go enables it again, and
 // only when it was enabled before: a modal dialog that disabled it keeps it
@@ -27,18 +25,18 @@ TMainFormHook* mainFormHook = nullptr;
 int liveWindows = 0;
 bool mainWasEnabled = false;
 
-void HoldMainForm()
+void HoldMainForm(QWidget* mainWindow)
 {
     if (liveWindows++ == 0)
-        mainWasEnabled = mainFormHook && mainFormHook->MainFormEnabled();
-    if (mainFormHook)
-        mainFormHook->EnableMainForm(false);
+        mainWasEnabled = mainWindow && mainWindow->isEnabled();
+    if (mainWindow)
+        mainWindow->setEnabled(false);
 }
 
-void LetGoOfMainForm()
+void LetGoOfMainForm(QWidget* mainWindow)
 {
-    if (--liveWindows == 0 && mainWasEnabled && mainFormHook)
-        mainFormHook->EnableMainForm(true);
+    if (--liveWindows == 0 && mainWasEnabled && mainWindow)
+        mainWindow->setEnabled(true);
 }
 
 constexpr int FormWidth = 525;
@@ -47,23 +45,18 @@ constexpr int BottomHeight = 28;
 
 }  // namespace
 
-TMainFormHook* SetMainFormHook(TMainFormHook* hook)
-{
-    std::swap(mainFormHook, hook);
-    return hook;
-}
-
 // Without a parent: a child of the main window would be disabled with it.
 // Application-modal, so that over everything else (a modal dialog that
 // started the work included) only this window takes input.
-TfmJindushow::TfmJindushow()
+TfmJindushow::TfmJindushow(QWidget* mainWindow)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       OleContainer1(new TOleContainer(this)),
-      OleWord(std::make_unique<TContainerDocumentHost>(*OleContainer1))
+      OleWord(std::make_unique<TContainerDocumentHost>(*OleContainer1)),
+      mainWindow_(mainWindow)
 {
     // Scratch work on documents happens here, never on screen.
     OleContainer1->setVisible(false);
-    HoldMainForm();
+    HoldMainForm(mainWindow_);
     setWindowTitle(QStringLiteral("运行中......"));
     setWindowModality(Qt::ApplicationModal);
     QFont face(QStringLiteral("宋体"));
@@ -98,11 +91,6 @@ TfmJindushow::TfmJindushow()
 TfmJindushow::~TfmJindushow()
 {
     FormDestroy();
-}
-
-std::unique_ptr<TStoreProgressWindow> TfmJindushow::Create()
-{
-    return std::make_unique<TfmJindushow>();
 }
 
 void TfmJindushow::StepBy(int count)
@@ -171,7 +159,7 @@ void TfmJindushow::ReleaseMainForm()
     if (!holdsMainForm_)
         return;
     holdsMainForm_ = false;
-    LetGoOfMainForm();
+    LetGoOfMainForm(mainWindow_);
 }
 
 }  // namespace praxel

@@ -3,6 +3,7 @@
 #include "foundation/Kxcbdbfunc.h"
 #include "foundation/Kxfilecb.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <stdexcept>
@@ -13,7 +14,7 @@ namespace {
 
 QString LibrarySchema()
 {
-    QFile schema(QStringLiteral(PRAXEL_FIXTURES "/../../../assets/booktmp/book.sql"));
+    QFile schema(QStringLiteral(PRAXEL_ASSETS "/booktmp/book.sql"));
     if (!schema.open(QIODevice::ReadOnly))
         throw std::runtime_error("library schema missing");
     return QString::fromUtf8(schema.readAll());
@@ -27,22 +28,19 @@ TempLibrary::TempLibrary()
     source = Make("book");
 }
 
-TBookDataSource TempLibrary::Make(const QString& name) const
+TBookDataSource MakeLibrary(const QString& folder, const QString& name)
 {
-    const QString folder = dir_.path() + "/";
     QString error;
-    if (!CreateDatabaseFile(folder + name + ".mdb", LibrarySchema(), QString(), &error))
-        throw std::runtime_error(error.toStdString());
+    if (!QDir().mkpath(folder) || !CreateDatabaseFile(folder + name + ".mdb", LibrarySchema(), QString(), &error))
+        throw std::runtime_error("library " + name.toStdString() + " not made: " + error.toStdString());
     TBookDataSource made;
     made.Open(folder, name);
     return made;
 }
 
-RecordedMessages::RecordedMessages() : previous_(SetStoreMessages(this)) {}
-
-RecordedMessages::~RecordedMessages()
+TBookDataSource TempLibrary::Make(const QString& name) const
 {
-    SetStoreMessages(previous_);
+    return MakeLibrary(dir_.path() + "/", name);
 }
 
 }  // namespace praxel::test

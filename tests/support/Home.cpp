@@ -21,7 +21,7 @@ constexpr int QuickRounds = 1000;
 
 QString Asset(const QString& name)
 {
-    QFile file(QStringLiteral(PRAXEL_FIXTURES "/../../../assets/") + name);
+    QFile file(QStringLiteral(PRAXEL_ASSETS "/") + name);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("asset missing");
     return QString::fromUtf8(file.readAll());
@@ -37,13 +37,15 @@ void MakeDatabase(const QString& path, const QString& schema, const QString& pas
 
 }  // namespace
 
-TempHome::TempHome()
+TempHome::TempHome(Databases databases)
 {
+    if (!dir_.isValid())
+        throw std::runtime_error("no temporary folder for the home");
     InstallFileCallbacks();
-    hadHome_ = qEnvironmentVariableIsSet("PRAXEL_HOME");
-    previousHome_ = qgetenv("PRAXEL_HOME");
-    qputenv("PRAXEL_HOME", QFile::encodeName(dir_.path()));
+    homeVariable_.emplace("PRAXEL_HOME", QFile::encodeName(dir_.path()));
     SetPasswordRounds(QuickRounds);
+    if (databases == Databases::None)
+        return;
     MakeDatabase(Dir() + QStringLiteral("booktmp/book.mdb"), Asset(QStringLiteral("booktmp/book.sql")), QString());
     MakeDatabase(Registry(), Asset(QStringLiteral("模板库/模板库.sql")), GetRegistryDbPassword());
 }
@@ -51,10 +53,6 @@ TempHome::TempHome()
 TempHome::~TempHome()
 {
     SetPasswordRounds(kDefaultPasswordRounds);
-    if (hadHome_)
-        qputenv("PRAXEL_HOME", previousHome_);
-    else
-        qunsetenv("PRAXEL_HOME");
 }
 
 void TempHome::WriteIni(const QByteArray& text) const

@@ -5,9 +5,10 @@
 // exists the main window is disabled and only its cancel button takes
 // input; the work polls it between items, which also lets it paint.
 
-#include "store/Storehooks.h"
+#include "foundation/Services.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 
@@ -20,29 +21,14 @@ namespace praxel {
 
 class TOleContainer;
 
-// How the progress window reaches the main window. The user interface
-// installs it; the store never reaches up to the window itself.
-class TMainFormHook {
-public:
-    virtual ~TMainFormHook() = default;
-    virtual bool MainFormEnabled() const = 0;
-    virtual void EnableMainForm(bool enabled) = 0;
-};
-
-// Returns the previous hook; null: the windows leave the main window alone.
-TMainFormHook* SetMainFormHook(TMainFormHook* hook);
-
-class TfmJindushow : public QDialog, public TStoreProgressWindow {
+class TfmJindushow : public QDialog, public TProgressWindow {
     Q_OBJECT
 
 public:
-    // Made hidden, the main window already disabled.
-    TfmJindushow();
+    // Made hidden, the main window (null: none) already disabled.
+    explicit TfmJindushow(QWidget* mainWindow);
     // Enables the main window again (see FormClose).
     ~TfmJindushow() override;
-
-    // What SetStoreProgressFactory takes to give the store these windows.
-    static std::unique_ptr<TStoreProgressWindow> Create();
 
     void StepBy(int count) override;
     bool ProcessMessagesAndCancelled() override;
@@ -76,6 +62,7 @@ private:
     void FormDestroy();
     void ReleaseMainForm();
 
+    QPointer<QWidget> mainWindow_;
     bool holdsMainForm_ = true;
 };
 

@@ -1,0 +1,85 @@
+# Checks that every source file under src/ includes only from its own folder or
+# from folders below it. Run by CTest: cmake -DSOURCE_DIR=<checkout> -P IncludeOrder.cmake
+#
+# Folders from the bottom up; a folder may include from those with a smaller
+# rank, folders of equal rank not from each other. Inside the engine: the XML
+# layer, the package, the model, then the merge and the layout (the bridge to
+# the office, beside the merge), the automation objects, the dialogs and the
+# view. Files directly in wordproc/ (the engine's error type) sit below the
+# engine's folders.
+set(ranks
+  foundation 0
+  office 1
+  wordproc 2
+  wordproc/xml 3
+  wordproc/package 4
+  wordproc/model 5
+  wordproc/merge 6
+  wordproc/layout 6
+  wordproc/automation 7
+  wordproc/dialogs 8
+  wordproc/view 9
+  word 10
+  store 11
+  generation 12
+  ui/services 13
+  ui 14)
+
+function(rank_of folder out)
+  set(${out} "" PARENT_SCOPE)
+  list(LENGTH ranks count)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    list(GET ranks ${i} name)
+    if(name STREQUAL folder)
+      math(EXPR next "${i} + 1")
+      list(GET ranks ${next} rank)
+      set(${out} ${rank} PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
+
+# The ranked folder a path below src/ belongs to: the longest ranked prefix.
+function(folder_of path out)
+  set(found "")
+  list(LENGTH ranks count)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    list(GET ranks ${i} name)
+    string(LENGTH "${name}" length)
+    string(LENGTH "${found}" found_length)
+    if(path MATCHES "^${name}/" AND length GREATER found_length)
+      set(found ${name})
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+set(faults "")
+foreach(source IN LISTS sources)
+  folder_of(${source} from)
+  if(NOT from)
+    string(APPEND faults "\n  ${source}: in no ranked folder")
+    continue()
+  endif()
+  rank_of(${from} from_rank)
+  file(STRINGS ${SOURCE_DIR}/src/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" included "${line}")
+    folder_of(${included} to)
+    if(NOT to OR to STREQUAL from)
+      continue()  # the folder's own files, or not a file of src/
+    endif()
+    rank_of(${to} to_rank)
+    if(NOT to_rank LESS from_rank)
+      string(APPEND faults "\n  ${source} includes ${included} (${from} may not use ${to})")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults)
+  message(FATAL_ERROR "Includes against the order of the folders:${faults}")
+endif()
+list(LENGTH sources count)
+message(STATUS "${count} files include only downward")
