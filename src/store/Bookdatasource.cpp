@@ -353,8 +353,8 @@ bool TBookDataSource::Publish(const QString& documentPath, int32_t id)
     DeleteDocumentFiles(id);
     if (QFile::rename(PendingName(documentPath), documentPath))
         return true;
-    ShowStoreMessage({QStringLiteral("文件不能改名，请检查文件夹：%1").arg(PendingName(documentPath)), QStringLiteral("警告"),
-                      TMessageIcon::Warning, TMessageOwner::Application});
+    Services().ShowMessage({QStringLiteral("文件不能改名，请检查文件夹：%1").arg(PendingName(documentPath)),
+                            QStringLiteral("警告"), TMessageIcon::Warning, TMessageOwner::Application});
     return false;
 }
 

@@ -177,11 +177,11 @@ TEST_F(Registry, StoredPasswordsAreSaltedAndKeepTheirRoundCount)
         QString damaged = good;
         damaged.replace("$1000$", rounds);
         home.Execute("UPDATE PeopleInf SET password = ? WHERE peoplename = 'b'", {damaged});
-        messages.texts.clear();
+        services.messages.clear();
         EXPECT_EQ(registry.CheckLogin("b", Pw), LoginWrongPassword);
         EXPECT_EQ(registry.CheckLogin("b", ComplementText(damaged)), LoginWrongPassword);
-        ASSERT_EQ(messages.texts.size(), 2);
-        EXPECT_TRUE(messages.texts.at(0).contains("“b”"));
+        ASSERT_EQ(services.Texts().size(), 2);
+        EXPECT_TRUE(services.Texts().at(0).contains("“b”"));
     }
 }
 

@@ -144,7 +144,6 @@ protected:
     QTemporaryDir temp;
     QTemporaryDir packages;
     test::TempLibrary library;
-    test::RecordedMessages messages;
     TBookDataSource a;
     TBookDataSource b;
 };

@@ -479,10 +479,10 @@ TEST_F(Packages, APackageThatCouldHarmIsRefusedWithItsReason)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteZip(Package("bad.qnrz"), c.entries);
-        messages.texts.clear();
+        services.messages.clear();
         EXPECT_EQ(b.ImportFromPackage(rootB, Package("bad.qnrz")), 0);
-        ASSERT_EQ(messages.texts.size(), 1);
-        EXPECT_TRUE(messages.texts[0].contains(c.said)) << messages.texts[0].toStdString();
+        ASSERT_EQ(services.Texts().size(), 1);
+        EXPECT_TRUE(services.Texts()[0].contains(c.said)) << services.Texts()[0].toStdString();
         EXPECT_EQ(StateOfB(), before);
         EXPECT_EQ(WorkFolders(), QStringList());
     }

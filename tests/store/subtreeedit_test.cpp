@@ -422,7 +422,7 @@ TEST_F(Subtrees, NothingGoesDeeperThanTheTreeFileTakes)
     const int count = treeB.Count();
     a.CopyNode(buffer, folder);  // a folder over documents: two levels
     EXPECT_EQ(b.Paste(deepest, buffer), 0);
-    EXPECT_EQ(messages.texts, QStringList{TreeTooDeepMessage()});
+    EXPECT_EQ(services.Texts(), QStringList{TreeTooDeepMessage()});
     EXPECT_EQ(treeB.Count(), count);
     ExpectWhole(b, {&treeB});
 
@@ -437,7 +437,7 @@ TEST_F(Subtrees, NothingGoesDeeperThanTheTreeFileTakes)
     EXPECT_EQ(b.Paste(deepest, buffer), 0);
     b.MoveSubtree(deepest, moved);
     EXPECT_EQ(moved->Parent(), rootB);
-    EXPECT_EQ(messages.texts.size(), 3);
+    EXPECT_EQ(services.Texts().size(), 3);
 }
 
 // A document file left under a free id (a killed copy wrote it) never
