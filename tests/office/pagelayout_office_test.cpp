@@ -264,7 +264,7 @@ TEST_F(PageLayoutOffice, Word2003XmlIsReadBackByTheOfficeWithTheSameText)
     QFile xml(Path("out.xml"));
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
     EXPECT_TRUE(xml.readAll().contains("w:wordDocument"));
-    office::LayoutBridge::Instance().ConvertToDocx(Path("out.xml"), Path("back.docx"));
+    office::LayoutBridge::Instance().ConvertToDocx(Path("out.xml"), Path("back.docx")).Wait();
     const auto back = model::Document::Open(Path("back.docx"));
     model::Story& original = automation::ModelOf(document)->Main();
     for (const ContentsHeading& heading : fixture.entries)

@@ -265,11 +265,11 @@ office::HeadingPages PagesOf(model::Document& document, const std::vector<QStrin
     office::LayoutBridge& bridge = office::LayoutBridge::Instance();
     if (model::TablesOfContents(document).size() == 1) {
         const LayoutCopy copy(document);
-        if (std::optional<office::HeadingPages> pages = bridge.PageNumbersByContents(copy.Path(), headings))
+        if (std::optional<office::HeadingPages> pages = bridge.PageNumbersByContents(copy.Path(), headings).Get())
             return std::move(*pages);
     }
     const LayoutCopy copy(document, bookmarks);
-    return bridge.PageNumbersAtMarks(copy.Path(), copy.Marks(), headings);
+    return bridge.PageNumbersAtMarks(copy.Path(), copy.Marks(), headings).Get();
 }
 
 }  // namespace
@@ -301,22 +301,22 @@ void UpdatePageNumbers(model::Document& document, ContentsPageNumbers& entries)
 void SavePdf(model::Document& document, const QString& path)
 {
     office::LayoutBridge& bridge = office::LayoutBridge::Instance();
-    if (bridge.SaveLaidOutPdf(ContentKey(document), path))
+    if (bridge.SaveLaidOutPdf(ContentKey(document), path).Get())
         return;
     const LayoutCopy copy(document);
-    bridge.SavePdf(copy.Path(), path);
+    bridge.SavePdf(copy.Path(), path).Wait();
 }
 
 void SaveWord2003Xml(model::Document& document, const QString& path)
 {
     const LayoutCopy copy(document);
-    office::LayoutBridge::Instance().SaveWord2003Xml(copy.Path(), path);
+    office::LayoutBridge::Instance().SaveWord2003Xml(copy.Path(), path).Wait();
 }
 
 void PrintOut(model::Document& document)
 {
     const LayoutCopy copy(document);
-    office::LayoutBridge::Instance().Print(copy.Path());
+    office::LayoutBridge::Instance().Print(copy.Path()).Wait();
 }
 
 bool IsBinaryWordFile(const QString& path)
@@ -332,7 +332,7 @@ std::shared_ptr<model::Document> OpenBinaryWordFile(const QString& path)
     if (!folder.isValid())
         throw model::DocumentError("No temporary folder can be made to read " + path.toStdString() + ".");
     const QString converted = folder.filePath(QStringLiteral("converted.docx"));
-    office::LayoutBridge::Instance().ConvertToDocx(path, converted);
+    office::LayoutBridge::Instance().ConvertToDocx(path, converted).Wait();
     try {
         return model::Document::FromPackage(Package::Load(converted));
     } catch (const PackageError& error) {
