@@ -1,6 +1,7 @@
 #include "wordproc/layout/PageLayout.h"
 
 #include "office/LayoutBridge.h"
+#include "wordproc/layout/LegalLabels.h"
 #include "wordproc/model/Bookmarks.h"
 #include "wordproc/model/Inline.h"
 #include "wordproc/model/TableOfContents.h"
@@ -77,6 +78,56 @@ std::optional<MarkPlace> ParagraphAfter(const xml::WordXml& names, pugi::xml_nod
     return std::nullopt;
 }
 
+// Whether a paragraph's child starts with a page or column break (after nothing shown).
+bool StartsWithBreak(const xml::WordXml& names, pugi::xml_node child)
+{
+    if (!names.Is(child, "r"))
+        return false;
+    for (pugi::xml_node part : child.children()) {
+        if (names.Is(part, "rPr") || names.Is(part, "lastRenderedPageBreak"))
+            continue;
+        const std::string type = names.Value(part, "type").value_or("");
+        return names.Is(part, "br") && (type == "page" || type == "column");
+    }
+    return false;
+}
+
+// Whether a paragraph's child shows nothing on the page.
+bool ShowsNothing(const xml::WordXml& names, pugi::xml_node child)
+{
+    if (!xml::IsElement(child))
+        return true;
+    for (const char* local : {"pPr", "bookmarkStart", "bookmarkEnd", "proofErr", "permStart", "permEnd"})
+        if (names.Is(child, local))
+            return true;
+    return names.Is(child, "r") && !child.find_child([&names](pugi::xml_node part) {
+        return xml::IsElement(part) && !names.Is(part, "rPr") && !names.Is(part, "lastRenderedPageBreak");
+    });
+}
+
+// Whether a paragraph begins with a page or column break, before anything it shows.
+bool BeginsWithBreak(const xml::WordXml& names, pugi::xml_node paragraph)
+{
+    for (pugi::xml_node child : paragraph.children()) {
+        if (StartsWithBreak(names, child))
+            return true;
+        if (!ShowsNothing(names, child))
+            return false;
+    }
+    return false;
+}
+
+// The office takes a break that begins a paragraph for a break before the paragraph; a
+// mark anywhere before the paragraph's text (before the break or after it) makes it lay
+// the pages out otherwise. In such a heading the mark goes at the paragraph's end, on the
+// heading's page all the same.
+MarkPlace AwayFromLeadingBreak(const xml::WordXml& names, const MarkPlace& place)
+{
+    if (!names.Is(place.parent, "p") || !BeginsWithBreak(names, place.parent))
+        return place;
+    return {place.parent, place.parent.last_child()};
+}
+
 // Right after the bookmark's start where a field may stand (in a paragraph or a hyperlink);
 // inside anything else a paragraph holds (a tracked change, a field, a content control),
 // just before that; at the start of the next paragraph for a bookmark between paragraphs.
@@ -131,7 +182,7 @@ private:
                 const std::optional<model::BookmarkSpan> span = main.FindBookmark(bookmark);
                 if (const std::optional<MarkPlace> place = span ? PlaceOfMark(names_, span->startNode) : std::nullopt) {
                     name = FreeName(document, marked.size());
-                    Mark(*place, name, document.Ids().NewMarkerId(highestId));
+                    Mark(AwayFromLeadingBreak(names_, *place), name, document.Ids().NewMarkerId(highestId));
                 }
                 known = marked.emplace(bookmark.toLower(), name).first;
             }
@@ -199,12 +250,18 @@ public:
             marks_ = marks->Names();
         }
         Package& package = document.GetPackage();
-        if (!Relationships(package, document.MainPartName()).FindByType(reltype::kComments)) {
+        const std::string& mainPart = document.MainPartName();
+        const bool comments = Relationships(package, mainPart).FindByType(reltype::kComments).has_value();
+        const bool legalLabels = HasLegalLabelsTheOfficeLoses(package, mainPart);
+        if (!comments && !legalLabels) {
             package.Save(path_);
             return;
         }
         Package copy = Package::FromBytes(package.ToBytes());
-        LeaveOutComments(copy, document.MainPartName());
+        if (comments)
+            LeaveOutComments(copy, mainPart);
+        if (legalLabels)
+            WriteLegalLabelsAsText(copy, mainPart);
         copy.Save(path_);
     }
     const QString& Path() const { return path_; }
