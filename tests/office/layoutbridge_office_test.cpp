@@ -1,6 +1,8 @@
-// The office process behind the layout bridge: started on need, ended at the time limit
-// or with the program (also when the program crashes), started again after it died, and
-// a clear message when no office is installed.
+// The office process behind the layout bridge: started on need by the bridge's own thread
+// (so that it outlives the thread that asked), ended at the time limit, on a stop or with
+// the program (also when the program crashes), started again after it died, and a clear
+// message when no office is installed. A call is waited on with a window's event loop
+// running, or blocking.
 
 #include "support/DocxFixture.h"
 #include "support/OfficeTestSupport.h"
