@@ -193,7 +193,7 @@ int Run(const Options& options)
     // The program starts LibreOffice once, on first need; started here, its start is not
     // counted in the generation (nor is it in LibreOffice's own figures).
     const QString warm = QFileInfo(options.out).absolutePath() + QStringLiteral("/.generate_bench_start.docx");
-    office::LayoutBridge::Instance().ConvertToDocx(GetStyleFilePath(style.StyleFile), warm);
+    office::LayoutBridge::Instance().ConvertToDocx(GetStyleFilePath(style.StyleFile), warm).Wait();
     QFile::remove(warm);
     times.Mark("office start");
 

@@ -66,7 +66,7 @@ int main(int argc, char** argv)
         const QString pdf = folder.filePath(QStringLiteral("engine.pdf"));
 
         office::LayoutBridge& bridge = office::LayoutBridge::Instance();
-        const double start = bench::SecondsOf([&] { bridge.PageNumbersAtMarks(folder.filePath(QStringLiteral("tiny.docx")), {}, {}); });
+        const double start = bench::SecondsOf([&] { bridge.PageNumbersAtMarks(folder.filePath(QStringLiteral("tiny.docx")), {}, {}).Wait(); });
         AutomationValue document = wordproc::automation::OpenDocument(docx);
         wordproc::model::Document& model = *wordproc::automation::ModelOf(document);
         wordproc::layout::PageReferenceEntries entries(model);

@@ -68,7 +68,7 @@ bool OfficeTypesInstalled()
 }
 
 // What one call shares with the thread that talks to the office.
-struct Call {
+struct Talk {
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
@@ -99,6 +99,8 @@ struct LayoutBridge::State {
 
 LayoutBridge::LayoutBridge() : state_(std::make_unique<State>())
 {
+    // Lives as long as the program: the office it starts is killed when it ends.
+    std::thread([this] { Serve(); }).detach();
 }
 
 LayoutBridge::~LayoutBridge() = default;
@@ -106,7 +108,8 @@ LayoutBridge::~LayoutBridge() = default;
 LayoutBridge& LayoutBridge::Instance()
 {
     // Never destroyed: UNO references must not outlive the UNO runtime, whose own statics
-    // go at exit in an order nobody controls. The office is ended at exit instead.
+    // go at exit in an order nobody controls, and the office's thread runs to the end. The
+    // office is ended at exit instead.
     static LayoutBridge* const bridge = [] {
         // Talking to an office that just died (or was ended) writes into a pipe nobody
         // reads; that must fail as a call, not end the program with the user's work.
@@ -116,6 +119,53 @@ LayoutBridge& LayoutBridge::Instance()
         return made;
     }();
     return *bridge;
+}
+
+OfficeCall LayoutBridge::Submit(const QString& task, Job job, const QString& target, std::function<bool()> wanted)
+{
+    auto call = std::make_shared<CallState>(task);
+    {
+        std::lock_guard lock(queueMutex_);
+        queue_.push_back({call, std::move(job), target, std::move(wanted)});
+    }
+    queueChanged_.notify_one();
+    return OfficeCall(call);
+}
+
+void LayoutBridge::Serve()
+{
+    for (;;) {
+        const Request request = NextRequest();
+        if (!request.call->Begin())
+            continue;  // stopped while it waited
+        try {
+            Execute(request);
+            request.call->Finish(nullptr);
+        } catch (...) {
+            request.call->Finish(std::current_exception());
+        }
+        std::lock_guard lock(queueMutex_);
+        current_.reset();
+    }
+}
+
+LayoutBridge::Request LayoutBridge::NextRequest()
+{
+    std::unique_lock lock(queueMutex_);
+    queueChanged_.wait(lock, [this] { return !queue_.empty(); });
+    Request request = std::move(queue_.front());
+    queue_.pop_front();
+    current_ = request.call;
+    return request;
+}
+
+void LayoutBridge::Stop()
+{
+    std::lock_guard lock(queueMutex_);
+    for (const Request& request : queue_)
+        request.call->Stop();
+    if (current_)
+        current_->Stop();
 }
 
 void LayoutBridge::SetSettings(const OfficeSettings& settings)
@@ -133,6 +183,7 @@ pid_t LayoutBridge::OfficeProcessId()
 
 void LayoutBridge::Shutdown()
 {
+    Stop();
     std::lock_guard guard(mutex_);
     EndOffice();
 }
@@ -153,9 +204,12 @@ void LayoutBridge::EndOffice()
 
 void LayoutBridge::EndOfficeAtExit()
 {
-    // The UNO runtime may be gone by now: the connection is left as it is, untouched.
-    std::lock_guard guard(mutex_);
+    // The UNO runtime may be gone by now: the connection is left as it is, untouched. An
+    // office at work on a call is killed without waiting for the call.
+    std::unique_lock guard(mutex_, std::try_to_lock);
     state_->process.Kill();
+    if (!guard.owns_lock())
+        return;
     if (!state_->pipeName.isEmpty())
         QFile::remove(PipeFile(state_->pipeName));
 }
@@ -170,59 +224,93 @@ void LayoutBridge::StartOffice(const QString& task)
                           state_->home->FontConfigFile(), task);
 }
 
-void LayoutBridge::Run(const QString& task, const Job& job)
+void LayoutBridge::Execute(const Request& request)
 {
     std::lock_guard guard(mutex_);
     State& state = *state_;
+    if (request.wanted && !request.wanted())
+        return;
     if (!state.settingsRead) {
         state.settings = OfficeSettings::Load();
         state.settingsRead = true;
     }
+    const QString& task = request.call->Task();
     if (state.settings.program.isEmpty() || !QFileInfo(state.settings.program).isExecutable() || !OfficeTypesInstalled())
         throw NotInstalled(task);
+    if (request.target.isEmpty())
+        Run(request.call, request.job, QString());
+    else
+        ExecuteInto(request);
+}
 
+void LayoutBridge::ExecuteInto(const Request& request)
+{
+    const QString& task = request.call->Task();
+    const QFileInfo info(request.target);
+    QTemporaryFile partial(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    if (!partial.open())
+        throw OfficeError(QStringLiteral("文件夹 %1 不能写入，不能%2。").arg(QDir::toNativeSeparators(info.absolutePath()), task));
+    partial.close();
+    Run(request.call, request.job, partial.fileName());
+    if (std::rename(QFile::encodeName(partial.fileName()).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
+        throw OfficeError(QStringLiteral("文件 %1 不能写入，不能%2。").arg(QDir::toNativeSeparators(request.target), task));
+    partial.setAutoRemove(false);
+}
+
+void LayoutBridge::Run(const std::shared_ptr<CallState>& call, const Job& job, const QString& output)
+{
+    State& state = *state_;
+    const QString& task = call->Task();
     const Clock::time_point deadline = Clock::now() + state.settings.timeLimit;
-    // An office that died since the last call is started again; the office is started
-    // here, on the caller's thread, which lives as long as the program.
+    // An office that died since the last call is started again, here on the bridge's own
+    // thread, which lives as long as the program.
     if (!state.process.Running())
         StartOffice(task);
     bool restarted = false;
 
-    auto call = std::make_shared<Call>();
+    auto talk = std::make_shared<Talk>();
     const QString pipeName = state.pipeName;
     Connection connection = state.connection;
-    std::thread worker([call, pipeName, &connection, &job]() {
+    // The office is talked to on a thread of the call's own, so that this one can end the
+    // office when the call takes too long or is stopped.
+    std::thread worker([talk, pipeName, &connection, &job, &output, call]() {
+        // The office may report late, from a thread of its own: the report holds the call.
+        const uno::ProgressReport progress([call](int percent) { call->SetProgress(percent); });
         try {
             while (!connection.desktop.is()) {
                 try {
                     connection.desktop = uno::Connect(pipeName);
                 } catch (const css::connection::NoConnectException&) {
-                    if (call->stop)
+                    if (talk->stop)
                         throw;
                     std::this_thread::sleep_for(kPollInterval);
                 }
             }
-            call->connected = true;
-            job(connection);
+            talk->connected = true;
+            job(connection, output);
         } catch (...) {
-            call->error = std::current_exception();
+            talk->error = std::current_exception();
         }
-        std::lock_guard lock(call->mutex);
-        call->done = true;
-        call->finished.notify_all();
+        std::lock_guard lock(talk->mutex);
+        talk->done = true;
+        talk->finished.notify_all();
     });
 
-    enum class Ending { Done, TimeLimit, Died } ending = Ending::Done;
+    enum class Ending { Done, TimeLimit, Stopped, Died } ending = Ending::Done;
     {
-        std::unique_lock lock(call->mutex);
-        while (!call->finished.wait_for(lock, kPollInterval, [&call] { return call->done; })) {
+        std::unique_lock lock(talk->mutex);
+        while (!talk->finished.wait_for(lock, kPollInterval, [&talk] { return talk->done; })) {
+            if (call->StopAsked()) {
+                ending = Ending::Stopped;
+                break;
+            }
             if (Clock::now() >= deadline) {
                 ending = Ending::TimeLimit;
                 break;
             }
             if (state.process.Running())
                 continue;
-            if (!call->connected && !restarted && state.process.ExitCode() == kRestartExitCode) {
+            if (!talk->connected && !restarted && state.process.ExitCode() == kRestartExitCode) {
                 restarted = true;
                 state.process.Start(state.settings.program, pipeName, state.home->ProfileFolder(),
                                     state.home->FontConfigFile(), task);
@@ -233,19 +321,21 @@ void LayoutBridge::Run(const QString& task, const Job& job)
         }
     }
     if (ending != Ending::Done) {
-        call->stop = true;
+        talk->stop = true;
         // Killing the office ends every call waiting on it, so the worker returns; what it
         // held of the office goes after that.
         state.process.Kill();
         worker.join();
         EndOffice();
+        if (ending == Ending::Stopped)
+            throw call->Stopped();
         if (ending == Ending::TimeLimit) {
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(state.settings.timeLimit).count();
             throw OfficeError(QStringLiteral("排版组件 LibreOffice 在 %1 秒内没有完成，已被结束，不能%2。请再试一次。")
                                   .arg(seconds)
                                   .arg(task));
         }
-        if (!call->connected) {
+        if (!talk->connected) {
             state.home->DiscardProfile();
             throw OfficeError(QStringLiteral("排版组件 LibreOffice 不能启动，不能%1。").arg(task));
         }
@@ -253,10 +343,10 @@ void LayoutBridge::Run(const QString& task, const Job& job)
     }
     worker.join();
     state.connection = connection;
-    if (!call->error)
+    if (!talk->error)
         return;
     try {
-        std::rethrow_exception(call->error);
+        std::rethrow_exception(talk->error);
     } catch (const OfficeError&) {
         throw;
     } catch (const css::lang::DisposedException&) {
@@ -267,21 +357,6 @@ void LayoutBridge::Run(const QString& task, const Job& job)
             EndOffice();
         throw OfficeError(QStringLiteral("排版组件 LibreOffice 不能%1：%2").arg(task, uno::MessageOf(error)));
     }
-}
-
-void LayoutBridge::RunInto(const QString& task, const QString& target,
-                           const std::function<void(const Connection&, const QString&)>& job)
-{
-    const QFileInfo info(target);
-    QTemporaryFile partial(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    if (!partial.open())
-        throw OfficeError(QStringLiteral("文件夹 %1 不能写入，不能%2。").arg(QDir::toNativeSeparators(info.absolutePath()), task));
-    partial.close();
-    const QString partialPath = partial.fileName();
-    Run(task, [&job, &partialPath](const Connection& connection) { job(connection, partialPath); });
-    if (std::rename(QFile::encodeName(partialPath).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
-        throw OfficeError(QStringLiteral("文件 %1 不能写入，不能%2。").arg(QDir::toNativeSeparators(target), task));
-    partial.setAutoRemove(false);
 }
 
 namespace {
@@ -295,26 +370,27 @@ HeadingPages Kept(uno::PageNumbers found, uno::LaidOutDocument& laidOut)
 
 }  // namespace
 
-std::optional<HeadingPages> LayoutBridge::PageNumbersByContents(const QString& docx, const std::vector<QString>& headings)
+OfficeResult<std::optional<HeadingPages>> LayoutBridge::PageNumbersByContents(const QString& docx,
+                                                                         const std::vector<QString>& headings)
 {
-    std::optional<HeadingPages> pages;
-    Run(Task(kTaskPageNumbers), [&](const Connection& connection) {
+    auto pages = std::make_shared<std::optional<HeadingPages>>();
+    OfficeCall call = Submit(Task(kTaskPageNumbers), [this, pages, docx, headings](const Connection& connection, const QString&) {
         ForgetLaidOut();
         if (std::optional<uno::PageNumbers> found = uno::PageNumbersByContents(connection.desktop, docx, headings))
-            pages = Kept(std::move(*found), state_->laidOut);
+            *pages = Kept(std::move(*found), state_->laidOut);
     });
-    return pages;
+    return {call, pages};
 }
 
-HeadingPages LayoutBridge::PageNumbersAtMarks(const QString& docx, const std::vector<QString>& marks,
-                                              const std::vector<QString>& headings)
+OfficeResult<HeadingPages> LayoutBridge::PageNumbersAtMarks(const QString& docx, const std::vector<QString>& marks,
+                                                            const std::vector<QString>& headings)
 {
-    HeadingPages pages;
-    Run(Task(kTaskPageNumbers), [&](const Connection& connection) {
+    auto pages = std::make_shared<HeadingPages>();
+    OfficeCall call = Submit(Task(kTaskPageNumbers), [this, pages, docx, marks, headings](const Connection& connection, const QString&) {
         ForgetLaidOut();
-        pages = Kept(uno::PageNumbersAtMarks(connection.desktop, docx, marks, headings), state_->laidOut);
+        *pages = Kept(uno::PageNumbersAtMarks(connection.desktop, docx, marks, headings), state_->laidOut);
     });
-    return pages;
+    return {call, pages};
 }
 
 void LayoutBridge::ForgetLaidOut()
@@ -323,11 +399,11 @@ void LayoutBridge::ForgetLaidOut()
     state_->laidOut.reset();
 }
 
-void LayoutBridge::SavePdf(const QString& docx, const QString& pdf)
+OfficeCall LayoutBridge::SavePdf(const QString& docx, const QString& pdf)
 {
-    RunInto(Task(kTaskPdf), pdf, [&docx](const Connection& connection, const QString& output) {
+    return Submit(Task(kTaskPdf), [docx](const Connection& connection, const QString& output) {
         uno::StorePdf(connection.desktop, docx, output);
-    });
+    }, pdf);
 }
 
 void LayoutBridge::KeepLaidOut(const QByteArray& key)
@@ -337,43 +413,39 @@ void LayoutBridge::KeepLaidOut(const QByteArray& key)
         state_->laidOutKey = key;
 }
 
-bool LayoutBridge::SaveLaidOutPdf(const QByteArray& key, const QString& pdf)
+OfficeResult<bool> LayoutBridge::SaveLaidOutPdf(const QByteArray& key, const QString& pdf)
 {
-    uno::LaidOutDocument document;
-    {
-        std::lock_guard guard(mutex_);
-        if (key.isEmpty() || state_->laidOutKey != key || !state_->process.Running())
-            return false;
-        document = state_->laidOut;
-    }
-    RunInto(Task(kTaskPdf), pdf, [&document](const Connection&, const QString& output) {
-        uno::StorePdf(*document, output);
-        // Should another call have let it go meanwhile, it is closed here, in the office's time.
-        document.reset();
-    });
-    return true;
+    auto saved = std::make_shared<bool>(false);
+    auto wanted = [this, key] {
+        return !key.isEmpty() && state_->laidOutKey == key && state_->process.Running();
+    };
+    OfficeCall call = Submit(Task(kTaskPdf), [this, saved](const Connection&, const QString& output) {
+        uno::StorePdf(*state_->laidOut, output);
+        *saved = true;
+    }, pdf, wanted);
+    return {call, saved};
 }
 
-void LayoutBridge::SaveWord2003Xml(const QString& docx, const QString& xml)
+OfficeCall LayoutBridge::SaveWord2003Xml(const QString& docx, const QString& xml)
 {
-    RunInto(Task(kTaskXml), xml, [&docx](const Connection& connection, const QString& output) {
+    return Submit(Task(kTaskXml), [docx](const Connection& connection, const QString& output) {
         uno::StoreWord2003Xml(connection.desktop, docx, output);
-    });
+    }, xml);
 }
 
-void LayoutBridge::ConvertToDocx(const QString& source, const QString& docx)
+OfficeCall LayoutBridge::ConvertToDocx(const QString& source, const QString& docx)
 {
-    RunInto(Task(kTaskDocx), docx, [&source](const Connection& connection, const QString& output) {
+    return Submit(Task(kTaskDocx), [source](const Connection& connection, const QString& output) {
         uno::StoreDocx(connection.desktop, source, output);
-    });
+    }, docx);
 }
 
-void LayoutBridge::Print(const QString& docx)
+OfficeCall LayoutBridge::Print(const QString& docx)
 {
-    bool printed = false;
-    Run(Task(kTaskPrint), [&](const Connection& connection) { printed = uno::Print(connection.desktop, docx); });
-    if (!printed)
-        throw OfficeError(QStringLiteral("没有设置默认打印机，不能打印。"));
+    return Submit(Task(kTaskPrint), [docx](const Connection& connection, const QString&) {
+        if (!uno::Print(connection.desktop, docx))
+            throw OfficeError(QStringLiteral("没有设置默认打印机，不能打印。"));
+    });
 }
 
 }  // namespace praxel::office

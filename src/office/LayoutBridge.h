@@ -3,17 +3,25 @@
 // writes its document to a temporary .docx and hands that over; the bridge gives back
 // page numbers or a converted file and never writes over the engine's document.
 //
-// One headless office serves the whole program: started on the first call that needs it,
-// reused, started again after it died, and ended with the program. A call that takes
-// longer than the time limit ends that office and fails; the next call starts a new one.
-// Every failure raises OfficeError with a sentence for the user.
+// One headless office serves the whole program. A thread of the bridge's own owns it and
+// does the calls one after the other: the office is started on the first call that needs
+// it, reused, started again after it died, and ended with the program; it outlives the
+// threads that call (a thread pool's included). A call that takes longer than the time
+// limit, or is stopped, ends that office and fails; the next call starts a new one.
+//
+// Each call returns at once with an OfficeCall to wait on (with a window's event loop
+// running or blocking); Get() and Wait() are the blocking forms. Every failure raises
+// OfficeError with a sentence for the user.
 
+#include "office/OfficeCall.h"
 #include "office/OfficeError.h"
 #include "office/OfficeSettings.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -43,16 +51,16 @@ public:
     // The page numbers the office's own update of the document's contents shows, one for
     // each of headings (the texts the contents list, in their order); nothing when the
     // document has other than one contents or its entries are not these.
-    std::optional<HeadingPages> PageNumbersByContents(const QString& docx, const std::vector<QString>& headings);
+    OfficeResult<std::optional<HeadingPages>> PageNumbersByContents(const QString& docx, const std::vector<QString>& headings);
     // For each mark (a bookmark holding only a page-number field), the page number its
     // page shows (with the document's restarts and number formats); empty for an empty
     // name or a mark the document lacks. headings are the texts the document's contents
     // show for the marks, in their order: the numbers are put into the office's copy of the
     // contents when they list exactly these, and the marks read again.
-    HeadingPages PageNumbersAtMarks(const QString& docx, const std::vector<QString>& marks,
-                                    const std::vector<QString>& headings);
+    OfficeResult<HeadingPages> PageNumbersAtMarks(const QString& docx, const std::vector<QString>& marks,
+                                                  const std::vector<QString>& headings);
     // Writes the document as a PDF (Chinese text searchable, fonts embedded) to pdf.
-    void SavePdf(const QString& docx, const QString& pdf);
+    OfficeCall SavePdf(const QString& docx, const QString& pdf);
 
     // The office keeps the document the last PageNumbers laid out, until the next one. The
     // caller tells when that document shows exactly what its own document holds, under a
@@ -60,15 +68,18 @@ public:
     void KeepLaidOut(const QByteArray& key);
     // Writes the kept document as a PDF when it was kept under key; false, with nothing
     // written, when it was not (the caller then hands the document over).
-    bool SaveLaidOutPdf(const QByteArray& key, const QString& pdf);
+    OfficeResult<bool> SaveLaidOutPdf(const QByteArray& key, const QString& pdf);
     // Writes the document in the 2003 word processor's XML format to xml.
-    void SaveWord2003Xml(const QString& docx, const QString& xml);
+    OfficeCall SaveWord2003Xml(const QString& docx, const QString& xml);
     // Prints the document on the default printer, without a dialog.
-    void Print(const QString& docx);
+    OfficeCall Print(const QString& docx);
     // Writes a document of an older format (.doc) as .docx to docx.
-    void ConvertToDocx(const QString& source, const QString& docx);
+    OfficeCall ConvertToDocx(const QString& source, const QString& docx);
 
-    // Ends the office; the next call starts a new one.
+    // Stops the call the office works on and every call waiting (OfficeCall::Stop of each),
+    // from any thread: for a caller that waits on engine work doing several calls.
+    void Stop();
+    // Stops every call and ends the office; the next call starts a new one.
     void Shutdown();
     // Replaces the settings read from Praxelini.ini (they are read on the first call).
     void SetSettings(const OfficeSettings& settings);
@@ -78,22 +89,44 @@ public:
 private:
     struct State;
     struct Connection;  // the office's desktop, reached over UNO
-    using Job = std::function<void(const Connection&)>;
+    // What the office does for a call: output is where it writes the call's file (empty
+    // when it writes none).
+    using Job = std::function<void(const Connection&, const QString& output)>;
+    struct Request {
+        std::shared_ptr<CallState> call;
+        Job job;
+        // The file the call writes, through a file beside it renamed over it once complete,
+        // so that a failure leaves an existing file as it was; empty when it writes none.
+        QString target;
+        // Asked on the office's thread before anything is done: false leaves the call
+        // done with nothing done.
+        std::function<bool()> wanted;
+    };
 
     LayoutBridge();
     ~LayoutBridge();
-    void Run(const QString& task, const Job& job);
-    // Runs job with a file beside target as its output, renamed over target once complete,
-    // so a failure leaves an existing target as it was.
-    void RunInto(const QString& task, const QString& target, const std::function<void(const Connection&, const QString&)>& job);
+    OfficeCall Submit(const QString& task, Job job, const QString& target = {}, std::function<bool()> wanted = {});
+    // The office's thread: takes the calls one after the other, for ever.
+    void Serve();
+    Request NextRequest();
+    void Execute(const Request& request);
+    void ExecuteInto(const Request& request);
+    void Run(const std::shared_ptr<CallState>& call, const Job& job, const QString& output);
     // Lets the document kept for an export go.
     void ForgetLaidOut();
     void StartOffice(const QString& task);
     void EndOffice();
     void EndOfficeAtExit();
 
+    // Held by the office's thread through each call, and by whoever reads or changes the
+    // state between calls.
     std::mutex mutex_;
     std::unique_ptr<State> state_;
+
+    std::mutex queueMutex_;
+    std::condition_variable queueChanged_;
+    std::deque<Request> queue_;
+    std::shared_ptr<CallState> current_;
 };
 
 }  // namespace praxel::office

@@ -1,8 +1,10 @@
 #include "office/UnoOffice.h"
 
+#include <QFileInfo>
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -29,7 +31,9 @@
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XRefreshable.hpp>
 #include <com/sun/star/view/XPrintable.hpp>
+#include <com/sun/star/task/XStatusIndicator.hpp>
 #include <cppuhelper/bootstrap.hxx>
+#include <cppuhelper/implbase1.hxx>
 #include <rtl/bootstrap.hxx>
 
 namespace praxel::office::uno {
@@ -53,9 +57,11 @@ QString ToQString(const OUString& text)
     return QString(reinterpret_cast<const QChar*>(text.getStr()), text.getLength());
 }
 
+// The office runs in a folder of its own: a path relative to this program's means nothing
+// to it.
 OUString FileUrl(const QString& path)
 {
-    return ToOUString(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+    return ToOUString(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded));
 }
 
 css::beans::PropertyValue Property(const char* name, const Any& value)
@@ -84,7 +90,50 @@ Reference<css::uno::XComponentContext> LocalContext()
     return context;
 }
 
+// What the office reports of its progress, as a share of the range it gives on start.
+class StatusIndicator : public cppu::WeakImplHelper1<css::task::XStatusIndicator> {
+public:
+    explicit StatusIndicator(std::function<void(int)> report) : report_(std::move(report)) {}
+
+    void SAL_CALL start(const OUString&, sal_Int32 range) override { range_ = range > 0 ? range : 100; }
+    void SAL_CALL end() override { report_(100); }
+    void SAL_CALL setText(const OUString&) override {}
+    void SAL_CALL setValue(sal_Int32 value) override
+    {
+        report_(static_cast<int>(std::clamp<sal_Int64>(sal_Int64(value) * 100 / range_, 0, 100)));
+    }
+    void SAL_CALL reset() override {}
+
+private:
+    std::function<void(int)> report_;
+    std::atomic<sal_Int32> range_{100};
+};
+
+thread_local std::function<void(int)> progressReport;
+
+// The arguments with the progress report of this thread's job, when it has one.
+Properties WithProgress(Properties arguments)
+{
+    if (!progressReport)
+        return arguments;
+    const sal_Int32 size = arguments.getLength();
+    arguments.realloc(size + 1);
+    arguments.getArray()[size] =
+        Property("StatusIndicator", Any(Reference<css::task::XStatusIndicator>(new StatusIndicator(progressReport))));
+    return arguments;
+}
+
 }  // namespace
+
+ProgressReport::ProgressReport(std::function<void(int)> report)
+{
+    progressReport = std::move(report);
+}
+
+ProgressReport::~ProgressReport()
+{
+    progressReport = nullptr;
+}
 
 // A document loaded without a window, closed when this goes. Macros never run and links
 // are never refreshed: the files come from anywhere.
@@ -97,7 +146,7 @@ public:
             Property("MacroExecutionMode", Any(sal_Int16(0))),  // NEVER_EXECUTE
             Property("UpdateDocMode", Any(sal_Int16(0))),       // NO_UPDATE
         });
-        component_ = desktop->loadComponentFromURL(FileUrl(path), "_blank", 0, arguments);
+        component_ = desktop->loadComponentFromURL(FileUrl(path), "_blank", 0, WithProgress(arguments));
         if (!component_.is())
             throw css::uno::RuntimeException("The office could not read " + ToOUString(path));
     }
@@ -122,7 +171,7 @@ public:
 
     void Store(const QString& path, const Properties& arguments) const
     {
-        As<css::frame::XStorable>()->storeToURL(FileUrl(path), arguments);
+        As<css::frame::XStorable>()->storeToURL(FileUrl(path), WithProgress(arguments));
     }
 
 private:

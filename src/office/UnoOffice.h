@@ -7,6 +7,7 @@
 
 #include <com/sun/star/frame/XDesktop2.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,6 +15,16 @@
 namespace praxel::office::uno {
 
 using Desktop = css::uno::Reference<css::frame::XDesktop2>;
+
+// Where the office's progress in reading and writing documents (0 to 100) goes, for the
+// jobs this thread runs while it lives. The office reports from threads of its own.
+class ProgressReport {
+public:
+    explicit ProgressReport(std::function<void(int percent)> report);
+    ProgressReport(const ProgressReport&) = delete;
+    ProgressReport& operator=(const ProgressReport&) = delete;
+    ~ProgressReport();
+};
 
 // The desktop of the office listening on pipeName. Raises css::uno::Exception (a
 // NoConnectException while nothing listens there yet).

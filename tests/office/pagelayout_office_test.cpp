@@ -4,6 +4,7 @@
 
 #include "support/ContentsDocx.h"
 #include "support/OfficeTestSupport.h"
+#include "wordproc/automation/Constants.h"
 #include "wordproc/automation/Objects.h"
 #include "wordproc/layout/PageLayout.h"
 #include "wordproc/model/Inline.h"
@@ -202,6 +203,55 @@ TEST_P(SeveralContents, ShowEachPageInItsOwnNumberFormat)
 
 INSTANTIATE_TEST_SUITE_P(ChangesRecordedOrNot, SeveralContents, ::testing::Bool());
 
+// Chapters that begin with a page break before their bookmark, as tenders write them, in
+// contents edited by hand (numbered from marks at the headings): the saved file, laid out
+// again by the office alone, shows each heading on the page its entry names.
+TEST_F(PageLayoutOffice, HeadingsAfterAPageBreakKeepTheirPagesInTheSavedFile)
+{
+    ContentsDocx fixture = MakeContentsDocx(8, true);
+    const std::string chapterStart = "<w:pPr><w:pStyle w:val=\"1\"/></w:pPr>";
+    std::string& body = fixture.docx.body;
+    for (size_t at = body.find(chapterStart); at != std::string::npos; at = body.find(chapterStart, at + 1))
+        body.insert(at + chapterStart.size(), "<w:r><w:br w:type=\"page\"/></w:r>");
+    const AutomationValue document = automation::OpenDocument(fixture.docx.Write(folder_.path(), "breaks.docx"));
+    document.Get("TablesOfContents").CallWith("Item", 1).Call("UpdatePageNumbers");
+    SaveAs(document, Path("saved.docx"), automation::constants::kFormatDocumentDefault);
+
+    const QStringList pages = PdfPages(ConvertWithOffice(Path("saved.docx"), folder_.path(), QStringLiteral("pdf")));
+    const std::vector<int> headingPages = HeadingPages(pages, fixture.entries);
+    for (size_t i = 0; i < fixture.entries.size(); ++i) {
+        SCOPED_TRACE(fixture.entries[i].text);
+        ASSERT_GT(headingPages[i], 0) << "heading not found in the PDF's text";
+        EXPECT_EQ(ContentsNumber(pages, fixture.entries[i]), FooterNumber(pages[headingPages[i] - 1]));
+    }
+}
+
+// Sections numbered the legal way under chapters numbered 壹, 贰: the PDF shows 1.1 as the
+// document does, where the office alone shows 壹.1.
+TEST_F(PageLayoutOffice, LegalNumberingShowsInThePdfAsInTheDocument)
+{
+    RichDocx docx;
+    docx.numbering =
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"chineseLegalSimplified\"/>"
+        "<w:lvlText w:val=\"第%1篇\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:isLgl/><w:numFmt w:val=\"decimal\"/>"
+        "<w:lvlText w:val=\"%1.%2\"/><w:pPr><w:ind w:left=\"567\" w:hanging=\"567\"/></w:pPr></w:lvl></w:abstractNum>"
+        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
+    const auto item = [](int level, const std::string& text) {
+        return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(level) +
+               "\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+    };
+    docx.body = item(0, "总则") + item(1, "范围") + item(1, "依据") + item(0, "技术") + item(1, "方案");
+    const AutomationValue document = automation::OpenDocument(docx.Write(folder_.path(), "legal.docx"));
+    SaveAs(document, Path("legal.pdf"), automation::constants::kFormatPdf);
+
+    const QString text = Squeezed(PdfPages(Path("legal.pdf")).join(QString()));
+    for (const char* label : {"第壹篇总则", "1.1范围", "1.2依据", "第贰篇技术", "2.1方案"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(label))) << label << " in " << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("壹.1"))) << text.toStdString();
+    EXPECT_NE(automation::ModelOf(document)->GetPackage().Bytes("word/numbering.xml").find("%1.%2"), std::string::npos)
+        << "the engine's document changed";
+}
+
 // The office here ends abruptly on a document with comments; comments show on no page, so
 // it lays out the document without them, and the document keeps them.
 TEST_F(PageLayoutOffice, DocumentWithACommentGetsItsPageNumbersAndPdf)
@@ -264,7 +314,7 @@ TEST_F(PageLayoutOffice, Word2003XmlIsReadBackByTheOfficeWithTheSameText)
     QFile xml(Path("out.xml"));
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
     EXPECT_TRUE(xml.readAll().contains("w:wordDocument"));
-    office::LayoutBridge::Instance().ConvertToDocx(Path("out.xml"), Path("back.docx"));
+    office::LayoutBridge::Instance().ConvertToDocx(Path("out.xml"), Path("back.docx")).Wait();
     const auto back = model::Document::Open(Path("back.docx"));
     model::Story& original = automation::ModelOf(document)->Main();
     for (const ContentsHeading& heading : fixture.entries)

@@ -1,6 +1,7 @@
 #include "wordproc/layout/PageLayout.h"
 
 #include "office/LayoutBridge.h"
+#include "wordproc/layout/LegalLabels.h"
 #include "wordproc/model/Bookmarks.h"
 #include "wordproc/model/Inline.h"
 #include "wordproc/model/TableOfContents.h"
@@ -77,6 +78,56 @@ std::optional<MarkPlace> ParagraphAfter(const xml::WordXml& names, pugi::xml_nod
     return std::nullopt;
 }
 
+// Whether a paragraph's child starts with a page or column break (after nothing shown).
+bool StartsWithBreak(const xml::WordXml& names, pugi::xml_node child)
+{
+    if (!names.Is(child, "r"))
+        return false;
+    for (pugi::xml_node part : child.children()) {
+        if (names.Is(part, "rPr") || names.Is(part, "lastRenderedPageBreak"))
+            continue;
+        const std::string type = names.Value(part, "type").value_or("");
+        return names.Is(part, "br") && (type == "page" || type == "column");
+    }
+    return false;
+}
+
+// Whether a paragraph's child shows nothing on the page.
+bool ShowsNothing(const xml::WordXml& names, pugi::xml_node child)
+{
+    if (!xml::IsElement(child))
+        return true;
+    for (const char* local : {"pPr", "bookmarkStart", "bookmarkEnd", "proofErr", "permStart", "permEnd"})
+        if (names.Is(child, local))
+            return true;
+    return names.Is(child, "r") && !child.find_child([&names](pugi::xml_node part) {
+        return xml::IsElement(part) && !names.Is(part, "rPr") && !names.Is(part, "lastRenderedPageBreak");
+    });
+}
+
+// Whether a paragraph begins with a page or column break, before anything it shows.
+bool BeginsWithBreak(const xml::WordXml& names, pugi::xml_node paragraph)
+{
+    for (pugi::xml_node child : paragraph.children()) {
+        if (StartsWithBreak(names, child))
+            return true;
+        if (!ShowsNothing(names, child))
+            return false;
+    }
+    return false;
+}
+
+// The office takes a break that begins a paragraph for a break before the paragraph; a
+// mark anywhere before the paragraph's text (before the break or after it) makes it lay
+// the pages out otherwise. In such a heading the mark goes at the paragraph's end, on the
+// heading's page all the same.
+MarkPlace AwayFromLeadingBreak(const xml::WordXml& names, const MarkPlace& place)
+{
+    if (!names.Is(place.parent, "p") || !BeginsWithBreak(names, place.parent))
+        return place;
+    return {place.parent, place.parent.last_child()};
+}
+
 // Right after the bookmark's start where a field may stand (in a paragraph or a hyperlink);
 // inside anything else a paragraph holds (a tracked change, a field, a content control),
 // just before that; at the start of the next paragraph for a bookmark between paragraphs.
@@ -131,7 +182,7 @@ private:
                 const std::optional<model::BookmarkSpan> span = main.FindBookmark(bookmark);
                 if (const std::optional<MarkPlace> place = span ? PlaceOfMark(names_, span->startNode) : std::nullopt) {
                     name = FreeName(document, marked.size());
-                    Mark(*place, name, document.Ids().NewMarkerId(highestId));
+                    Mark(AwayFromLeadingBreak(names_, *place), name, document.Ids().NewMarkerId(highestId));
                 }
                 known = marked.emplace(bookmark.toLower(), name).first;
             }
@@ -258,11 +309,11 @@ office::HeadingPages PagesOf(model::Document& document, const std::vector<QStrin
     office::LayoutBridge& bridge = office::LayoutBridge::Instance();
     if (model::TablesOfContents(document).size() == 1) {
         const LayoutCopy copy(document);
-        if (std::optional<office::HeadingPages> pages = bridge.PageNumbersByContents(copy.Path(), headings))
+        if (std::optional<office::HeadingPages> pages = bridge.PageNumbersByContents(copy.Path(), headings).Get())
             return std::move(*pages);
     }
     const LayoutCopy copy(document, bookmarks);
-    return bridge.PageNumbersAtMarks(copy.Path(), copy.Marks(), headings);
+    return bridge.PageNumbersAtMarks(copy.Path(), copy.Marks(), headings).Get();
 }
 
 }  // namespace
@@ -294,34 +345,40 @@ void UpdatePageNumbers(model::Document& document, ContentsPageNumbers& entries)
 void SaveCopyForLayout(model::Document& document, const QString& path)
 {
     Package& package = document.GetPackage();
-    if (!Relationships(package, document.MainPartName()).FindByType(reltype::kComments)) {
+    const std::string& mainPart = document.MainPartName();
+    const bool comments = Relationships(package, mainPart).FindByType(reltype::kComments).has_value();
+    const bool legalLabels = HasLegalLabelsTheOfficeLoses(package, mainPart);
+    if (!comments && !legalLabels) {
         package.Save(path);
         return;
     }
     Package copy = Package::FromBytes(package.ToBytes());
-    LeaveOutComments(copy, document.MainPartName());
+    if (comments)
+        LeaveOutComments(copy, mainPart);
+    if (legalLabels)
+        WriteLegalLabelsAsText(copy, mainPart);
     copy.Save(path);
 }
 
 void SavePdf(model::Document& document, const QString& path)
 {
     office::LayoutBridge& bridge = office::LayoutBridge::Instance();
-    if (bridge.SaveLaidOutPdf(ContentKey(document), path))
+    if (bridge.SaveLaidOutPdf(ContentKey(document), path).Get())
         return;
     const LayoutCopy copy(document);
-    bridge.SavePdf(copy.Path(), path);
+    bridge.SavePdf(copy.Path(), path).Wait();
 }
 
 void SaveWord2003Xml(model::Document& document, const QString& path)
 {
     const LayoutCopy copy(document);
-    office::LayoutBridge::Instance().SaveWord2003Xml(copy.Path(), path);
+    office::LayoutBridge::Instance().SaveWord2003Xml(copy.Path(), path).Wait();
 }
 
 void PrintOut(model::Document& document)
 {
     const LayoutCopy copy(document);
-    office::LayoutBridge::Instance().Print(copy.Path());
+    office::LayoutBridge::Instance().Print(copy.Path()).Wait();
 }
 
 bool IsBinaryWordFile(const QString& path)
@@ -337,7 +394,7 @@ std::shared_ptr<model::Document> OpenBinaryWordFile(const QString& path)
     if (!folder.isValid())
         throw model::DocumentError("No temporary folder can be made to read " + path.toStdString() + ".");
     const QString converted = folder.filePath(QStringLiteral("converted.docx"));
-    office::LayoutBridge::Instance().ConvertToDocx(path, converted);
+    office::LayoutBridge::Instance().ConvertToDocx(path, converted).Wait();
     try {
         return model::Document::FromPackage(Package::Load(converted));
     } catch (const PackageError& error) {

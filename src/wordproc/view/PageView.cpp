@@ -51,7 +51,7 @@ QObject* LayoutThread()
 
 PdfMaker OfficePdfMaker()
 {
-    return [](const QString& docx, const QString& pdf) { office::LayoutBridge::Instance().SavePdf(docx, pdf); };
+    return [](const QString& docx, const QString& pdf) { office::LayoutBridge::Instance().SavePdf(docx, pdf).Wait(); };
 }
 
 PageView::PageView(QWidget* parent) : QWidget(parent)
