@@ -22,6 +22,9 @@ inline constexpr int kBreakCaptionProperty = QTextFormat::UserProperty + 1;
 inline constexpr int kBreakWidthProperty = QTextFormat::UserProperty + 2;
 // Set on the formats of hidden text (w:vanish), which the view leaves out.
 inline constexpr int kHiddenTextProperty = QTextFormat::UserProperty + 3;
+// Set on block formats with tab stops that have leaders: one character per tab stop of the
+// block (LeaderCharacter; a space for none), which the view draws across the tab's gap.
+inline constexpr int kTabLeadersProperty = QTextFormat::UserProperty + 12;
 // Image names the view's text document loads from the engine's package.
 inline constexpr const char* kImageScheme = "praxel-image:";
 
@@ -70,6 +73,10 @@ private:
     void InsertPicture(QTextCursor& cursor, pugi::xml_node element, const QTextCharFormat& format);
 
     QTextBlockFormat BlockFormat(const model::ParagraphLook& look) const;
+    // Tab stops with their alignment; lineStart and lineEnd: where the layout's lines start
+    // and end, in pixels from the text's left edge.
+    void SetTabStops(QTextBlockFormat& format, const std::vector<model::TabStop>& stops, double lineStart,
+                     double lineEnd) const;
     const QTextCharFormat& RunFormat(const xml::WordXml& names, pugi::xml_node run, const model::ParagraphLook& look);
     QTextCharFormat CharFormat(const model::RunLook& look) const;
     QTextCharFormat BreakFormat(const QString& caption) const;
@@ -89,8 +96,11 @@ private:
     std::string currentPart_;  // the part whose story is being built (pictures are its relationships)
 };
 
-// The installed font family that shows a document's font name (Chinese names map to the
-// Noto CJK families; others are left to the system's font matching).
+// The character a tab leader (w:leader) is drawn with; a space for none.
+QChar LeaderCharacter(const QString& leader);
+
+// The installed font family that shows a document's font name (the office's font table;
+// Chinese text without a font name shows in the Song face).
 QString DisplayFamily(const QString& documentFont, bool eastAsian);
 
 }  // namespace praxel::wordproc::view

@@ -1,5 +1,6 @@
 #include "wordproc/view/DocumentEditor.h"
 #include "wordproc/view/Metafile.h"
+#include "wordproc/view/TabLeaders.h"
 
 #include "wordproc/model/ControlCharacters.h"
 #include "wordproc/model/Editing.h"
@@ -19,6 +20,7 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -761,23 +763,42 @@ std::vector<DocumentEditor::RunFormat> DocumentEditor::TakeHeldFormats(int start
 
 bool DocumentEditor::SetBold(bool on)
 {
-    return FormatSelection([this, on](model::Story& story, int start, int end) {
+    return FormatToggle("b", on, [this, on](model::Story& story, int start, int end) {
         model::SetRunToggle(*document_, story, start, end, "b", on);
     });
 }
 
 bool DocumentEditor::SetItalic(bool on)
 {
-    return FormatSelection([this, on](model::Story& story, int start, int end) {
+    return FormatToggle("i", on, [this, on](model::Story& story, int start, int end) {
         model::SetRunToggle(*document_, story, start, end, "i", on);
     });
 }
 
 bool DocumentEditor::SetUnderline(bool on)
 {
-    return FormatSelection([this, on](model::Story& story, int start, int end) {
+    return FormatToggle("u", on, [this, on](model::Story& story, int start, int end) {
         model::SetRunUnderline(*document_, story, start, end, on ? "single" : "none");
     });
+}
+
+bool DocumentEditor::FormatToggle(const std::string& name, bool on, const RunFormat& apply)
+{
+    if (!FormatSelection(apply))
+        return false;
+    if (held_.position == Caret() && Selection().first == Selection().second)
+        held_.toggles[name] = on;
+    return true;
+}
+
+bool DocumentEditor::ToggleRunProperty(const std::string& name)
+{
+    const model::RunLook look = LookAtCaret();
+    if (name == "b")
+        return SetBold(!look.bold);
+    if (name == "i")
+        return SetItalic(!look.italic);
+    return SetUnderline(look.underline.isEmpty());
 }
 
 bool DocumentEditor::SetFontFamily(const QString& family)
@@ -848,6 +869,16 @@ model::RunLook DocumentEditor::LookAtCaret()
         offset += item.length;
         return offset < location.offset;
     });
+    if (held_.position == Caret()) {
+        for (const auto& [name, on] : held_.toggles) {
+            if (name == "b")
+                run.bold = on;
+            else if (name == "i")
+                run.italic = on;
+            else if (name == "u")
+                run.underline = on ? QStringLiteral("single") : QString();
+        }
+    }
     return run;
 }
 
@@ -876,6 +907,15 @@ void DocumentEditor::resizeEvent(QResizeEvent* event)
         if (std::abs(wanted - scale_.zoom) > 0.02)
             Rebuild();
     }
+}
+
+void DocumentEditor::paintEvent(QPaintEvent* event)
+{
+    QTextEdit::paintEvent(event);
+    QPainter painter(viewport());
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    painter.translate(-scroll);
+    DrawTabLeaders(painter, *document(), QRectF(event->rect()).translated(scroll));
 }
 
 int DocumentEditor::PageOfCaret() const
@@ -939,6 +979,8 @@ void DocumentEditor::keyPressEvent(QKeyEvent* event)
         RedoStep();
         return;
     }
+    if (CommandKey(*event))
+        return;
     if (event == QKeySequence::DeleteStartOfWord || event == QKeySequence::DeleteEndOfWord) {
         QTextCursor cursor = textCursor();
         if (!cursor.hasSelection())
@@ -981,6 +1023,20 @@ void DocumentEditor::keyPressEvent(QKeyEvent* event)
     QTextEdit::keyPressEvent(event);
     if (strayChange_)
         Rebuild();
+}
+
+bool DocumentEditor::CommandKey(const QKeyEvent& event)
+{
+    if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return false;
+    switch (event.key()) {
+    case Qt::Key_B: ToggleRunProperty("b"); return true;
+    case Qt::Key_I: ToggleRunProperty("i"); return true;
+    case Qt::Key_U: ToggleRunProperty("u"); return true;
+    case Qt::Key_Y: RedoStep(); return true;  // redo as the word processors on Windows have it
+    case Qt::Key_S: emit SaveRequested(); return true;
+    default: return false;
+    }
 }
 
 void DocumentEditor::inputMethodEvent(QInputMethodEvent* event)

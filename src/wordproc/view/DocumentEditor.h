@@ -16,6 +16,7 @@
 #include <QTextEdit>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace praxel::wordproc::view {
@@ -74,6 +75,9 @@ public:
     // Formatting of the selection (runs) or of its paragraphs. Run formatting with nothing
     // selected is held for the text typed next at the caret, as long as the caret stays.
     bool SetBold(bool on);
+    // Turns bold ("b"), italic ("i") or underline ("u") on where the text at the caret lacks
+    // it, else off (Ctrl+B, Ctrl+I, Ctrl+U).
+    bool ToggleRunProperty(const std::string& name);
     bool SetItalic(bool on);
     bool SetUnderline(bool on);
     bool SetFontFamily(const QString& family);
@@ -111,6 +115,8 @@ signals:
     void StatusMessage(const QString& text);
     void CaretMoved();
     void Edited();
+    // Ctrl+S: the host saves the document where it allows saving.
+    void SaveRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -121,6 +127,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Runs an engine edit of start..end that answers the caret after it; refreshes the view.
@@ -131,6 +138,9 @@ private:
     using RunFormat = std::function<void(model::Story&, int, int)>;
     bool FormatSelection(const RunFormat& apply);
     bool HoldForTyping(int position, const RunFormat& apply);
+    bool FormatToggle(const std::string& name, bool on, const RunFormat& apply);
+    // The word-processor keys with Ctrl (formatting, redo, save); false for other keys.
+    bool CommandKey(const QKeyEvent& event);
     // The formatting held for text typed at start..end (none unless that is its place);
     // nothing is held after.
     std::vector<RunFormat> TakeHeldFormats(int start, int end);
@@ -168,6 +178,7 @@ private:
     struct HeldFormats {
         int position = -1;
         std::vector<RunFormat> formats;
+        std::map<std::string, bool> toggles;  // "b", "i", "u" as held, for the look at the caret
     };
     HeldFormats held_;
     QObject* breakLines_ = nullptr;
