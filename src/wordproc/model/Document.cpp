@@ -3,6 +3,7 @@
 #include "office/OfficeError.h"
 #include "wordproc/layout/PageLayout.h"
 
+#include "wordproc/model/RunJoining.h"
 #include "wordproc/model/Styles.h"
 #include "wordproc/model/UniqueIds.h"
 #include "wordproc/package/Relationships.h"
@@ -117,6 +118,10 @@ UniqueIds& Document::Ids()
 
 void Document::SaveAs(const QString& path)
 {
+    // The stories' text stays where it is: only how it is split into runs changes.
+    JoinAlikeRuns(main_->Names(), main_->Root());
+    for (const auto& [name, story] : partStories_)
+        JoinAlikeRuns(story->Names(), story->Root());
     package_.Save(path);
     saved_ = true;
 }
