@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextObjectInterface>
 #include <QTextTable>
 
@@ -159,6 +160,10 @@ DocumentEditor::DocumentEditor(std::shared_ptr<model::Document> document, QWidge
         const auto [start, end] = Selection();
         document_->SetSelection(start, end);
         emit CaretMoved();
+        if (caretAtLineEnd_ >= 0 && textCursor().position() != caretAtLineEnd_) {
+            caretAtLineEnd_ = -1;
+            setCursorWidth(1);
+        }
         // Formatting held for typing goes once the caret leaves its place.
         if (!syncing_ && (start != held_.position || end != held_.position))
             held_ = {};
@@ -916,6 +921,33 @@ void DocumentEditor::paintEvent(QPaintEvent* event)
     const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     painter.translate(-scroll);
     DrawTabLeaders(painter, *document(), QRectF(event->rect()).translated(scroll));
+    DrawCaretAtLineEnd(painter);
+}
+
+void DocumentEditor::KeepCaretAtLineEnd()
+{
+    const QTextCursor cursor = textCursor();
+    const QTextLayout* layout = cursor.block().layout();
+    const int offset = cursor.position() - cursor.block().position();
+    const QTextLine line = layout ? layout->lineForTextPosition(offset) : QTextLine();
+    if (!line.isValid() || line.lineNumber() == 0 || line.textStart() != offset)
+        return;
+    caretAtLineEnd_ = cursor.position();
+    setCursorWidth(0);  // drawn by paintEvent instead
+    viewport()->update();
+}
+
+void DocumentEditor::DrawCaretAtLineEnd(QPainter& painter)
+{
+    if (caretAtLineEnd_ < 0 || !hasFocus())
+        return;
+    const QTextCursor cursor = textCursor();
+    const QTextLayout* layout = cursor.block().layout();
+    const int offset = cursor.position() - cursor.block().position();
+    const QTextLine line = layout->lineAt(layout->lineForTextPosition(offset).lineNumber() - 1);
+    const QPointF origin = document()->documentLayout()->blockBoundingRect(cursor.block()).topLeft();
+    const double x = origin.x() + line.cursorToX(offset);
+    painter.fillRect(QRectF(x, origin.y() + line.y(), 1, line.height()), palette().text());
 }
 
 int DocumentEditor::PageOfCaret() const
@@ -1023,6 +1055,8 @@ void DocumentEditor::keyPressEvent(QKeyEvent* event)
     QTextEdit::keyPressEvent(event);
     if (strayChange_)
         Rebuild();
+    if (event == QKeySequence::MoveToEndOfLine)
+        KeepCaretAtLineEnd();
 }
 
 bool DocumentEditor::CommandKey(const QKeyEvent& event)

@@ -181,6 +181,11 @@ private:
         std::map<std::string, bool> toggles;  // "b", "i", "u" as held, for the look at the caret
     };
     HeldFormats held_;
+    // After End on a line the text wraps from, the caret's position is also the next line's
+    // start; the caret is drawn at the end of the line it was on (view position, or -1).
+    int caretAtLineEnd_ = -1;
+    void KeepCaretAtLineEnd();
+    void DrawCaretAtLineEnd(QPainter& painter);
     QObject* breakLines_ = nullptr;
 };
 
