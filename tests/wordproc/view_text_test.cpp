@@ -6,6 +6,7 @@
 #include "office/OfficeHome.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/view/DocumentEditor.h"
+#include "wordproc/view/DocumentView.h"
 #include "wordproc/view/TabLeaders.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -301,6 +302,16 @@ TEST_F(ViewTextTest, TypingExtendsTheRunAndSavingJoinsAlikeRuns)
     EXPECT_NE(runs[1].find(">甲乙</w:t>"), std::string::npos) << runs[1];
     EXPECT_NE(runs[2].find(">丙</w:t>"), std::string::npos) << runs[2];
     EXPECT_EQ(saved_->Main().Text(0, saved_->Main().Length()), document_->Main().Text(0, document_->Main().Length()));
+}
+
+TEST_F(ViewTextTest, KeysGoToTheTextFromTheStart)
+{
+    Open(Paragraph({}, TextRun("正文")));
+    DocumentView view(document_);
+    view.show();
+    view.activateWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), &view.Editor());
 }
 
 }  // namespace
