@@ -118,10 +118,13 @@ UniqueIds& Document::Ids()
 
 void Document::SaveAs(const QString& path)
 {
-    // The stories' text stays where it is: only how it is split into runs changes.
-    JoinAlikeRuns(main_->Names(), main_->Root());
-    for (const auto& [name, story] : partStories_)
-        JoinAlikeRuns(story->Names(), story->Root());
+    // After edits, runs that typing and pasting left side by side are joined; the text stays
+    // where it is. A document saved without change keeps its parts as they were read.
+    if (!saved_) {
+        JoinAlikeRuns(main_->Names(), main_->Root());
+        for (const auto& [name, story] : partStories_)
+            JoinAlikeRuns(story->Names(), story->Root());
+    }
     package_.Save(path);
     saved_ = true;
 }

@@ -750,7 +750,7 @@ bool DocumentEditor::HoldForTyping(int position, const RunFormat& apply)
     if (!Allowed(position, position))
         return false;
     if (held_.position != position)
-        held_ = {position, {}};
+        held_ = {position, {}, {}};
     held_.formats.push_back(apply);
     lastRefusal_.clear();
     emit StatusMessage(QString());
