@@ -7,11 +7,13 @@
 #include "wordproc/model/Document.h"
 #include "wordproc/view/DocumentEditor.h"
 #include "wordproc/view/DocumentView.h"
+#include "wordproc/view/EmbeddedFonts.h"
 #include "wordproc/view/TabLeaders.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QSignalSpy>
@@ -302,6 +304,48 @@ TEST_F(ViewTextTest, TypingExtendsTheRunAndSavingJoinsAlikeRuns)
     EXPECT_NE(runs[1].find(">甲乙</w:t>"), std::string::npos) << runs[1];
     EXPECT_NE(runs[2].find(">丙</w:t>"), std::string::npos) << runs[2];
     EXPECT_EQ(saved_->Main().Text(0, saved_->Main().Length()), document_->Main().Text(0, document_->Main().Length()));
+}
+
+TEST(EmbeddedFontTest, ObfuscationIsUndoneWithTheFontKey)
+{
+    const std::string key = "{01234567-89AB-CDEF-0123-456789ABCDEF}";
+    std::string font(100, 'x');
+    const std::string hidden = DeobfuscatedFont(font, key);  // the same XOR hides and shows
+    EXPECT_NE(hidden, font);
+    EXPECT_EQ(hidden.substr(32), font.substr(32));  // only the first 32 bytes are hidden
+    EXPECT_EQ(hidden[0], static_cast<char>('x' ^ 0xEF));  // the key's last byte comes first
+    EXPECT_EQ(DeobfuscatedFont(hidden, key), font);
+    EXPECT_TRUE(DeobfuscatedFont(font, "{not-a-guid}").empty());
+    EXPECT_TRUE(DeobfuscatedFont(std::string(31, 'x'), key).empty());
+}
+
+TEST_F(ViewTextTest, FontsTheDocumentEmbedsDrawItsText)
+{
+    QFile source(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+    if (!source.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no font file to embed";
+    const std::string key = "{6C3C0F53-6A34-4B1E-9A4D-1F1B2C3D4E5F}";
+    test::ZipEntries entries = test::DocxEntries(
+        Paragraph({}, TextRun("嵌入", "<w:rFonts w:ascii=\"某嵌入体\" w:eastAsia=\"某嵌入体\"/>")), kStyles);
+    for (auto& [name, bytes] : entries)
+        if (name == "word/_rels/document.xml.rels")
+            bytes.insert(bytes.rfind("</Relationships>"),
+                         "<Relationship Id=\"rIdFonts\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                         "relationships/fontTable\" Target=\"fontTable.xml\"/>");
+    entries.emplace_back("word/fontTable.xml",
+                         "<w:fonts xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                         "<w:font w:name=\"某嵌入体\"><w:embedRegular r:id=\"rId1\" w:fontKey=\"" + key +
+                             "\"/></w:font></w:fonts>");
+    entries.emplace_back("word/_rels/fontTable.xml.rels",
+                         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                         "relationships/font\" Target=\"fonts/font1.odttf\"/></Relationships>");
+    entries.emplace_back("word/fonts/font1.odttf", DeobfuscatedFont(source.readAll().toStdString(), key));
+    document_ = model::Document::Open(test::WriteDocx(folder_.path(), "fonts.docx", entries));
+    editor_ = std::make_unique<DocumentEditor>(document_);
+    const QTextCharFormat format = Block(QStringLiteral("嵌入")).begin().fragment().charFormat();
+    EXPECT_EQ(format.fontFamilies().toStringList().value(0), QStringLiteral("DejaVu Sans Mono"));
 }
 
 TEST_F(ViewTextTest, KeysGoToTheTextFromTheStart)

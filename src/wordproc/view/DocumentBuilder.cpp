@@ -366,7 +366,7 @@ QTextCharFormat DocumentBuilder::CharFormat(const model::RunLook& look) const
 {
     QTextCharFormat format;
     QStringList families;
-    for (const QString& family : {DisplayFamily(look.asciiFont, false), DisplayFamily(look.eastAsiaFont, true)})
+    for (const QString& family : {Family(look.asciiFont, false), Family(look.eastAsiaFont, true)})
         if (!family.isEmpty() && !families.contains(family))
             families << family;
     format.setFontFamilies(families);
@@ -399,6 +399,14 @@ QTextCharFormat DocumentBuilder::CharFormat(const model::RunLook& look) const
     else if (look.verticalAlign == 2)
         format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     return format;
+}
+
+QString DocumentBuilder::Family(const QString& documentFont, bool eastAsian) const
+{
+    if (embedded_)
+        if (const auto found = embedded_->find(documentFont); found != embedded_->end())
+            return found->second;
+    return DisplayFamily(documentFont, eastAsian);
 }
 
 QTextCharFormat DocumentBuilder::BreakFormat(const QString& caption) const

@@ -12,6 +12,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
+#include <map>
 #include <unordered_map>
 
 namespace praxel::wordproc::view {
@@ -46,6 +47,8 @@ public:
     // The list labels of the main story's paragraphs, by unit (empty for others).
     std::vector<QString> Labels();
     void SetLabels(std::vector<QString> labels) { labels_ = std::move(labels); }
+    // Families of the fonts the document embeds, by the names it uses (see EmbeddedFonts).
+    void SetEmbeddedFamilies(const std::map<QString, QString>* families) { embedded_ = families; }
 
     // Fills an empty text document with the whole main story.
     std::vector<UnitInView> BuildAll(QTextDocument& target);
@@ -79,6 +82,7 @@ private:
                      double lineEnd) const;
     const QTextCharFormat& RunFormat(const xml::WordXml& names, pugi::xml_node run, const model::ParagraphLook& look);
     QTextCharFormat CharFormat(const model::RunLook& look) const;
+    QString Family(const QString& documentFont, bool eastAsian) const;
     QTextCharFormat BreakFormat(const QString& caption) const;
     std::vector<pugi::xml_node> SectionProperties(model::Story& story);
 
@@ -93,7 +97,8 @@ private:
     size_t section_ = 0;
     bool sectionStarts_ = true;
     std::unordered_map<const void*, QTextCharFormat> runFormats_;
-    std::string currentPart_;  // the part whose story is being built (pictures are its relationships)
+    std::string currentPart_;
+    const std::map<QString, QString>* embedded_ = nullptr;  // the part whose story is being built (pictures are its relationships)
 };
 
 // The character a tab leader (w:leader) is drawn with; a space for none.

@@ -1,4 +1,5 @@
 #include "wordproc/view/DocumentEditor.h"
+#include "wordproc/view/EmbeddedFonts.h"
 #include "wordproc/view/Metafile.h"
 #include "wordproc/view/TabLeaders.h"
 
@@ -152,6 +153,7 @@ DocumentEditor::DocumentEditor(std::shared_ptr<model::Document> document, QWidge
     : QTextEdit(parent), document_(std::move(document))
 {
     protection_ = model::EnforcedProtection(*document_);
+    embeddedFonts_ = std::make_unique<EmbeddedFonts>(document_->GetPackage(), document_->MainPartName());
     breakLines_ = new BreakLineObject(this);
     setAcceptRichText(true);
     setOverwriteMode(false);
@@ -186,6 +188,7 @@ DocumentBuilder DocumentEditor::MakeBuilder()
 {
     DocumentBuilder builder(*document_, *formats_, *numbering_, scale_);
     builder.SetLabels(labels_);
+    builder.SetEmbeddedFamilies(&embeddedFonts_->Families());
     return builder;
 }
 
@@ -216,6 +219,7 @@ void DocumentEditor::Rebuild()
     scale_.textWidth = DocumentBuilder(*document_, *formats_, *numbering_, scale_).PageTextWidth();
     DocumentBuilder sized(*document_, *formats_, *numbering_, scale_);
     sized.SetLabels(labels_);
+    sized.SetEmbeddedFamilies(&embeddedFonts_->Families());
     // A new text document each time: a cleared one keeps formats that point to the tables
     // and frames it had, and it is built faster while no view lays it out.
     auto* fresh = new EngineTextDocument(*document_, this);

@@ -21,6 +21,8 @@
 
 namespace praxel::wordproc::view {
 
+class EmbeddedFonts;
+
 // The view's text document: pictures are read from the engine's package when first drawn.
 class EngineTextDocument : public QTextDocument {
 public:
@@ -164,6 +166,7 @@ private:
     std::shared_ptr<model::Document> document_;
     std::unique_ptr<model::FormatResolver> formats_;
     std::unique_ptr<model::ListNumbering> numbering_;
+    std::unique_ptr<EmbeddedFonts> embeddedFonts_;  // the document's own fonts, while it is shown
     EngineTextDocument* text_ = nullptr;
     PositionMap map_;
     std::vector<QString> labels_;
