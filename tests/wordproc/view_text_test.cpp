@@ -348,6 +348,27 @@ TEST_F(ViewTextTest, FontsTheDocumentEmbedsDrawItsText)
     EXPECT_EQ(format.fontFamilies().toStringList().value(0), QStringLiteral("DejaVu Sans Mono"));
 }
 
+TEST_F(ViewTextTest, EndOnAWrappedLineKeepsTheCaretOnThatLine)
+{
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "投标";
+    DocumentEditor& editor = Open(Paragraph({}, TextRun(text)));
+    const QTextBlock block = Block(QStringLiteral("投标"));
+    ASSERT_GT(block.layout()->lineCount(), 1);
+    const QTextLine first = block.layout()->lineAt(0);
+    editor.Select(0, 0);
+    Key(Qt::Key_End, Qt::NoModifier);
+    EXPECT_EQ(editor.Caret(), first.textLength());  // after the line's last character
+    const QRectF caret = editor.CaretAtLineEnd();
+    const QRectF bounds = editor.document()->documentLayout()->blockBoundingRect(block);
+    EXPECT_NEAR(caret.top(), bounds.top() + first.y(), 0.5);
+    EXPECT_NEAR(caret.left(), bounds.left() + first.x() + first.naturalTextWidth(), 1.0);
+    Key(Qt::Key_Home, Qt::NoModifier);  // back to the start of the same line
+    EXPECT_EQ(editor.Caret(), 0);
+    EXPECT_TRUE(editor.CaretAtLineEnd().isEmpty());
+}
+
 TEST_F(ViewTextTest, KeysGoToTheTextFromTheStart)
 {
     Open(Paragraph({}, TextRun("正文")));

@@ -941,17 +941,22 @@ void DocumentEditor::KeepCaretAtLineEnd()
     viewport()->update();
 }
 
-void DocumentEditor::DrawCaretAtLineEnd(QPainter& painter)
+QRectF DocumentEditor::CaretAtLineEnd() const
 {
-    if (caretAtLineEnd_ < 0 || !hasFocus())
-        return;
+    if (caretAtLineEnd_ < 0)
+        return {};
     const QTextCursor cursor = textCursor();
     const QTextLayout* layout = cursor.block().layout();
     const int offset = cursor.position() - cursor.block().position();
     const QTextLine line = layout->lineAt(layout->lineForTextPosition(offset).lineNumber() - 1);
     const QPointF origin = document()->documentLayout()->blockBoundingRect(cursor.block()).topLeft();
-    const double x = origin.x() + line.cursorToX(offset);
-    painter.fillRect(QRectF(x, origin.y() + line.y(), 1, line.height()), palette().text());
+    return QRectF(origin.x() + line.cursorToX(offset), origin.y() + line.y(), 1, line.height());
+}
+
+void DocumentEditor::DrawCaretAtLineEnd(QPainter& painter)
+{
+    if (hasFocus())
+        painter.fillRect(CaretAtLineEnd(), palette().text());
 }
 
 int DocumentEditor::PageOfCaret() const
@@ -1053,6 +1058,15 @@ void DocumentEditor::keyPressEvent(QKeyEvent* event)
     const bool printable = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
     if (printable && !(event->modifiers() & Qt::ControlModifier)) {
         TypeText(text);
+        return;
+    }
+    if (caretAtLineEnd_ >= 0 && event == QKeySequence::MoveToStartOfLine) {
+        // The caret is shown on the line before the one its position starts.
+        QTextCursor cursor = textCursor();
+        const QTextLayout* layout = cursor.block().layout();
+        const int line = layout->lineForTextPosition(cursor.position() - cursor.block().position()).lineNumber();
+        cursor.setPosition(cursor.block().position() + layout->lineAt(line - 1).textStart());
+        setTextCursor(cursor);
         return;
     }
     // Moving and selecting: the text control does it; an edit slipping through is undone.

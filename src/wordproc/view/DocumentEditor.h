@@ -189,6 +189,11 @@ private:
     int caretAtLineEnd_ = -1;
     void KeepCaretAtLineEnd();
     void DrawCaretAtLineEnd(QPainter& painter);
+
+public:
+    // Where the caret is drawn after End on a line the text wraps from (document
+    // coordinates); empty when it stands where the text control draws it.
+    QRectF CaretAtLineEnd() const;
     QObject* breakLines_ = nullptr;
 };
 
