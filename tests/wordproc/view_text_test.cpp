@@ -369,6 +369,44 @@ TEST_F(ViewTextTest, EndOnAWrappedLineKeepsTheCaretOnThatLine)
     EXPECT_TRUE(editor.CaretAtLineEnd().isEmpty());
 }
 
+// Real documents (the shared corpus beside the checkout, when present): every contents line
+// laid out on one line ends where its right tab stop stands and has its leader.
+TEST(ViewCorpusTest, ContentsLinesEndAtTheirRightTabStopWithTheirLeaders)
+{
+    const QDir corpus(QDir::cleanPath(QStringLiteral(PRAXEL_FIXTURES "/../../../../shared/corpus")));
+    if (!corpus.exists(QStringLiteral("MANIFEST.tsv")))
+        GTEST_SKIP() << "the shared corpus is not here";
+    int lines = 0;
+    for (const QString& name : corpus.entryList({QStringLiteral("*.docx")})) {
+        std::shared_ptr<model::Document> document;
+        try {
+            document = model::Document::Open(corpus.filePath(name));
+        } catch (const std::exception&) {
+            continue;  // the corpus holds damaged files on purpose
+        }
+        DocumentEditor editor(document);
+        editor.resize(1000, 700);
+        QTextDocument& shown = *editor.document();
+        shown.documentLayout()->documentSize();
+        for (QTextBlock block = shown.begin(); block.isValid(); block = block.next()) {
+            const QString leaders = block.blockFormat().property(kTabLeadersProperty).toString();
+            const QList<QTextOption::Tab> stops = block.blockFormat().tabPositions();
+            const int tab = block.text().lastIndexOf(QLatin1Char('\t'));
+            if (leaders.isEmpty() || stops.isEmpty() || stops.back().type != QTextOption::RightTab || tab < 0 ||
+                block.layout()->lineCount() != 1 || leaders.back() == QLatin1Char(' '))
+                continue;
+            const QTextLine line = block.layout()->lineAt(0);
+            if (line.cursorToX(tab) - line.x() >= stops.back().position)
+                continue;  // the text before the tab reaches past the stop
+            SCOPED_TRACE(name.toStdString() + ": " + block.text().toStdString());
+            EXPECT_NEAR(line.cursorToX(block.text().size()) - line.x(), stops.back().position, 1.5);
+            EXPECT_FALSE(LeaderGaps(shown, block).empty());
+            ++lines;
+        }
+    }
+    EXPECT_GT(lines, 100);
+}
+
 TEST_F(ViewTextTest, KeysGoToTheTextFromTheStart)
 {
     Open(Paragraph({}, TextRun("正文")));
