@@ -1,5 +1,7 @@
 #include "office/FontTable.h"
 
+#include <QHash>
+
 #include <array>
 
 namespace praxel::office {
@@ -53,9 +55,15 @@ std::span<const FontSubstitute> FontSubstitutes()
 
 QString InstalledFamily(const QString& documentFont)
 {
-    for (const FontSubstitute& entry : kSubstitutes)
-        if (documentFont.compare(QString::fromUtf8(entry.documentName), Qt::CaseInsensitive) == 0)
-            return QString::fromUtf8(entry.family);
+    // Looked up for every run the view builds: the table is indexed once.
+    static const QHash<QString, QString> kByName = [] {
+        QHash<QString, QString> byName;
+        for (const FontSubstitute& entry : kSubstitutes)
+            byName.insert(QString::fromUtf8(entry.documentName).toCaseFolded(), QString::fromUtf8(entry.family));
+        return byName;
+    }();
+    if (const auto found = kByName.constFind(documentFont.toCaseFolded()); found != kByName.constEnd())
+        return found.value();
     if (!HasChinese(documentFont))
         return documentFont;
     if (documentFont.contains(QStringLiteral("仿宋")))
