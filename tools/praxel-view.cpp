@@ -1,10 +1,10 @@
-// praxel-view FILE.docx [--zoom PERCENT | --fit] [--pages] [--save OUT.docx] [--find TEXT] [--shot OUT.png]:
+// praxel-view FILE.docx [--zoom PERCENT | --fit] [--pages] [--save OUT.docx] [--shot OUT.png] [--find TEXT]:
 // shows a document in the editing view, for trying the view on real documents. With
 // --pages the page view is shown beside it. Ctrl+S saves the document (to OUT.docx with
 // --save, else over FILE.docx); closing the window with edits not saved asks first. With
-// --find the view scrolls to the first place TEXT stands; with --shot, a picture of the
-// window is saved once the page view is laid out (else after two seconds) and the program
-// ends (this works offscreen too).
+// --shot, a picture of the window is saved once the page view is laid out (else after two
+// seconds) and the program ends (this works offscreen too); with --find, the view opens at
+// the first place the text is found.
 
 #include "wordproc/model/Document.h"
 #include "wordproc/view/DocumentView.h"
@@ -67,7 +67,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() < 2) {
-        std::cerr << "usage: praxel-view FILE.docx [--zoom PERCENT | --fit] [--pages] [--save OUT.docx] [--shot OUT.png]\n";
+        std::cerr << "usage: praxel-view FILE.docx [--zoom PERCENT | --fit] [--pages] [--save OUT.docx] [--shot OUT.png] "
+                     "[--find TEXT]\n";
         return 2;
     }
     std::shared_ptr<praxel::wordproc::model::Document> document;
@@ -92,17 +93,16 @@ int main(int argc, char** argv)
         view->Editor().SetZoom(arguments[zoom + 1].toDouble() / 100.0);
     if (arguments.contains(QStringLiteral("--fit")))
         view->Editor().SetFitWidth(true);
+    const int find = arguments.indexOf(QStringLiteral("--find"));
+    if (find > 0 && find + 1 < arguments.size()) {
+        auto& story = document->Main();
+        const int at = story.Text(0, story.Length()).indexOf(arguments[find + 1]);
+        if (at >= 0)
+            QTimer::singleShot(0, view, [view, at]() { view->Editor().ScrollToPosition(at); });
+    }
     const bool pages = arguments.contains(QStringLiteral("--pages"));
     if (pages)
         view->ShowPages(true);
-    const int find = arguments.indexOf(QStringLiteral("--find"));
-    if (find > 0 && find + 1 < arguments.size()) {
-        const int at = document->Main().Text(0, document->Main().Length()).indexOf(arguments[find + 1]);
-        if (at >= 0) {
-            view->Editor().Select(at, at);
-            view->Editor().ScrollToPosition(at);
-        }
-    }
     const int shot = arguments.indexOf(QStringLiteral("--shot"));
     if (shot > 0 && shot + 1 < arguments.size()) {
         const auto take = [&window, path = arguments[shot + 1]]() {

@@ -198,14 +198,7 @@ public:
             marks.emplace(document, markedBookmarks);
             marks_ = marks->Names();
         }
-        Package& package = document.GetPackage();
-        if (!Relationships(package, document.MainPartName()).FindByType(reltype::kComments)) {
-            package.Save(path_);
-            return;
-        }
-        Package copy = Package::FromBytes(package.ToBytes());
-        LeaveOutComments(copy, document.MainPartName());
-        copy.Save(path_);
+        SaveCopyForLayout(document, path_);
     }
     const QString& Path() const { return path_; }
     // The page mark of each bookmark given; empty where the text lacks the bookmark.
@@ -296,6 +289,18 @@ void UpdatePageNumbers(model::Document& document, ContentsPageNumbers& entries)
             return;
         }
     }
+}
+
+void SaveCopyForLayout(model::Document& document, const QString& path)
+{
+    Package& package = document.GetPackage();
+    if (!Relationships(package, document.MainPartName()).FindByType(reltype::kComments)) {
+        package.Save(path);
+        return;
+    }
+    Package copy = Package::FromBytes(package.ToBytes());
+    LeaveOutComments(copy, document.MainPartName());
+    copy.Save(path);
 }
 
 void SavePdf(model::Document& document, const QString& path)

@@ -18,6 +18,8 @@ namespace praxel::wordproc::layout {
 // layout is repeated while numbers change, three times at most.
 void UpdatePageNumbers(model::Document& document, ContentsPageNumbers& entries);
 void SavePdf(model::Document& document, const QString& path);
+// Writes the copy of the document the office lays out (every copy handed to it is this one).
+void SaveCopyForLayout(model::Document& document, const QString& path);
 void SaveWord2003Xml(model::Document& document, const QString& path);
 // Prints on the default printer, without a dialog.
 void PrintOut(model::Document& document);

@@ -1,4 +1,6 @@
 #include "wordproc/view/DocumentBuilder.h"
+#include "wordproc/view/Drawings.h"
+#include "wordproc/view/TableLook.h"
 
 #include "office/FontTable.h"
 #include "wordproc/model/ControlCharacters.h"
@@ -7,11 +9,13 @@
 #include "wordproc/xml/Text.h"
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -62,22 +66,6 @@ QColor HighlightColour(const QString& name)
     if (const auto found = kSpecial.find(name); found != kSpecial.end())
         return found->second;
     return QColor::fromString(name.toLower());
-}
-
-bool IsBorderShown(const xml::WordXml& names, pugi::xml_node border)
-{
-    if (!border)
-        return false;
-    const std::string value = names.Value(border, "val").value_or("single");
-    return value != "nil" && value != "none";
-}
-
-bool AnyBorderShown(const xml::WordXml& names, pugi::xml_node borders)
-{
-    for (pugi::xml_node side : borders.children())
-        if (IsBorderShown(names, side))
-            return true;
-    return false;
 }
 
 // The characters the view shows for the engine's one-character elements.
@@ -278,13 +266,27 @@ void DocumentBuilder::HeaderBand(Place& place, pugi::xml_node sectionProperties)
         inner.cursor.insertText(title + QStringLiteral(" - 第 ") + QString::number(section_ + 1) + QStringLiteral(" 节"),
                                 caption);
         inner.fresh = false;
+        // The band's paragraphs are mapped to the part's own story, as the body's are to the
+        // main story, so that the band can be edited in place.
+        std::vector<UnitInView> mainUnits = std::move(units_);
+        std::vector<QString> mainLabels = std::move(labels_);
+        const size_t mainNext = nextUnit_;
         try {
             model::Story& story = document_.PartStory(part);
             currentPart_ = part;
-            Blocks(inner, story, story.Root(), false);
+            bandPart_ = part;
+            units_.assign(story.UnitCount(), UnitInView());
+            labels_ = model::StoryListLabels(story, formats_, numbering_);
+            nextUnit_ = 0;
+            Blocks(inner, story, story.Root(), true);
+            bands_.push_back({part, std::move(units_)});
         } catch (const std::exception&) {
             inner.cursor.insertText(QStringLiteral("（无法读取）"), caption);  // a damaged header part
         }
+        units_ = std::move(mainUnits);
+        labels_ = std::move(mainLabels);
+        nextUnit_ = mainNext;
+        bandPart_.clear();
     }
     currentPart_ = saved;
     place.cursor = frame->lastCursorPosition();
@@ -504,7 +506,20 @@ std::vector<MapSegment> DocumentBuilder::Inlines(QTextCursor& cursor, model::Sto
         segments.push_back({offset, length, 0, caretAfter});
     };
     int offset = 0;
+    std::vector<std::string> openComments;  // the comments whose range the text is in
+    std::vector<QString> codes(fields.size());  // the codes of the fields open here, as read
+    std::vector<size_t> replaced;               // depths of open fields whose result is replaced
     model::ForEachInline(names, paragraph, [&](const InlineItem& item) {
+        if (item.kind == InlineItem::Kind::StartMarker && names.Is(item.node, "commentRangeStart")) {
+            openComments.push_back(AttributeByLocal(item.node, "id").value());
+            return true;
+        }
+        if (item.kind == InlineItem::Kind::EndMarker && names.Is(item.node, "commentRangeEnd")) {
+            const auto open = std::find(openComments.begin(), openComments.end(), AttributeByLocal(item.node, "id").value());
+            if (open != openComments.end())
+                openComments.erase(open);
+            return true;
+        }
         if (item.length == 0)
             return true;
         const pugi::xml_node run = item.node.parent();
@@ -512,23 +527,47 @@ std::vector<MapSegment> DocumentBuilder::Inlines(QTextCursor& cursor, model::Sto
         const bool inCode = std::find(fields.begin(), fields.end(), true) != fields.end();
         if (fieldCharacter) {
             const QChar c = item.character;
-            if (c == QChar(model::control::kFieldBegin))
+            if (c == QChar(model::control::kFieldBegin)) {
                 fields.push_back(true);
-            else if (c == QChar(model::control::kFieldSeparator) && !fields.empty())
+                codes.emplace_back();
+            } else if (c == QChar(model::control::kFieldSeparator) && !fields.empty()) {
                 fields.back() = false;
-            else if (c == QChar(model::control::kFieldEnd) && !fields.empty())
+                hide(offset, item.length, false);
+                // A page field in a band shows what it stands for, not the result saved last.
+                const QString shown = bandPart_.empty() ? QString() : PageFieldText(codes.back());
+                if (!shown.isEmpty()) {
+                    cursor.insertText(shown, RunFormat(names, run, look));
+                    segments.push_back({offset + item.length, 0, static_cast<int>(shown.size()), false});
+                    replaced.push_back(fields.size());
+                }
+                offset += item.length;
+                return true;
+            } else if (c == QChar(model::control::kFieldEnd) && !fields.empty()) {
+                if (!replaced.empty() && replaced.back() == fields.size())
+                    replaced.pop_back();
                 fields.pop_back();
+                if (!codes.empty())
+                    codes.pop_back();
+            }
             hide(offset, item.length, c == QChar(model::control::kFieldEnd));
         } else if (inCode || names.Is(item.node, "instrText") || names.Is(item.node, "delInstrText")) {
+            if (!codes.empty() && item.kind == InlineItem::Kind::Text)
+                codes.back() += model::ItemText(item.node);
             hide(offset, item.length, false);
+        } else if (!replaced.empty()) {
+            hide(offset, item.length, false);  // the result a band's field no longer shows
         } else {
             const QTextCharFormat& format = RunFormat(names, run, look);
             if (format.property(kHiddenTextProperty).toBool()) {
                 hide(offset, item.length, false);
             } else if (item.kind == InlineItem::Kind::Text) {
-                cursor.insertText(model::ItemText(item.node), format);
+                cursor.insertText(model::ItemText(item.node),
+                                  openComments.empty() ? format : CommentedFormat(format, openComments.back(), false));
+            } else if (names.Is(item.node, "commentReference")) {
+                cursor.insertText(ShownCharacter(item.character),
+                                  CommentedFormat(format, AttributeByLocal(item.node, "id").value(), true));
             } else if (item.character == QChar(model::control::kPicture)) {
-                InsertPicture(cursor, item.node, format);
+                InsertDrawing(cursor, story, item.node, format);
             } else if (item.character == QChar(12)) {
                 cursor.insertText(QString(QChar::ObjectReplacementCharacter), BreakFormat(QStringLiteral("分页符")));
             } else {
@@ -539,6 +578,172 @@ std::vector<MapSegment> DocumentBuilder::Inlines(QTextCursor& cursor, model::Sto
         return true;
     });
     return segments;
+}
+
+QString DocumentBuilder::PageFieldText(const QString& code)
+{
+    const QString name = code.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    if (name == QLatin1String("NUMPAGES") || name == QLatin1String("SECTIONPAGES"))
+        return QStringLiteral("#");
+    if (name != QLatin1String("PAGE"))
+        return {};
+    // The first page's number when the section sets it; else a mark standing for any page.
+    if (!sections_.empty()) {
+        const xml::WordXml& names = document_.Main().Names();
+        pugi::xml_node numbering = names.Child(sections_[std::min(section_, sections_.size() - 1)], "pgNumType");
+        if (const std::optional<std::string> start = names.Value(numbering, "start"); start && !start->empty())
+            return QString::fromStdString(*start);
+    }
+    return QStringLiteral("#");
+}
+
+QString DocumentBuilder::CommentNote(const std::string& id)
+{
+    if (!comments_) {
+        comments_.emplace();
+        const auto part = Relationships(document_.GetPackage(), document_.MainPartName())
+                              .TargetPartOfType("http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments");
+        pugi::xml_document xml;
+        if (part && document_.GetPackage().Has(*part)) {
+            const std::string bytes = document_.GetPackage().Bytes(*part);
+            xml.load_buffer(bytes.data(), bytes.size());
+        }
+        for (pugi::xml_node comment : xml.document_element().children()) {
+            if (xml::LocalName(comment) != "comment")
+                continue;
+            QStringList paragraphs;
+            for (pugi::xpath_node paragraph : comment.select_nodes(".//*[local-name()='p']")) {
+                QString text;
+                for (pugi::xpath_node run : paragraph.node().select_nodes(".//*[local-name()='t']"))
+                    text += QString::fromUtf8(run.node().text().get());
+                paragraphs << text;
+            }
+            const QString author = QString::fromUtf8(AttributeByLocal(comment, "author").value());
+            (*comments_)[AttributeByLocal(comment, "id").value()] =
+                (author.isEmpty() ? QStringLiteral("批注") : author) + QStringLiteral("：") + paragraphs.join(QLatin1Char('\n'));
+        }
+    }
+    const auto found = comments_->find(id);
+    return found == comments_->end() ? QStringLiteral("批注") : found->second;
+}
+
+QTextCharFormat DocumentBuilder::CommentedFormat(const QTextCharFormat& base, const std::string& id, bool mark)
+{
+    // Commented text is highlighted and shows its comment when the pointer rests on it.
+    QTextCharFormat format = base;
+    format.setToolTip(CommentNote(id));
+    if (mark) {
+        format.setForeground(QColor(0xC0, 0x40, 0x00));
+        format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    } else {
+        format.setBackground(QColor(0xFF, 0xE8, 0xA0));
+    }
+    return format;
+}
+
+std::string DocumentBuilder::PicturePart(const std::string& id) const
+{
+    if (id.empty())
+        return {};
+    const auto relationship = Relationships(document_.GetPackage(), currentPart_).FindById(id);
+    if (!relationship || relationship->external)
+        return {};
+    return Relationships::ResolveTarget(currentPart_, relationship->target);
+}
+
+PageFrame DocumentBuilder::CurrentPage()
+{
+    model::Story& main = document_.Main();
+    if (sections_.empty())
+        sections_ = SectionProperties(main);
+    PageFrame page;
+    if (sections_.empty())
+        return page;
+    const xml::WordXml& names = main.Names();
+    pugi::xml_node section = sections_[std::min(section_, sections_.size() - 1)];
+    pugi::xml_node size = names.Child(section, "pgSz");
+    pugi::xml_node margins = names.Child(section, "pgMar");
+    page.width = IntValue(names, size, "w", 11906) / 20.0;
+    page.height = IntValue(names, size, "h", 16838) / 20.0;
+    page.left = IntValue(names, margins, "left", 1800) / 20.0;
+    page.right = IntValue(names, margins, "right", 1800) / 20.0;
+    page.top = std::abs(IntValue(names, margins, "top", 1440)) / 20.0;
+    page.bottom = std::abs(IntValue(names, margins, "bottom", 1440)) / 20.0;
+    return page;
+}
+
+QTextDocument* DocumentBuilder::TextBoxDocument(QTextDocument& owner, model::Story& story, const DrawingShape& shape)
+{
+    // The text box's own document: its resources (pictures) are asked of the view's document.
+    auto* text = new QTextDocument(&owner);
+    text->setUndoRedoEnabled(false);
+    text->setDocumentMargin(0);
+    text->setTextWidth(std::max(1.0, scale_.Pixels(shape.rect.width() - shape.insets.left() - shape.insets.right())));
+    Place inner{QTextCursor(text), true};
+    ++textBoxDepth_;
+    Blocks(inner, story, shape.textBox, false);
+    --textBoxDepth_;
+    return text;
+}
+
+void DocumentBuilder::InsertDrawing(QTextCursor& cursor, model::Story& story, pugi::xml_node element,
+                                    const QTextCharFormat& format)
+{
+    std::optional<Drawing> drawing = ReadDrawing(element);
+    if (!drawing || (drawing->wrap == Drawing::Wrap::Inline && drawing->HasOnlyPicture())) {
+        InsertPicture(cursor, element, format);
+        return;
+    }
+    QTextDocument& owner = *cursor.document();
+    for (DrawingShape& shape : drawing->shapes) {
+        shape.picture = PicturePart(shape.pictureId);
+        if (shape.textBox)
+            shape.text = TextBoxDocument(owner, story, shape);
+    }
+    // A band shows its page's header or footer in a strip of its own: a drawing in front of
+    // the text there (a page number in a text box) stands in the strip, not over the body.
+    if (!bandPart_.empty() && drawing->wrap == Drawing::Wrap::InFront) {
+        drawing->wrap = Drawing::Wrap::Block;
+        drawing->verticalFrom = "paragraph";
+        drawing->verticalOffset = 0;
+        drawing->verticalAlign.clear();
+    }
+    drawing->FitTextBoxes(scale_.Pixels(1));
+    drawing->place = PlaceOf(*drawing, CurrentPage());
+    DrawingStore& store = DrawingStore::Of(owner);
+    if (drawing->wrap == Drawing::Wrap::Block && cursor.position() > cursor.block().position()) {
+        // Block drawings anchored one after the other make one block (the line of each would
+        // otherwise be as tall as the tallest).
+        const QTextCharFormat before = cursor.charFormat();
+        Drawing* previous = before.objectType() == kDrawingObject
+                                ? store.At(before.property(kDrawingIndexProperty).toInt())
+                                : nullptr;
+        if (previous && previous->wrap == Drawing::Wrap::Block) {
+            previous->Stack(std::move(*drawing));
+            drawing = Drawing();
+            drawing->wrap = Drawing::Wrap::Stacked;
+        }
+    }
+    if (drawing->wrap == Drawing::Wrap::Block) {
+        drawing->LiftToBlock();
+        // A paragraph of exact line spacing would draw the drawing's line over the lines
+        // before it: its lines are at least that high instead.
+        QTextBlockFormat block = cursor.blockFormat();
+        if (block.lineHeightType() == QTextBlockFormat::FixedHeight) {
+            block.setLineHeight(block.lineHeight(), QTextBlockFormat::MinimumHeight);
+            cursor.setBlockFormat(block);
+        }
+    }
+    QTextCharFormat object = format;
+    object.setObjectType(kDrawingObject);
+    object.setProperty(kDrawingIndexProperty, store.Add(std::move(*drawing), scale_.Pixels(1)));
+    // A block drawing takes its line's whole width, so no text shares the line with it; in a
+    // cell or text box it keeps its own width.
+    const QTextBlockFormat block = cursor.blockFormat();
+    const bool inColumn = !cursor.currentTable() && textBoxDepth_ == 0;
+    const double line = scale_.textWidth - block.leftMargin() - block.rightMargin() - block.textIndent() - 2;
+    object.setProperty(kDrawingLineWidthProperty, inColumn ? std::max(0.0, line) : 0.0);
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), object);
 }
 
 void DocumentBuilder::InsertPicture(QTextCursor& cursor, pugi::xml_node element, const QTextCharFormat& format)
@@ -565,16 +770,113 @@ void DocumentBuilder::InsertPicture(QTextCursor& cursor, pugi::xml_node element,
             (found.captured(1) == "width" ? width : height) = scale_.Pixels(found.captured(2).toDouble());
         }
     }
-    std::string part;
-    if (!id.empty()) {
-        const auto relationship = Relationships(document_.GetPackage(), currentPart_).FindById(id);
-        if (relationship && !relationship->external)
-            part = Relationships::ResolveTarget(currentPart_, relationship->target);
-    }
+    const std::string part = PicturePart(id);
     image.setName(QString::fromLatin1(kImageScheme) + QString::fromStdString(part));
     image.setWidth(width > 0 ? width : scale_.Pixels(72));
     image.setHeight(height > 0 ? height : scale_.Pixels(72));
     cursor.insertImage(image);
+}
+
+void DocumentBuilder::ApplyCellLook(const CellLook& look, QTextTableCellFormat& format) const
+{
+    using Setter = void (QTextTableCellFormat::*)(qreal);
+    using BrushSetter = void (QTextTableCellFormat::*)(const QBrush&);
+    using StyleSetter = void (QTextTableCellFormat::*)(QTextFrameFormat::BorderStyle);
+    struct Side {
+        Setter width;
+        BrushSetter brush;
+        StyleSetter style;
+    };
+    static const std::array<Side, 4> kSides = {
+        Side{&QTextTableCellFormat::setTopBorder, &QTextTableCellFormat::setTopBorderBrush,
+             &QTextTableCellFormat::setTopBorderStyle},
+        Side{&QTextTableCellFormat::setLeftBorder, &QTextTableCellFormat::setLeftBorderBrush,
+             &QTextTableCellFormat::setLeftBorderStyle},
+        Side{&QTextTableCellFormat::setBottomBorder, &QTextTableCellFormat::setBottomBorderBrush,
+             &QTextTableCellFormat::setBottomBorderStyle},
+        Side{&QTextTableCellFormat::setRightBorder, &QTextTableCellFormat::setRightBorderBrush,
+             &QTextTableCellFormat::setRightBorderStyle}};
+    for (size_t i = 0; i < kSides.size(); ++i) {
+        const std::optional<BorderLine>& line = look.sides[i];
+        if (!line) {
+            (format.*kSides[i].width)(0);
+            (format.*kSides[i].style)(QTextFrameFormat::BorderStyle_None);
+            continue;
+        }
+        QTextFrameFormat::BorderStyle style = QTextFrameFormat::BorderStyle_Solid;
+        if (line->style == "double")
+            style = QTextFrameFormat::BorderStyle_Double;
+        else if (line->style.starts_with("dash"))
+            style = QTextFrameFormat::BorderStyle_Dashed;
+        else if (line->style == "dotted")
+            style = QTextFrameFormat::BorderStyle_Dotted;
+        const double width = std::max(1.0, std::round(scale_.Pixels(line->points) * (style == QTextFrameFormat::BorderStyle_Double ? 3 : 1)));
+        (format.*kSides[i].width)(width);
+        (format.*kSides[i].brush)(line->colour);
+        (format.*kSides[i].style)(style);
+    }
+    if (look.fill)
+        format.setBackground(*look.fill);
+}
+
+void DocumentBuilder::ApplyCellText(const CellLook& look, const QTextTableCell& cell) const
+{
+    if (!look.bold.value_or(false) && !look.textColour)
+        return;
+    // The style's letters, where the text's own formatting says nothing else.
+    QTextCursor cursor = cell.firstCursorPosition();
+    for (auto it = cell.begin(); !it.atEnd(); ++it) {
+        for (auto fragment = it.currentBlock().begin(); !fragment.atEnd(); ++fragment) {
+            QTextCharFormat format = fragment.fragment().charFormat();
+            if (format.isImageFormat() || format.objectType() != QTextFormat::NoObject)
+                continue;
+            if (look.bold.value_or(false))
+                format.setFontWeight(QFont::Bold);
+            if (look.textColour && !format.hasProperty(QTextFormat::ForegroundBrush))
+                format.setForeground(*look.textColour);
+            cursor.setPosition(fragment.fragment().position());
+            cursor.setPosition(fragment.fragment().position() + fragment.fragment().length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+    }
+}
+
+void DocumentBuilder::KeepRowHeight(const xml::WordXml& names, pugi::xml_node row, const QTextTableCell& cell,
+                                    QTextTableCellFormat& format) const
+{
+    // The view's tables have no row heights: a cell shorter than its row's height is padded
+    // to it, where its vertical alignment puts the room.
+    pugi::xml_node height = names.Child(names.Child(row, "trPr"), "trHeight");
+    const double wanted = scale_.PixelsOfTwips(IntValue(names, height, "val", 0));
+    if (wanted <= 0)
+        return;
+    double content = 0;
+    for (auto it = cell.begin(); !it.atEnd(); ++it) {
+        const QTextBlock block = it.currentBlock();
+        if (!block.isValid())
+            return;  // a nested table: its height is not known before layout
+        const QTextBlockFormat blockFormat = block.blockFormat();
+        const double line = QFontMetricsF(block.charFormat().font()).height();
+        double lineHeight = line;
+        if (blockFormat.lineHeightType() == QTextBlockFormat::FixedHeight)
+            lineHeight = blockFormat.lineHeight();
+        else if (blockFormat.lineHeightType() == QTextBlockFormat::MinimumHeight)
+            lineHeight = std::max(line, blockFormat.lineHeight());
+        else if (blockFormat.lineHeightType() == QTextBlockFormat::ProportionalHeight)
+            lineHeight = line * blockFormat.lineHeight() / 100.0;
+        content += lineHeight + blockFormat.topMargin() + blockFormat.bottomMargin();
+    }
+    const double room = wanted - content - format.topBorder() - format.bottomBorder();
+    if (room <= 0)
+        return;
+    if (format.verticalAlignment() == QTextCharFormat::AlignMiddle) {
+        format.setTopPadding(format.topPadding() + room / 2);
+        format.setBottomPadding(format.bottomPadding() + room / 2);
+    } else if (format.verticalAlignment() == QTextCharFormat::AlignBottom) {
+        format.setTopPadding(format.topPadding() + room);
+    } else {
+        format.setBottomPadding(format.bottomPadding() + room);
+    }
 }
 
 void DocumentBuilder::Table(Place& place, model::Story& story, pugi::xml_node table, bool mapped)
@@ -616,20 +918,10 @@ void DocumentBuilder::Table(Place& place, model::Story& story, pugi::xml_node ta
     format.setCellPadding(0);
     format.setCellSpacing(0);
     format.setBorderCollapse(true);
-    pugi::xml_node borders = names.Child(tableProperties, "tblBorders");
-    if (!borders) {
-        const std::string styleId = names.ChildVal(tableProperties, "tblStyle").value_or("");
-        const xml::WordXml& styleNames = formats_.StyleNames();
-        for (pugi::xml_node style = formats_.FindStyle(styleId); style && !borders;) {
-            borders = styleNames.Child(styleNames.Child(style, "tblPr"), "tblBorders");
-            const std::string based = styleNames.ChildVal(style, "basedOn").value_or("");
-            style = based.empty() || based == styleId ? pugi::xml_node() : formats_.FindStyle(based);
-        }
-    }
-    const bool bordered = AnyBorderShown(names, borders) || AnyBorderShown(formats_.StyleNames(), borders);
-    format.setBorder(bordered ? std::max(1.0, std::round(scale_.zoom)) : 0);
-    format.setBorderBrush(Qt::black);
-    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    const TableLook look(names, table, formats_);
+    // The cells draw their own borders; the table adds none of its own.
+    format.setBorder(0);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
     const std::string alignment = names.ChildVal(tableProperties, "jc").value_or("left");
     if (alignment == "center")
         format.setAlignment(Qt::AlignHCenter);
@@ -669,34 +961,20 @@ void DocumentBuilder::Table(Place& place, model::Story& story, pugi::xml_node ta
             cellFormat.setLeftPadding(padding);
             cellFormat.setRightPadding(padding);
             pugi::xml_node cellProperties = names.Child(cell.node, "tcPr");
-            const std::string fill = names.Value(names.Child(cellProperties, "shd"), "fill").value_or("auto");
-            if (fill.size() == 6 && fill != "auto")
-                cellFormat.setBackground(QColor(QStringLiteral("#") + QString::fromStdString(fill)));
+            const CellLook cellLook = look.Cell(cell.node, {static_cast<int>(r), static_cast<int>(rows.size()),
+                                                            cell.column, columns, rowSpan, span});
+            ApplyCellLook(cellLook, cellFormat);
             const std::string vertical = names.ChildVal(cellProperties, "vAlign").value_or("top");
             if (vertical == "center")
                 cellFormat.setVerticalAlignment(QTextCharFormat::AlignMiddle);
             else if (vertical == "bottom")
                 cellFormat.setVerticalAlignment(QTextCharFormat::AlignBottom);
-            if (pugi::xml_node cellBorders = names.Child(cellProperties, "tcBorders")) {
-                const double width = std::max(1.0, std::round(scale_.zoom));
-                auto side = [&](std::string_view first, std::string_view second) {
-                    pugi::xml_node border = names.Child(cellBorders, first);
-                    if (!border)
-                        border = names.Child(cellBorders, second);
-                    return border ? (IsBorderShown(names, border) ? width : 0.0) : -1.0;
-                };
-                if (const double w = side("top", "top"); w >= 0)
-                    cellFormat.setTopBorder(w);
-                if (const double w = side("bottom", "bottom"); w >= 0)
-                    cellFormat.setBottomBorder(w);
-                if (const double w = side("left", "start"); w >= 0)
-                    cellFormat.setLeftBorder(w);
-                if (const double w = side("right", "end"); w >= 0)
-                    cellFormat.setRightBorder(w);
-            }
-            textCell.setFormat(cellFormat);
             Place inner{textCell.firstCursorPosition(), true};
             Blocks(inner, story, cell.node, mapped);
+            ApplyCellText(cellLook, textCell);
+            if (rowSpan == 1)
+                KeepRowHeight(names, rows[r], textCell, cellFormat);
+            textCell.setFormat(cellFormat);
         }
         if (mapped) {
             if (nextUnit_ < units_.size())

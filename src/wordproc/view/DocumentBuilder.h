@@ -7,12 +7,15 @@
 #include "wordproc/model/Document.h"
 #include "wordproc/model/EffectiveFormat.h"
 #include "wordproc/model/ListNumbering.h"
+#include "wordproc/view/Drawings.h"
 #include "wordproc/view/PositionMap.h"
 
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextTable>
 
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace praxel::wordproc::view {
@@ -39,6 +42,14 @@ struct ViewScale {
     double PixelsOfTwips(double twips) const { return Pixels(twips / 20.0); }
 };
 
+struct CellLook;
+
+// A header or footer band's paragraphs, mapped to the part's story.
+struct BandInView {
+    std::string part;
+    std::vector<UnitInView> units;
+};
+
 class DocumentBuilder {
 public:
     DocumentBuilder(model::Document& document, model::FormatResolver& formats, model::ListNumbering& numbering,
@@ -56,6 +67,9 @@ public:
     // the first one into the cursor's block (which must be empty), and returns their map.
     std::vector<UnitInView> BuildParagraphs(QTextCursor& cursor, size_t first, size_t last);
 
+    // The bands BuildAll wrote, in the order they stand.
+    std::vector<BandInView> TakeBands() { return std::move(bands_); }
+
     // The text width of the document's first section at this scale, in pixels.
     double PageTextWidth();
 
@@ -68,12 +82,28 @@ private:
     void Blocks(Place& place, model::Story& story, pugi::xml_node container, bool mapped);
     void Paragraph(Place& place, model::Story& story, pugi::xml_node paragraph, bool mapped);
     void Table(Place& place, model::Story& story, pugi::xml_node table, bool mapped);
+    void ApplyCellLook(const CellLook& look, QTextTableCellFormat& format) const;
+    void ApplyCellText(const CellLook& look, const QTextTableCell& cell) const;
+    void KeepRowHeight(const xml::WordXml& names, pugi::xml_node row, const QTextTableCell& cell,
+                       QTextTableCellFormat& format) const;
     // Counts the units of blocks the view does not show (cells merged into others).
     void SkipBlocks(model::Story& story, pugi::xml_node container);
     void HeaderBand(Place& place, pugi::xml_node sectionProperties);
     std::vector<MapSegment> Inlines(QTextCursor& cursor, model::Story& story, pugi::xml_node paragraph,
                                     const model::ParagraphLook& look, std::vector<bool> fields);
+    // A drawing (picture, shape, text box, group) by its wrap; plain inline pictures as images.
+    void InsertDrawing(QTextCursor& cursor, model::Story& story, pugi::xml_node element, const QTextCharFormat& format);
     void InsertPicture(QTextCursor& cursor, pugi::xml_node element, const QTextCharFormat& format);
+    QTextDocument* TextBoxDocument(QTextDocument& owner, model::Story& story, const DrawingShape& shape);
+    // The package part of a picture relationship of the part being built (empty if none).
+    std::string PicturePart(const std::string& id) const;
+    // What a page-number field (by its code) shows in a band; empty for other fields.
+    QString PageFieldText(const QString& code);
+    // A comment's author and text, and the format of text in its range or of its mark.
+    QString CommentNote(const std::string& id);
+    QTextCharFormat CommentedFormat(const QTextCharFormat& base, const std::string& id, bool mark);
+    // The page of the section being built.
+    PageFrame CurrentPage();
 
     QTextBlockFormat BlockFormat(const model::ParagraphLook& look) const;
     // Tab stops with their alignment; lineStart and lineEnd: where the layout's lines start
@@ -97,8 +127,12 @@ private:
     size_t section_ = 0;
     bool sectionStarts_ = true;
     std::unordered_map<const void*, QTextCharFormat> runFormats_;
-    std::string currentPart_;
-    const std::map<QString, QString>* embedded_ = nullptr;  // the part whose story is being built (pictures are its relationships)
+    std::optional<std::map<std::string, QString>> comments_;  // read on first use
+    int textBoxDepth_ = 0;
+    std::string bandPart_;
+    std::vector<BandInView> bands_;     // the header or footer part whose band is being built     // building a text box's document (within another's)
+    std::string currentPart_;  // the part whose story is being built (pictures are its relationships)
+    const std::map<QString, QString>* embedded_ = nullptr;  // the document's own fonts' families, by name
 };
 
 // The character a tab leader (w:leader) is drawn with; a space for none.

@@ -1,4 +1,5 @@
 #include "wordproc/view/DocumentEditor.h"
+#include "wordproc/view/Drawings.h"
 #include "wordproc/view/EmbeddedFonts.h"
 #include "wordproc/view/Metafile.h"
 #include "wordproc/view/TabLeaders.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPaintEvent>
+#include <QToolTip>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -155,6 +157,7 @@ DocumentEditor::DocumentEditor(std::shared_ptr<model::Document> document, QWidge
     protection_ = model::EnforcedProtection(*document_);
     embeddedFonts_ = std::make_unique<EmbeddedFonts>(document_->GetPackage(), document_->MainPartName());
     breakLines_ = new BreakLineObject(this);
+    drawings_ = new DrawingObject(this);
     setAcceptRichText(true);
     setOverwriteMode(false);
     setLineWrapMode(QTextEdit::FixedPixelWidth);
@@ -225,11 +228,17 @@ void DocumentEditor::Rebuild()
     auto* fresh = new EngineTextDocument(*document_, this);
     fresh->setUndoRedoEnabled(false);
     fresh->documentLayout()->registerHandler(kBreakLineObject, breakLines_);
+    fresh->documentLayout()->registerHandler(kDrawingObject, drawings_);
     QTextOption option = fresh->defaultTextOption();
     option.setTabStopDistance(scale_.PixelsOfTwips(420));
     fresh->setDefaultTextOption(option);
     fresh->setDocumentMargin(12);
     map_.Assign(sized.BuildAll(*fresh));
+    bands_.clear();
+    for (BandInView& band : sized.TakeBands()) {
+        bands_.push_back({band.part, PositionMap()});
+        bands_.back().map.Assign(std::move(band.units));
+    }
     EngineTextDocument* old = text_;
     text_ = fresh;
     setDocument(text_);
@@ -355,6 +364,8 @@ void DocumentEditor::UpdateShading()
 
 bool DocumentEditor::Perform(int start, int end, const std::function<int()>& edit)
 {
+    if (CaretInBand())
+        return Refuse(QStringLiteral("页眉页脚中只能输入和删除文字。"));
     if (!Allowed(start, end))
         return false;
     lastRefusal_.clear();
@@ -384,6 +395,74 @@ bool DocumentEditor::Perform(int start, int end, const std::function<int()>& edi
     listsMayChange = listsMayChange || InList(first, last + story.UnitCount() - oldCount);
     Refresh(first, last, oldCount, listsMayChange);
     SetCaret(caret);
+    emit Edited();
+    return true;
+}
+
+int DocumentEditor::BandAt(int viewPosition) const
+{
+    if (bands_.empty() || !text_)
+        return -1;
+    const QTextBlock block = text_->findBlock(viewPosition);
+    for (size_t i = 0; i < bands_.size(); ++i)
+        for (size_t unit = 0; unit < bands_[i].map.Size(); ++unit)
+            if (bands_[i].map.At(unit).block == block)
+                return static_cast<int>(i);
+    return -1;
+}
+
+void DocumentEditor::SetBandCaret(size_t band, int position)
+{
+    if (band >= bands_.size())
+        return;
+    QTextCursor cursor(text_);
+    cursor.setPosition(bands_[band].map.ToView(document_->PartStory(bands_[band].part), position));
+    setTextCursor(cursor);
+}
+
+bool DocumentEditor::EditInBand(BandEdit kind, const QString& text)
+{
+    if (protection_ != model::ProtectionKind::None)
+        return Refuse(QStringLiteral("文档受保护，页眉页脚不能修改。"));
+    const QTextCursor cursor = textCursor();
+    const size_t band = static_cast<size_t>(BandAt(cursor.position()));
+    const PositionMap& map = bands_[band].map;
+    model::Story& story = document_->PartStory(bands_[band].part);
+    const auto toEngine = [&](int view) { return map.ToEngine(story, *text_, view); };
+    int start = toEngine(std::min(cursor.anchor(), cursor.position()));
+    int end = toEngine(std::max(cursor.anchor(), cursor.position()));
+    if (start == end && (kind == BandEdit::Backspace || kind == BandEdit::Delete)) {
+        // One character, as the view steps over it (hidden field characters go with it).
+        QTextCursor step = cursor;
+        step.movePosition(kind == BandEdit::Backspace ? QTextCursor::PreviousCharacter : QTextCursor::NextCharacter);
+        if (BandAt(step.position()) != static_cast<int>(band))
+            return false;  // the band's first or last character
+        (kind == BandEdit::Backspace ? start : end) = toEngine(step.position());
+        if (start == end)
+            (kind == BandEdit::Backspace ? start : end) += kind == BandEdit::Backspace ? -1 : 1;
+        if (start < 0 || end >= story.Length())
+            return false;
+    }
+    if (story.Text(start, end).contains(QChar(model::control::kCellEnd)))
+        return Refuse(QStringLiteral("单元格和表格行的结束标记不能删除。"));
+    int caret = start;
+    try {
+        const model::UndoGroup step(document_->Undo());
+        model::DeleteRange(story, start, end);
+        if (kind == BandEdit::Type)
+            caret = model::InsertText(story, start, text);
+        else if (kind == BandEdit::Enter)
+            caret = model::InsertParagraphMark(story, start);
+    } catch (const std::exception& error) {
+        document_->Changed();
+        Rebuild();
+        return Refuse(QStringLiteral("编辑没有完成：") + QString::fromUtf8(error.what()));
+    }
+    lastRefusal_.clear();
+    document_->Changed();
+    // The part may show in several bands: all are built again, the caret stays in this one.
+    Rebuild();
+    SetBandCaret(band, caret);
     emit Edited();
     return true;
 }
@@ -497,6 +576,8 @@ void DocumentEditor::RebuildUnits(size_t first, size_t last, size_t oldLast)
 
 bool DocumentEditor::TypeText(const QString& text)
 {
+    if (CaretInBand())
+        return EditInBand(BandEdit::Type, text);
     const auto [start, end] = Selection();
     if (text.isEmpty())
         return false;
@@ -524,6 +605,8 @@ bool DocumentEditor::DeleteSelection()
 
 bool DocumentEditor::Backspace()
 {
+    if (CaretInBand())
+        return EditInBand(BandEdit::Backspace);
     if (textCursor().hasSelection())
         return DeleteSelection();
     const int caret = Caret();
@@ -545,6 +628,8 @@ bool DocumentEditor::Backspace()
 
 bool DocumentEditor::DeleteForward()
 {
+    if (CaretInBand())
+        return EditInBand(BandEdit::Delete);
     if (textCursor().hasSelection())
         return DeleteSelection();
     const int caret = Caret();
@@ -570,6 +655,8 @@ bool DocumentEditor::DeleteForward()
 
 bool DocumentEditor::Enter()
 {
+    if (CaretInBand())
+        return EditInBand(BandEdit::Enter);
     const auto [start, end] = Selection();
     return Perform(start, end, [&, start = start, end = end]() {
         model::Story& story = document_->Main();
@@ -918,16 +1005,6 @@ void DocumentEditor::resizeEvent(QResizeEvent* event)
     }
 }
 
-void DocumentEditor::paintEvent(QPaintEvent* event)
-{
-    QTextEdit::paintEvent(event);
-    QPainter painter(viewport());
-    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    painter.translate(-scroll);
-    DrawTabLeaders(painter, *document(), QRectF(event->rect()).translated(scroll));
-    DrawCaretAtLineEnd(painter);
-}
-
 void DocumentEditor::KeepCaretAtLineEnd()
 {
     const QTextCursor cursor = textCursor();
@@ -976,6 +1053,55 @@ int DocumentEditor::PageCount() const
     return pages;
 }
 
+std::vector<QString> DocumentEditor::TextBoxTexts() const
+{
+    std::vector<QString> texts;
+    if (const DrawingStore* store = DrawingStore::Find(text_))
+        for (const QTextDocument* box : store->TextBoxes())
+            texts.push_back(box->toPlainText());
+    return texts;
+}
+
+void DocumentEditor::paintEvent(QPaintEvent* event)
+{
+    const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    const QRectF visible = QRectF(event->rect()).translated(-offset);
+    // Drawings behind the text before it (only when the document has any besides pictures
+    // in the lines), then the text, then what is drawn over it.
+    const bool drawings = DrawingStore::Find(text_);
+    auto paintOver = [&](const std::function<void(QPainter&)>& paint) {
+        QPainter painter(viewport());
+        painter.translate(offset);
+        paint(painter);
+    };
+    if (drawings)
+        paintOver([&](QPainter& painter) { PaintFloatingDrawings(painter, *text_, visible, true); });
+    QTextEdit::paintEvent(event);
+    paintOver([&](QPainter& painter) {
+        DrawTabLeaders(painter, *document(), visible);
+        if (drawings)
+            PaintFloatingDrawings(painter, *text_, visible, false);
+        DrawCaretAtLineEnd(painter);
+    });
+}
+
+bool DocumentEditor::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTextEdit::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    QTextCursor cursor = cursorForPosition(help->pos());
+    // The format at a position is the character's before it: take the one under the pointer.
+    if (cursor.position() < text_->characterCount() - 1 && cursorRect(cursor).left() <= help->pos().x())
+        cursor.movePosition(QTextCursor::NextCharacter);
+    const QString tip = cursor.charFormat().toolTip();
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, viewport());
+    return true;
+}
+
 std::vector<Heading> DocumentEditor::Headings()
 {
     model::Story& story = document_->Main();
@@ -987,7 +1113,10 @@ std::vector<Heading> DocumentEditor::Headings()
         const model::ParagraphLook look = formats_->Paragraph(story.Names(), units(i).node);
         if (!look.outlineLevel)
             continue;
-        QString text = model::InlineText(story.Names(), units(i).node).simplified();
+        // The map shows the heading's words: no marks of pictures, fields or comments.
+        QString text = model::VisibleText(story.Names(), units(i).node);
+        text.removeIf([](QChar c) { return (c.unicode() < 0x20 && c != QLatin1Char('\t')) || c == QChar::ObjectReplacementCharacter; });
+        text = text.simplified();
         if (i < labels_.size() && !labels_[i].isEmpty())
             text = labels_[i] + QLatin1Char(' ') + text;
         headings.push_back({*look.outlineLevel + 1, text.left(120), story.UnitStart(i)});

@@ -113,6 +113,15 @@ public:
     // Builds the whole view again from the engine document (after changes made elsewhere).
     void Rebuild();
 
+    // Whether the caret stands in a header or footer band (edits then go to that part).
+    bool CaretInBand() const { return BandAt(textCursor().position()) >= 0; }
+    // Puts the caret in the index-th band at an engine position of its part's story.
+    void SetBandCaret(size_t band, int position);
+
+    // The text of every text box the view shows (read only: they are drawn with the drawing
+    // that holds them and not edited in the view).
+    std::vector<QString> TextBoxTexts() const;
+
 signals:
     void StatusMessage(const QString& text);
     void CaretMoved();
@@ -129,12 +138,20 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Drawings behind the text are painted before it, those in front (and tab leaders) after it.
     void paintEvent(QPaintEvent* event) override;
+    // Text with a tip (a comment's) shows it when the pointer rests on it.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     // Runs an engine edit of start..end that answers the caret after it; refreshes the view.
     bool Perform(int start, int end, const std::function<int()>& edit);
     bool Allowed(int start, int end);
+    // Header and footer bands: which one a view position is in (-1: none), and an edit of
+    // the band's story at the view's selection.
+    enum class BandEdit { Type, Backspace, Delete, Enter };
+    int BandAt(int viewPosition) const;
+    bool EditInBand(BandEdit kind, const QString& text = {});
     bool Refuse(const QString& reason);
     // Sets a run property on start..end of the story.
     using RunFormat = std::function<void(model::Story&, int, int)>;
@@ -169,6 +186,11 @@ private:
     std::unique_ptr<EmbeddedFonts> embeddedFonts_;  // the document's own fonts, while it is shown
     EngineTextDocument* text_ = nullptr;
     PositionMap map_;
+    struct Band {
+        std::string part;
+        PositionMap map;
+    };
+    std::vector<Band> bands_;
     std::vector<QString> labels_;
     std::vector<int> pageBreaks_;  // per unit: page breaks the document records in it
     ViewScale scale_;
@@ -195,6 +217,7 @@ public:
     // coordinates); empty when it stands where the text control draws it.
     QRectF CaretAtLineEnd() const;
     QObject* breakLines_ = nullptr;
+    QObject* drawings_ = nullptr;
 };
 
 }  // namespace praxel::wordproc::view

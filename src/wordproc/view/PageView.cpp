@@ -1,15 +1,20 @@
 #include "wordproc/view/PageView.h"
 
 #include "office/LayoutBridge.h"
+#include "wordproc/layout/PageLayout.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
 #include <QPdfView>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QThread>
+#include <QToolButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace praxel::wordproc::view {
@@ -64,8 +69,69 @@ PageView::PageView(QWidget* parent) : QWidget(parent)
     pages_->setZoomMode(QPdfView::ZoomMode::FitInView);
     stack_->addWidget(message_);
     stack_->addWidget(pages_);
+    layout->addWidget(BuildBar());
     layout->addWidget(stack_);
     ShowMessage(QStringLiteral("页面视图需要 LibreOffice 排版，当前没有可用的排版程序。"));
+}
+
+QWidget* PageView::BuildBar()
+{
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 2, 4, 2);
+    auto* previous = new QToolButton(bar);
+    previous->setText(QStringLiteral("◀"));
+    previous->setToolTip(QStringLiteral("上一页"));
+    auto* next = new QToolButton(bar);
+    next->setText(QStringLiteral("▶"));
+    next->setToolTip(QStringLiteral("下一页"));
+    page_ = new QSpinBox(bar);
+    page_->setRange(1, 1);
+    page_->setObjectName(QStringLiteral("page"));
+    count_ = new QLabel(bar);
+    zoom_ = new QComboBox(bar);
+    zoom_->setObjectName(QStringLiteral("pageZoom"));
+    zoom_->addItem(QStringLiteral("整页"), 0.0);
+    zoom_->addItem(QStringLiteral("页宽"), -1.0);
+    for (int percent : {50, 75, 100, 125, 150, 200})
+        zoom_->addItem(QString::number(percent) + QLatin1Char('%'), percent / 100.0);
+    row->addWidget(previous);
+    row->addWidget(page_);
+    row->addWidget(count_);
+    row->addWidget(next);
+    row->addStretch(1);
+    row->addWidget(zoom_);
+    connect(previous, &QToolButton::clicked, this, [this]() { ShowPage(CurrentPage() - 1); });
+    connect(next, &QToolButton::clicked, this, [this]() { ShowPage(CurrentPage() + 1); });
+    connect(page_, &QSpinBox::editingFinished, this, [this]() { ShowPage(page_->value()); });
+    connect(zoom_, qOverload<int>(&QComboBox::activated), this,
+            [this](int index) { SetZoom(zoom_->itemData(index).toDouble()); });
+    connect(pages_->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &PageView::ShowPosition);
+    connect(pdf_, &QPdfDocument::pageCountChanged, this, &PageView::ShowPosition);
+    ShowPosition();
+    return bar;
+}
+
+void PageView::ShowPosition()
+{
+    page_->setRange(1, std::max(1, pdf_->pageCount()));
+    page_->setValue(std::max(1, CurrentPage()));
+    count_->setText(QStringLiteral("/ %1 页").arg(pdf_->pageCount()));
+}
+
+void PageView::SetZoom(double zoom)
+{
+    if (zoom == 0.0) {
+        pages_->setZoomMode(QPdfView::ZoomMode::FitInView);
+    } else if (zoom < 0) {
+        pages_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    } else {
+        pages_->setZoomMode(QPdfView::ZoomMode::Custom);
+        pages_->setZoomFactor(zoom);
+    }
+    const int index = zoom_->findData(zoom);
+    if (index >= 0)
+        zoom_->setCurrentIndex(index);
 }
 
 PageView::~PageView()
@@ -128,7 +194,7 @@ void PageView::Refresh(model::Document& document, int page)
     const QString pdf = folder_.filePath(QStringLiteral("page-%1.pdf").arg(generation));
     try {
         // The document's state now; the layout of this copy runs beside the typing.
-        document.GetPackage().Save(docx);
+        layout::SaveCopyForLayout(document, docx);
     } catch (const std::exception& error) {
         ShowMessage(QStringLiteral("页面视图无法保存临时文档：") + QString::fromUtf8(error.what()));
         return;

@@ -1,6 +1,7 @@
 #pragma once
 // The printed pages of a document, read only: a PDF of the document laid out by the office
-// (through a maker the program installs), shown whole page by page. It is brought up to
+// (through a maker the program installs), shown page by page with its own zoom and page
+// navigation. It is brought up to
 // date in the background after edits and never blocks typing; without a maker, or when the
 // layout fails, it says why it is empty.
 
@@ -13,8 +14,10 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QLabel;
 class QPdfDocument;
+class QSpinBox;
 class QPdfView;
 class QStackedWidget;
 
@@ -43,6 +46,9 @@ public:
     // The page shown at the top (1 for the first); 0 when none is shown.
     int CurrentPage() const;
     bool Busy() const { return running_; }
+    // The page view's own zoom: a factor (1.0 is 100 %), or 0 for the whole page and -1 for
+    // the page width.
+    void SetZoom(double zoom);
     QString Message() const;
 
 signals:
@@ -51,6 +57,8 @@ signals:
 private:
     void Finished(const QString& pdf, const QString& error, int page);
     void ShowMessage(const QString& text);
+    QWidget* BuildBar();
+    void ShowPosition();
 
     PdfMaker maker_;
     QTemporaryDir folder_;
@@ -58,6 +66,9 @@ private:
     QLabel* message_ = nullptr;
     QPdfDocument* pdf_ = nullptr;
     QPdfView* pages_ = nullptr;
+    QComboBox* zoom_ = nullptr;
+    QSpinBox* page_ = nullptr;
+    QLabel* count_ = nullptr;
     bool running_ = false;
     int generation_ = 0;
     // A refresh asked for while one runs: the document is copied again when it ends.

@@ -1,0 +1,327 @@
+// The main window, offscreen, on a program home with a personal library of
+// 10,000 nodes and a template library of 10,000 nodes: from the login
+// accepted (the password checked) to the main window started, a document node's 30-page document
+// shown, a switch of the library tree to the large library and back, and a
+// find over 10,000 nodes, each beside its target; then the file tree's
+// commands on a subtree of 2,000 nodes with 500 documents (paste, package
+// import, delete into the recycle bin, emptying it), to be read beside the
+// store's own times from paste_bench and package_bench.
+//
+//   QT_QPA_PLATFORM=offscreen ui_bench
+
+#include "foundation/Kxfilecb.h"
+#include "store/Bookdbcmanage.h"
+#include "store/Iddoc.h"
+#include "store/Nodekind.h"
+#include "store/Treenodes.h"
+#include "store/Worddocdbc.h"
+#include "store/Idbiaoshu.h"
+#include "ui/Filetreecommands.h"
+#include "ui/dfmPraxelmain.h"
+#include "wordproc/model/Document.h"
+#include "wordproc/package/Package.h"
+#include "wordproc/xml/Schemas.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+
+#include <cstdio>
+#include <functional>
+
+using namespace praxel;
+
+namespace {
+
+constexpr int kFolders = 100;
+constexpr int kBidsPerFolder = 10;
+constexpr int kDocsPerBid = 9;
+constexpr int kParagraphsPerPage = 12;
+
+const char* const kText =
+    "投标文件应当对招标文件提出的实质性要求和条件作出响应，技术方案须完整清晰。"
+    "The bidder shall describe the delivery schedule and warranty terms.";
+
+// A document of about the given number of pages.
+QByteArray Docx(int pages)
+{
+    std::string body;
+    for (int i = 0; i < pages * kParagraphsPerPage; ++i)
+        body += std::string("<w:p><w:r><w:t>") + kText + "</w:t></w:r></w:p>";
+    wordproc::Package package;
+    package.SetBytes(wordproc::Package::kContentTypesName,
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/"
+                     "package/2006/content-types\"><Default Extension=\"rels\" ContentType=\"application/"
+                     "vnd.openxmlformats-package.relationships+xml\"/><Override PartName=\"/word/document.xml\" "
+                     "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+                     "</Types>");
+    package.SetBytes("_rels/.rels",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/"
+                     "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+                     "officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>");
+    package.SetBytes("word/document.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"" +
+                                              std::string(wordproc::xml::kWordNs) + "\"><w:body>" + body +
+                                              "<w:sectPr/></w:body></w:document>");
+    const std::string bytes = package.ToBytes();
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+TTreeNode* AddNode(TTreeNodes& tree, TTreeNode* parent, const QString& text, int image, int selected)
+{
+    TTreeNode* node = tree.AddChild(parent, text);
+    node->SetImages(image, selected);
+    return node;
+}
+
+// 10,100 nodes under the library's top node: folders of bid files of
+// documents, every document showing the same 30-page file.
+bool Fill(TWordDocumentDbc& library, TTreeNodes& tree, const QByteArray& document)
+{
+    const int32_t id = library.DataSource.AllocateContentId();
+    const QString path = library.DataSource.GetDocumentPath(id);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (id < 0 || !file.open(QIODevice::WriteOnly) || file.write(document) != document.size())
+        return false;
+    file.close();
+    tree.BeginUpdate();
+    TTreeNode* top = tree.GetFirstNode();
+    for (int f = 0; f < kFolders; ++f) {
+        TTreeNode* folder = AddNode(tree, top, QStringLiteral("文件夹%1").arg(f), FolderImage, FolderSelected);
+        for (int b = 0; b < kBidsPerFolder; ++b) {
+            TTreeNode* bid = AddNode(tree, folder, QStringLiteral("项目%1-%2").arg(f).arg(b), BidFileImage, BidFileSelected);
+            for (int d = 0; d < kDocsPerBid; ++d) {
+                TTreeNode* doc = AddNode(tree, bid, QStringLiteral("文档%1-%2-%3").arg(f).arg(b).arg(d), DocumentImage,
+                                         DocumentSelected);
+                doc->SetData(std::make_shared<Tiddoc>(&library, id));
+            }
+        }
+    }
+    tree.EndUpdate();
+    return library.SaveTree();
+}
+
+constexpr int kSubtreeTitles = 1500;
+constexpr int kSubtreeDocuments = 500;
+
+// A folder of 2,000 nodes under the personal library's top node: 1,500
+// titles and 500 documents, each document with a small file of its own.
+bool AddSubtree(TWordDocumentDbc& library, TTreeNodes& tree, const QByteArray& document)
+{
+    TTreeNode* folder = AddNode(tree, tree.GetFirstNode(), QStringLiteral("大项目"), FolderImage, FolderSelected);
+    TTreeNode* book = AddNode(tree, folder, QStringLiteral("标书"), BidFileImage, BidFileSelected);
+    book->SetData(std::make_shared<TIdBiaoshu>());
+    const int titlesPerDocument = kSubtreeTitles / kSubtreeDocuments;
+    for (int d = 0; d < kSubtreeDocuments; ++d) {
+        TTreeNode* title = book;
+        for (int t = 0; t < titlesPerDocument; ++t)
+            title = AddNode(tree, title, QStringLiteral("标题%1-%2").arg(d).arg(t), FirstTitleImage + t, FirstTitleImage + t);
+        const int32_t id = library.DataSource.AllocateContentId();
+        QFile file(library.DataSource.GetDocumentPath(id));
+        if (id < 0 || !file.open(QIODevice::WriteOnly) || file.write(document) != document.size())
+            return false;
+        AddNode(tree, title, QStringLiteral("文档%1").arg(d), DocumentImage, DocumentSelected)
+            ->SetData(std::make_shared<Tiddoc>(&library, id));
+    }
+    return true;
+}
+
+bool MakeLibraries(const QByteArray& document)
+{
+    TBookDbcmanage registry;
+    TTreeNodes personal;
+    QString error;
+    auto user = registry.OpenUserLibraryExclusive(&personal, error);
+    if (!user || !Fill(*user, personal, document) || !AddSubtree(*user, personal, Docx(1)) || !user->SaveTree())
+        return false;
+    user.reset();
+    if (registry.AddMobanLibrary("大模板") != TAddMobanResult::Added ||
+        registry.AddMobanLibrary("小模板") != TAddMobanResult::Added)
+        return false;
+    TTreeNodes large;
+    auto moban = registry.OpenMobanForEdit(&large, "大模板", error);
+    return moban && Fill(*moban, large, document);
+}
+
+double Ms(const std::function<void()>& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+void Report(const char* what, double ms, double targetMs)
+{
+    std::printf("%-52s %9.1f ms   (target under %.0f ms)%s\n", what, ms, targetMs, ms < targetMs ? "" : "  MISSED");
+}
+
+// Message boxes (the delete questions, the import's completion) answered
+// with their first button while it lives.
+class TYesToAll {
+public:
+    TYesToAll()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, []() {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                QAbstractButton* yes = box->button(QMessageBox::Yes);
+                (yes ? yes : box->buttons().value(0))->click();
+            }
+        });
+        timer_.start(1);
+    }
+
+private:
+    QTimer timer_;
+};
+
+// The file tree's commands with the tree on screen: paste of the 2,000-node
+// subtree with its 500 documents, its delete into the recycle bin and for
+// good, and the import of a package of 500 documents.
+void TimeTreeCommands(TPraxelmainfm& window)
+{
+    TFileTreeCommands& commands = window.FileTreeCommands();
+    TTreeNode* top = window.BookNodes().GetFirstNode();
+    TTreeNode* source = top->Item(top->Count() - 1);
+    const auto at = [&](TTreeNode* node) {
+        window.SelectNode(window.treebook(), node);
+        commands.popmbookmanagePopup();
+    };
+    TYesToAll yes;
+    at(source);
+    commands.popmcopymanageClick();
+    at(top);
+    const double pasteMs = Ms([&] {
+        commands.popmpastemanageClick();
+        QApplication::processEvents();
+    });
+    TTreeNode* copy = top->Item(top->Count() - 1);
+    std::printf("%-52s %9.1f ms   (paste_bench: the store alone)\n", "paste of 2,000 nodes with 500 documents", pasteMs);
+
+    QTemporaryDir packages;
+    const QString package = packages.filePath("bid.qnrz");
+    if (!window.BookDbc->ExportToPackageFile(copy, package))
+        std::fputs("the package could not be written\n", stderr);
+    const double importMs = Ms([&] {
+        commands.InputBookFiles(*window.BookDbc, top, {package});
+        QApplication::processEvents();
+    });
+    std::printf("%-52s %9.1f ms   (package_bench: the store alone)\n", "import of a package of 500 documents", importMs);
+
+    at(copy);
+    const double deleteMs = Ms([&] {
+        commands.popmdelmanageClick();
+        QApplication::processEvents();
+    });
+    std::printf("%-52s %9.1f ms\n", "delete of 2,000 nodes into the recycle bin", deleteMs);
+    at(FindRecycleNode(window.BookNodes()));
+    const double emptyMs = Ms([&] {
+        commands.popmDelRecycleClick();
+        QApplication::processEvents();
+    });
+    std::printf("%-52s %9.1f ms\n", "recycle bin of 2,000 nodes and 500 documents emptied", emptyMs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--help") {
+            std::puts("usage: QT_QPA_PLATFORM=offscreen ui_bench\n"
+                      "Times the main window on libraries of 10,000 nodes: start after the login, a 30-page\n"
+                      "document shown, a library switch and a find.");
+            return 0;
+        }
+    }
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication application(argc, argv);
+    InstallFileCallbacks();
+    QTemporaryDir dir;
+    const QString home = dir.filePath("home/");
+    qputenv("PRAXEL_HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+    if (QProcess::execute(QCoreApplication::applicationDirPath() + "/praxel-setup-home", {home}) != 0) {
+        std::fputs("the program home could not be laid out\n", stderr);
+        return 1;
+    }
+    if (!MakeLibraries(Docx(30))) {
+        std::fputs("the libraries could not be made\n", stderr);
+        return 1;
+    }
+
+    QElapsedTimer sinceLogin;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&]() {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog->objectName() != "loggingfm")
+            return;
+        answer.stop();
+        dialog->findChild<QComboBox*>("namecob")->setEditText("管理员");
+        dialog->findChild<QLineEdit*>("edtpassword")->setText("90817263");
+        // The clock starts once the password has been checked: its hashing
+        // is slow on purpose and not part of bringing up the window.
+        QObject::connect(qobject_cast<QDialog*>(dialog), &QDialog::accepted, [&]() { sinceLogin.start(); });
+        dialog->findChild<QPushButton*>("Okbut")->click();
+    });
+    answer.start(5);
+    TPraxelmainfm window;
+    window.show();
+    while (!window.Started() && window.isVisible())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!window.Started()) {
+        std::fputs("the main window did not start\n", stderr);
+        return 1;
+    }
+    QApplication::processEvents();
+    const double startMs = double(sinceLogin.nsecsElapsed()) / 1e6;
+    std::printf("personal library %d nodes, template library %d nodes\n", window.BookNodes().Count(),
+                window.MobanNodes().Count());
+    Report("login accepted to main window shown", startMs, 1000);
+
+    TTreeNode* document = window.BookNodes().GetFirstNode()->Item(kFolders / 2)->Item(5)->Item(4);
+    const double showMs = Ms([&] {
+        window.SelectNode(window.treebook(), document);
+        QApplication::processEvents();
+    });
+    Report("30-page document node selected to shown", showMs, 200);
+
+    const double switchSmallMs = Ms([&] {
+        window.cbbMobanType()->setCurrentIndex(1);
+        window.cbbMobanTypeChange();
+        QApplication::processEvents();
+    });
+    const double switchLargeMs = Ms([&] {
+        window.cbbMobanType()->setCurrentIndex(0);
+        window.cbbMobanTypeChange();
+        QApplication::processEvents();
+    });
+    Report("library switch to the small library", switchSmallMs, 300);
+    Report("library switch to the 10,000-node library", switchLargeMs, 300);
+
+    window.FindStartNode = window.BookNodes().GetFirstNode();
+    TTreeNode* found = nullptr;
+    const double findMs = Ms([&] {
+        window.FindNext(QStringLiteral("文档99-9-8"));
+        found = window.FindStartNode;
+    });
+    Report("find over 10,000 nodes (the last one)", findMs, 50);
+    if (!found || found->Text() != "文档99-9-8")
+        std::fputs("find did not reach the last node\n", stderr);
+    TimeTreeCommands(window);
+    window.close();
+    return 0;
+}

@@ -1,0 +1,66 @@
+// The program's entry: one copy per user and product title, then the main
+// window, whose first showing logs the operator in and loads the libraries.
+
+#include "ui/Messagebox.h"
+#include "ui/Praxelstart.h"
+#include "ui/dfmPraxelmain.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace {
+
+// Qt ends the process without a word a user could act on when it finds no
+// display; say it plainly instead.
+bool HasDisplay()
+{
+    if (std::getenv("QT_QPA_PLATFORM"))
+        return true;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::puts("usage: praxel\n"
+                      "Starts the program in its home (PRAXEL_HOME, else the program's folder); "
+                      "it reads no other arguments.");
+            return 0;
+        }
+    }
+    if (!HasDisplay()) {
+        std::fputs("praxel needs a graphical display: start it inside a desktop session, or set DISPLAY "
+                   "(for example run it under xvfb-run).\n",
+                   stderr);
+        return 1;
+    }
+    QApplication application(argc, argv);
+    try {
+        praxel::TPraxelStart start;
+        if (!start.Startup())
+            return 0;
+        praxel::TPraxelmainfm window;
+        QObject::connect(&start, &praxel::TPraxelStart::ComeToTopRequested, &window, [&window]() {
+            window.showNormal();
+            window.showMaximized();
+            window.raise();
+            window.activateWindow();
+        });
+        window.show();
+        return QApplication::exec();
+    } catch (const std::exception& error) {
+        praxel::ShowBox(praxel::TBox::Topmost(QString::fromUtf8(error.what()), QStringLiteral("错误"), QMessageBox::Critical));
+    } catch (...) {
+        praxel::ShowBox(praxel::TBox::Topmost(QStringLiteral("程序启动失败。"), QStringLiteral("错误"), QMessageBox::Critical));
+    }
+    return 1;
+}

@@ -1,0 +1,772 @@
+#include "wordproc/view/Drawings.h"
+
+#include "wordproc/view/DocumentBuilder.h"
+#include "wordproc/xml/Text.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTransform>
+#include <QUrl>
+
+#include <algorithm>
+#include <map>
+
+namespace praxel::wordproc::view {
+
+namespace {
+
+constexpr double kEmuPerPoint = 12700.0;
+
+using xml::LocalName;
+
+pugi::xml_node Child(pugi::xml_node node, std::string_view local)
+{
+    for (pugi::xml_node child : node.children())
+        if (LocalName(child) == local)
+            return child;
+    return {};
+}
+
+pugi::xml_node Descendant(pugi::xml_node node, std::string_view local)
+{
+    return node.find_node([&](pugi::xml_node found) { return LocalName(found) == local; });
+}
+
+std::string Attribute(pugi::xml_node node, std::string_view local)
+{
+    return xml::AttributeByLocal(node, local).value();
+}
+
+double Emu(pugi::xml_node node, std::string_view local)
+{
+    return QString::fromStdString(Attribute(node, local)).toDouble();
+}
+
+bool IsFalse(const std::string& value)
+{
+    return value == "f" || value == "false" || value == "0";
+}
+
+// ---- DrawingML colours ----
+
+std::optional<QColor> SchemeColour(const std::string& name)
+{
+    // The default theme's colours: documents rarely change them for shapes.
+    static const std::map<std::string, QColor> kScheme = {
+        {"tx1", Qt::black},          {"dk1", Qt::black},          {"bg1", Qt::white},
+        {"lt1", Qt::white},          {"tx2", QColor(0x44546A)},   {"dk2", QColor(0x44546A)},
+        {"bg2", QColor(0xE7E6E6)},   {"lt2", QColor(0xE7E6E6)},   {"accent1", QColor(0x4472C4)},
+        {"accent2", QColor(0xED7D31)}, {"accent3", QColor(0xA5A5A5)}, {"accent4", QColor(0xFFC000)},
+        {"accent5", QColor(0x5B9BD5)}, {"accent6", QColor(0x70AD47)}, {"hlink", QColor(0x0563C1)}};
+    const auto found = kScheme.find(name);
+    return found == kScheme.end() ? std::nullopt : std::optional<QColor>(found->second);
+}
+
+// The colour element under holder (srgbClr, schemeClr, prstClr, sysClr) with its
+// luminance modifiers.
+std::optional<QColor> DrawingColour(pugi::xml_node holder)
+{
+    for (pugi::xml_node element : holder.children()) {
+        const std::string_view local = LocalName(element);
+        std::optional<QColor> colour;
+        if (local == "srgbClr")
+            colour = QColor(QStringLiteral("#") + QString::fromStdString(Attribute(element, "val")));
+        else if (local == "schemeClr")
+            colour = SchemeColour(Attribute(element, "val"));
+        else if (local == "sysClr")
+            colour = QColor(QStringLiteral("#") + QString::fromStdString(Attribute(element, "lastClr")));
+        else if (local == "prstClr")
+            colour = QColor::fromString(QString::fromStdString(Attribute(element, "val")));
+        else
+            continue;
+        if (!colour || !colour->isValid())
+            return std::nullopt;
+        float hue = 0, saturation = 0, lightness = 0, alpha = 1;
+        colour->getHslF(&hue, &saturation, &lightness, &alpha);
+        if (pugi::xml_node mod = Child(element, "lumMod"))
+            lightness *= static_cast<float>(Emu(mod, "val") / 100000.0);
+        if (pugi::xml_node off = Child(element, "lumOff"))
+            lightness += static_cast<float>(Emu(off, "val") / 100000.0);
+        if (pugi::xml_node alphaNode = Child(element, "alpha"))
+            alpha = static_cast<float>(Emu(alphaNode, "val") / 100000.0);
+        colour->setHslF(hue, saturation, std::clamp(lightness, 0.0f, 1.0f), std::clamp(alpha, 0.0f, 1.0f));
+        return colour;
+    }
+    return std::nullopt;
+}
+
+// A fill or line: whether it says one at all, and its colour (none: nothing drawn).
+struct Paint {
+    bool stated = false;
+    std::optional<QColor> colour;
+};
+
+Paint FillOf(pugi::xml_node properties)
+{
+    for (pugi::xml_node element : properties.children()) {
+        const std::string_view local = LocalName(element);
+        if (local == "noFill")
+            return {true, std::nullopt};
+        if (local == "solidFill")
+            return {true, DrawingColour(element)};
+        if (local == "gradFill")
+            return {true, DrawingColour(Descendant(element, "gs"))};
+    }
+    return {};
+}
+
+// A fill or line colour: the one the shape states, else its style's reference (index 0: none).
+std::optional<QColor> PaintOf(pugi::xml_node holder, pugi::xml_node reference)
+{
+    const Paint stated = FillOf(holder);
+    if (stated.stated)
+        return stated.colour;
+    if (reference && Attribute(reference, "idx") != "0")
+        return DrawingColour(reference);
+    return std::nullopt;
+}
+
+void ReadShapeLook(pugi::xml_node shape, DrawingShape& result)
+{
+    pugi::xml_node properties = Child(shape, "spPr");
+    pugi::xml_node style = Child(shape, "style");
+    pugi::xml_node line = Child(properties, "ln");
+    result.fill = PaintOf(properties, Child(style, "fillRef"));
+    result.line = PaintOf(line, Child(style, "lnRef"));
+    if (line && !Attribute(line, "w").empty())
+        result.lineWidth = Emu(line, "w") / kEmuPerPoint;
+    const std::string geometry = Attribute(Child(properties, "prstGeom"), "prst");
+    if (geometry == "ellipse")
+        result.geometry = DrawingShape::Geometry::Ellipse;
+    else if (geometry == "roundRect")
+        result.geometry = DrawingShape::Geometry::RoundedRectangle;
+    else if (geometry == "line" || geometry.starts_with("straightConnector"))
+        result.geometry = DrawingShape::Geometry::Line;
+}
+
+// The shape's own rectangle (a:xfrm) in its parent's coordinates, EMU.
+QRectF TransformRect(pugi::xml_node properties)
+{
+    pugi::xml_node transform = Child(properties, "xfrm");
+    pugi::xml_node offset = Child(transform, "off");
+    pugi::xml_node extent = Child(transform, "ext");
+    return {Emu(offset, "x"), Emu(offset, "y"), Emu(extent, "cx"), Emu(extent, "cy")};
+}
+
+// Maps a group's child coordinates (chOff/chExt) onto its place.
+QTransform ChildMapping(const QRectF& place, pugi::xml_node groupProperties)
+{
+    pugi::xml_node transform = Child(groupProperties, "xfrm");
+    pugi::xml_node offset = Child(transform, "chOff");
+    pugi::xml_node extent = Child(transform, "chExt");
+    const double width = Emu(extent, "cx");
+    const double height = Emu(extent, "cy");
+    QTransform mapping;
+    mapping.translate(place.x(), place.y());
+    mapping.scale(width > 0 ? place.width() / width : 1 / kEmuPerPoint,
+                  height > 0 ? place.height() / height : 1 / kEmuPerPoint);
+    mapping.translate(-Emu(offset, "x"), -Emu(offset, "y"));
+    return mapping;
+}
+
+void ReadDrawingMLShapes(pugi::xml_node container, const QTransform& toPoints, std::vector<DrawingShape>& shapes);
+
+// One shape, picture or group of DrawingML at its place (rectangle in points).
+void ReadDrawingMLShape(pugi::xml_node element, const QRectF& place, std::vector<DrawingShape>& shapes)
+{
+    const std::string_view local = LocalName(element);
+    if (local == "wgp" || local == "grpSp" || local == "wpc") {
+        // A canvas places its children in EMU from its own top left; a group maps its
+        // children's coordinates onto its place.
+        QTransform mapping;
+        if (local == "wpc") {
+            mapping.translate(place.x(), place.y());
+            mapping.scale(1 / kEmuPerPoint, 1 / kEmuPerPoint);
+        } else {
+            mapping = ChildMapping(place, Child(element, "grpSpPr"));
+        }
+        ReadDrawingMLShapes(element, mapping, shapes);
+        return;
+    }
+    DrawingShape shape;
+    shape.rect = place;
+    if (local == "pic") {
+        shape.pictureId = Attribute(Descendant(element, "blip"), "embed");
+        shape.washout = static_cast<bool>(Descendant(Descendant(element, "blip"), "lum"));
+        ReadShapeLook(element, shape);
+        shape.fill.reset();
+    } else if (local == "wsp") {
+        ReadShapeLook(element, shape);
+        if (pugi::xml_node blip = Descendant(Child(Child(element, "spPr"), "blipFill"), "blip"))
+            shape.pictureId = Attribute(blip, "embed");
+        shape.textBox = Child(Child(element, "txbx"), "txbxContent");
+        pugi::xml_node body = Child(element, "bodyPr");
+        shape.growsToText = static_cast<bool>(Child(body, "spAutoFit"));
+        auto inset = [&](const char* name, double fallback) {
+            const std::string value = Attribute(body, name);
+            return value.empty() ? fallback : QString::fromStdString(value).toDouble() / kEmuPerPoint;
+        };
+        shape.insets = QMarginsF(inset("lIns", 7.2), inset("tIns", 3.6), inset("rIns", 7.2), inset("bIns", 3.6));
+    } else {
+        return;  // charts, diagrams, ink: not drawn
+    }
+    shapes.push_back(std::move(shape));
+}
+
+void ReadDrawingMLShapes(pugi::xml_node container, const QTransform& toPoints, std::vector<DrawingShape>& shapes)
+{
+    for (pugi::xml_node child : container.children()) {
+        const std::string_view local = LocalName(child);
+        if (local != "wsp" && local != "pic" && local != "grpSp")
+            continue;
+        const pugi::xml_node properties = Child(child, local == "grpSp" ? "grpSpPr" : "spPr");
+        ReadDrawingMLShape(child, toPoints.mapRect(TransformRect(properties)), shapes);
+    }
+}
+
+void ReadPosition(pugi::xml_node position, std::string& from, double& offset, std::string& align)
+{
+    if (!position)
+        return;
+    from = Attribute(position, "relativeFrom");
+    if (pugi::xml_node value = Child(position, "posOffset"))
+        offset = QString::fromUtf8(value.text().get()).toDouble() / kEmuPerPoint;
+    if (pugi::xml_node value = Child(position, "align"))
+        align = value.text().get();
+}
+
+std::optional<Drawing> ReadDrawingML(pugi::xml_node drawing)
+{
+    pugi::xml_node frame = Child(drawing, "anchor");
+    const bool anchored = static_cast<bool>(frame);
+    if (!frame)
+        frame = Child(drawing, "inline");
+    pugi::xml_node extent = Child(frame, "extent");
+    Drawing result;
+    result.size = QSizeF(Emu(extent, "cx") / kEmuPerPoint, Emu(extent, "cy") / kEmuPerPoint);
+    if (result.size.width() <= 0 || result.size.height() <= 0)
+        return std::nullopt;
+    if (anchored) {
+        result.z = QString::fromStdString(Attribute(frame, "relativeHeight")).toLongLong();
+        if (Child(frame, "wrapNone"))
+            result.wrap = Attribute(frame, "behindDoc") == "1" ? Drawing::Wrap::Behind : Drawing::Wrap::InFront;
+        else
+            result.wrap = Drawing::Wrap::Block;
+        ReadPosition(Child(frame, "positionH"), result.horizontalFrom, result.horizontalOffset, result.horizontalAlign);
+        ReadPosition(Child(frame, "positionV"), result.verticalFrom, result.verticalOffset, result.verticalAlign);
+    }
+    pugi::xml_node data = Child(Child(frame, "graphic"), "graphicData");
+    for (pugi::xml_node element : data.children())
+        ReadDrawingMLShape(element, QRectF(QPointF(0, 0), result.size), result.shapes);
+    if (result.shapes.empty()) {
+        DrawingShape placeholder;  // a chart or diagram: a box keeps its place
+        placeholder.rect = QRectF(QPointF(0, 0), result.size);
+        placeholder.fill = QColor(0xF0, 0xF0, 0xF0);
+        placeholder.line = QColor(0xB0, 0xB0, 0xB0);
+        result.shapes.push_back(placeholder);
+    }
+    return result;
+}
+
+// ---- VML ----
+
+std::map<std::string, std::string> StyleOf(pugi::xml_node shape)
+{
+    std::map<std::string, std::string> style;
+    const QString text = QString::fromUtf8(shape.attribute("style").value());
+    for (const QString& declaration : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype colon = declaration.indexOf(QLatin1Char(':'));
+        if (colon > 0)
+            style[declaration.left(colon).trimmed().toStdString()] = declaration.mid(colon + 1).trimmed().toStdString();
+    }
+    return style;
+}
+
+// A CSS length in points; a bare number counts unit points (a group's coordinates: 1).
+double Length(const std::string& text, double unit = 1.0)
+{
+    static const QRegularExpression kLength(QStringLiteral("^\\s*(-?[0-9.]+)\\s*([a-z]*)"));
+    const auto match = kLength.match(QString::fromStdString(text));
+    if (!match.hasMatch())
+        return 0;
+    const double value = match.captured(1).toDouble();
+    const QString suffix = match.captured(2);
+    if (suffix == QLatin1String("pt"))
+        return value;
+    if (suffix == QLatin1String("in"))
+        return value * 72;
+    if (suffix == QLatin1String("cm"))
+        return value * 72 / 2.54;
+    if (suffix == QLatin1String("mm"))
+        return value * 72 / 25.4;
+    if (suffix == QLatin1String("px"))
+        return value * 0.75;
+    if (suffix == QLatin1String("emu"))
+        return value / kEmuPerPoint;
+    return value * unit;
+}
+
+std::optional<QColor> VmlColour(const std::string& text)
+{
+    const QString name = QString::fromStdString(text).section(QLatin1Char(' '), 0, 0);
+    QColor colour = QColor::fromString(name);
+    return colour.isValid() ? std::optional<QColor>(colour) : std::nullopt;
+}
+
+bool IsVmlShape(std::string_view local)
+{
+    return local == "shape" || local == "rect" || local == "roundrect" || local == "oval" || local == "line" ||
+           local == "group" || local == "image";
+}
+
+void ReadVmlShapes(pugi::xml_node container, const QTransform& toPoints, bool inGroup, std::vector<DrawingShape>& shapes);
+
+void ReadVmlShape(pugi::xml_node element, const QRectF& place, std::vector<DrawingShape>& shapes)
+{
+    const std::string_view local = LocalName(element);
+    if (local == "group") {
+        const QStringList size = QString::fromUtf8(element.attribute("coordsize").value()).split(QLatin1Char(','));
+        const QStringList origin = QString::fromUtf8(element.attribute("coordorigin").value()).split(QLatin1Char(','));
+        const double width = size.size() == 2 ? size[0].toDouble() : 1000;
+        const double height = size.size() == 2 ? size[1].toDouble() : 1000;
+        QTransform mapping;
+        mapping.translate(place.x(), place.y());
+        mapping.scale(width > 0 ? place.width() / width : 1, height > 0 ? place.height() / height : 1);
+        if (origin.size() == 2)
+            mapping.translate(-origin[0].toDouble(), -origin[1].toDouble());
+        ReadVmlShapes(element, mapping, true, shapes);
+        return;
+    }
+    DrawingShape shape;
+    shape.rect = place;
+    pugi::xml_node image = Child(element, "imagedata");
+    if (image) {
+        shape.pictureId = Attribute(image, "id");
+        if (shape.pictureId.empty())
+            shape.pictureId = Attribute(image, "pict");
+        shape.washout = !Attribute(image, "gain").empty() || !Attribute(image, "blacklevel").empty();
+    }
+    // VML fills and strokes a shape unless it says not to; a picture shows alone.
+    const std::string filled = element.attribute("filled").value();
+    const std::string stroked = element.attribute("stroked").value();
+    if (!IsFalse(filled) && (!image || !filled.empty()))
+        shape.fill = VmlColour(element.attribute("fillcolor").value()).value_or(QColor(Qt::white));
+    if (!IsFalse(stroked) && (!image || !stroked.empty()) && !IsFalse(Attribute(Child(element, "stroke"), "on")))
+        shape.line = VmlColour(element.attribute("strokecolor").value()).value_or(QColor(Qt::black));
+    if (!IsFalse(filled) && IsFalse(Attribute(Child(element, "fill"), "on")))
+        shape.fill.reset();
+    if (const std::string weight = element.attribute("strokeweight").value(); !weight.empty())
+        shape.lineWidth = Length(weight);
+    if (pugi::xml_node path = Child(element, "textpath")) {
+        // WordArt: its letters take the fill colour; a watermark's are faint.
+        shape.pathText = QString::fromUtf8(path.attribute("string").value());
+        shape.washout = !Attribute(Child(element, "fill"), "opacity").empty();
+    }
+    if (local == "oval")
+        shape.geometry = DrawingShape::Geometry::Ellipse;
+    else if (local == "roundrect")
+        shape.geometry = DrawingShape::Geometry::RoundedRectangle;
+    else if (local == "line")
+        shape.geometry = DrawingShape::Geometry::Line;
+    if (pugi::xml_node box = Child(element, "textbox")) {
+        shape.textBox = Child(box, "txbxContent");
+        shape.growsToText = QString::fromUtf8(box.attribute("style").value()).contains(QLatin1String("mso-fit-shape-to-text:t"));
+        const QStringList insets = QString::fromUtf8(box.attribute("inset").value()).split(QLatin1Char(','));
+        auto inset = [&](int i, double fallback) {
+            // Bare numbers are EMU here.
+            return i < insets.size() && !insets[i].trimmed().isEmpty()
+                       ? Length(insets[i].trimmed().toStdString(), 1 / kEmuPerPoint)
+                       : fallback;
+        };
+        shape.insets = QMarginsF(inset(0, 7.2), inset(1, 3.6), inset(2, 7.2), inset(3, 3.6));
+    }
+    shapes.push_back(std::move(shape));
+}
+
+void ReadVmlShapes(pugi::xml_node container, const QTransform& toPoints, bool inGroup, std::vector<DrawingShape>& shapes)
+{
+    for (pugi::xml_node child : container.children()) {
+        if (!IsVmlShape(LocalName(child)))
+            continue;
+        auto style = StyleOf(child);
+        const QRectF rect(Length(style["left"]) + Length(style["margin-left"]),
+                          Length(style["top"]) + Length(style["margin-top"]), Length(style["width"]),
+                          Length(style["height"]));
+        ReadVmlShape(child, inGroup ? toPoints.mapRect(rect) : QRectF(QPointF(0, 0), rect.size()), shapes);
+    }
+}
+
+std::optional<Drawing> ReadVml(pugi::xml_node picture)
+{
+    pugi::xml_node top;
+    for (pugi::xml_node child : picture.children())
+        if (IsVmlShape(LocalName(child))) {
+            top = child;
+            break;
+        }
+    if (!top)
+        return std::nullopt;
+    auto style = StyleOf(top);
+    Drawing result;
+    result.size = QSizeF(Length(style["width"]), Length(style["height"]));
+    if (result.size.width() <= 0 || result.size.height() <= 0)
+        return std::nullopt;
+    result.z = QString::fromStdString(style["z-index"]).toLongLong();
+    if (style["position"] == "absolute") {
+        const std::string wrap = Attribute(Descendant(top, "wrap"), "type");
+        if (wrap == "topAndBottom" || wrap == "square" || wrap == "tight" || wrap == "through")
+            result.wrap = Drawing::Wrap::Block;
+        else
+            result.wrap = QString::fromStdString(style["z-index"]).toInt() < 0 ? Drawing::Wrap::Behind
+                                                                               : Drawing::Wrap::InFront;
+        auto relative = [](const std::string& value, const char* fallback) {
+            return value.empty() ? std::string(fallback) : value == "text" ? std::string("column") : value;
+        };
+        result.horizontalFrom = relative(style["mso-position-horizontal-relative"], "column");
+        result.verticalFrom = relative(style["mso-position-vertical-relative"], "paragraph");
+        result.horizontalOffset = Length(style["margin-left"]) + Length(style["left"]);
+        result.verticalOffset = Length(style["margin-top"]) + Length(style["top"]);
+        result.horizontalAlign = style["mso-position-horizontal"] == "absolute" ? "" : style["mso-position-horizontal"];
+        result.verticalAlign = style["mso-position-vertical"] == "absolute" ? "" : style["mso-position-vertical"];
+    }
+    ReadVmlShape(top, QRectF(QPointF(0, 0), result.size), result.shapes);
+    return result;
+}
+
+}  // namespace
+
+bool Drawing::HasTextBox() const
+{
+    return std::any_of(shapes.begin(), shapes.end(), [](const DrawingShape& shape) { return shape.textBox; });
+}
+
+double Drawing::BlockTop() const
+{
+    const bool belowParagraph = verticalFrom == "paragraph" || verticalFrom == "line";
+    return belowParagraph && verticalAlign.empty() ? std::max(0.0, verticalOffset) : 0.0;
+}
+
+void Drawing::LiftToBlock()
+{
+    const double top = BlockTop();
+    for (DrawingShape& shape : shapes)
+        shape.rect.translate(0, top);
+    size.rheight() += top;
+}
+
+void Drawing::Stack(Drawing other)
+{
+    const double left = std::min(place.x(), other.place.x());
+    const double top = other.BlockTop();
+    for (DrawingShape& shape : shapes)
+        shape.rect.translate(place.x() - left, 0);
+    for (DrawingShape& shape : other.shapes) {
+        shape.rect.translate(other.place.x() - left, top);
+        shapes.push_back(std::move(shape));
+    }
+    size = QSizeF(std::max(place.x() + size.width(), other.place.x() + other.size.width()) - left,
+                  std::max(size.height(), top + other.size.height()));
+    place.setX(left);
+}
+
+void Drawing::FitTextBoxes(double pxPerPoint)
+{
+    for (DrawingShape& shape : shapes) {
+        if (!shape.text || !shape.growsToText)
+            continue;
+        // Such a box is as tall as its text, whatever height it was saved with.
+        shape.rect.setHeight(shape.text->size().height() / pxPerPoint + shape.insets.top() + shape.insets.bottom());
+        if (shapes.size() == 1)
+            size.setHeight(shape.rect.bottom());
+        else
+            size.setHeight(std::max(size.height(), shape.rect.bottom()));
+    }
+}
+
+bool Drawing::HasOnlyPicture() const
+{
+    return shapes.size() == 1 && !shapes.front().pictureId.empty() && !shapes.front().textBox &&
+           !shapes.front().washout && !shapes.front().line;
+}
+
+std::optional<Drawing> ReadDrawing(pugi::xml_node element)
+{
+    const std::string_view local = LocalName(element);
+    if (local == "AlternateContent") {
+        // The first choice that holds a drawing; else the fallback's.
+        for (pugi::xml_node branch : element.children())
+            if (pugi::xml_node inner = Descendant(branch, "drawing"))
+                return ReadDrawing(inner);
+        if (pugi::xml_node inner = Descendant(element, "pict"))
+            return ReadDrawing(inner);
+        return std::nullopt;
+    }
+    if (local == "drawing")
+        return ReadDrawingML(element);
+    if (local == "pict" || local == "object")
+        return ReadVml(element);
+    return std::nullopt;
+}
+
+QPointF PlaceOf(const Drawing& drawing, const PageFrame& page)
+{
+    const double textWidth = page.width - page.left - page.right;
+    const double textHeight = page.height - page.top - page.bottom;
+    const double width = drawing.size.width();
+    const double height = drawing.size.height();
+    auto along = [](const std::string& align, double room, double size, double start) {
+        if (align == "center")
+            return start + (room - size) / 2;
+        if (align == "right" || align == "bottom" || align == "outside")
+            return start + room - size;
+        return start;
+    };
+    double x = drawing.horizontalOffset;
+    const bool pageWide = drawing.horizontalFrom == "page" || drawing.horizontalFrom == "leftMargin";
+    if (!drawing.horizontalAlign.empty())
+        x = pageWide ? along(drawing.horizontalAlign, page.width, width, -page.left)
+                     : along(drawing.horizontalAlign, textWidth, width, 0);
+    else if (pageWide)
+        x -= page.left;
+    // The view has no pages: a page-relative place counts from the anchor paragraph as if it
+    // stood at the top of the text area.
+    double y = drawing.verticalOffset;
+    const bool pageTall = drawing.verticalFrom == "page" || drawing.verticalFrom == "topMargin";
+    if (!drawing.verticalAlign.empty() && drawing.verticalFrom != "paragraph" && drawing.verticalFrom != "line")
+        y = pageTall ? along(drawing.verticalAlign, page.height, height, -page.top)
+                     : along(drawing.verticalAlign, textHeight, height, 0);
+    else if (pageTall)
+        y -= page.top;
+    return {x, y};
+}
+
+namespace {
+
+// WordArt text stretched over its shape's rectangle.
+void PaintPathText(QPainter& painter, const DrawingShape& shape, const QRectF& rect)
+{
+    QFont font = painter.font();
+    font.setPixelSize(100);
+    const QFontMetricsF metrics(font);
+    const QRectF natural = metrics.tightBoundingRect(shape.pathText);
+    if (natural.isEmpty())
+        return;
+    painter.save();
+    painter.setOpacity(shape.washout ? 0.3 : 1.0);
+    painter.translate(rect.topLeft());
+    painter.scale(rect.width() / natural.width(), rect.height() / natural.height());
+    painter.translate(-natural.topLeft());
+    painter.setFont(font);
+    painter.setPen(shape.fill.value_or(QColor(Qt::lightGray)));
+    painter.drawText(QPointF(0, 0), shape.pathText);
+    painter.restore();
+}
+
+}  // namespace
+
+void PaintDrawing(QPainter& painter, const Drawing& drawing, QPointF origin, double pxPerPoint, QTextDocument* pictures)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const DrawingShape& shape : drawing.shapes) {
+        const QRectF rect(origin + shape.rect.topLeft() * pxPerPoint, shape.rect.size() * pxPerPoint);
+        painter.setBrush(shape.fill ? QBrush(*shape.fill) : QBrush(Qt::NoBrush));
+        painter.setPen(shape.line ? QPen(*shape.line, std::max(1.0, shape.lineWidth * pxPerPoint)) : QPen(Qt::NoPen));
+        if (!shape.pathText.isEmpty()) {
+            PaintPathText(painter, shape, rect);
+            continue;
+        }
+        switch (shape.geometry) {
+        case DrawingShape::Geometry::Ellipse: painter.drawEllipse(rect); break;
+        case DrawingShape::Geometry::RoundedRectangle:
+            painter.drawRoundedRect(rect, std::min(rect.width(), rect.height()) / 6, std::min(rect.width(), rect.height()) / 6);
+            break;
+        case DrawingShape::Geometry::Line: painter.drawLine(rect.topLeft(), rect.bottomRight()); break;
+        case DrawingShape::Geometry::Rectangle:
+            if (shape.fill || shape.line)
+                painter.drawRect(rect);
+            break;
+        }
+        if (!shape.picture.empty() && pictures) {
+            const QVariant resource = pictures->resource(
+                QTextDocument::ImageResource, QUrl(QString::fromLatin1(kImageScheme) + QString::fromStdString(shape.picture)));
+            const QImage image = resource.value<QImage>();
+            if (!image.isNull()) {
+                painter.setOpacity(shape.washout ? 0.3 : 1.0);
+                painter.drawImage(rect, image);
+                painter.setOpacity(1.0);
+            }
+        }
+        if (shape.text) {
+            const QRectF inner = rect.marginsRemoved(shape.insets * pxPerPoint);
+            painter.save();
+            painter.translate(inner.topLeft());
+            shape.text->drawContents(&painter, QRectF(QPointF(0, 0), QSizeF(inner.width() + 2, inner.height() + 2)));
+            painter.restore();
+        }
+    }
+    painter.restore();
+}
+
+// ---- store and object ----
+
+DrawingStore& DrawingStore::Of(QTextDocument& document)
+{
+    if (DrawingStore* found = Find(&document))
+        return *found;
+    return *new DrawingStore(&document);
+}
+
+DrawingStore* DrawingStore::Find(const QTextDocument* document)
+{
+    return document ? document->findChild<DrawingStore*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+int DrawingStore::Add(Drawing drawing, double pxPerPoint)
+{
+    pxPerPoint_ = pxPerPoint;
+    drawings_.push_back(std::move(drawing));
+    return static_cast<int>(drawings_.size()) - 1;
+}
+
+Drawing* DrawingStore::At(int index)
+{
+    return index >= 0 && index < static_cast<int>(drawings_.size()) ? &drawings_[static_cast<size_t>(index)] : nullptr;
+}
+
+const Drawing* DrawingStore::At(int index) const
+{
+    return index >= 0 && index < static_cast<int>(drawings_.size()) ? &drawings_[static_cast<size_t>(index)] : nullptr;
+}
+
+std::vector<const QTextDocument*> DrawingStore::TextBoxes() const
+{
+    std::vector<const QTextDocument*> boxes;
+    for (const Drawing& drawing : drawings_)
+        for (const DrawingShape& shape : drawing.shapes)
+            if (shape.text)
+                boxes.push_back(shape.text);
+    return boxes;
+}
+
+namespace {
+
+const Drawing* DrawingOf(const QTextDocument* document, const QTextFormat& format, double& pxPerPoint)
+{
+    const DrawingStore* store = DrawingStore::Find(document);
+    if (!store)
+        return nullptr;
+    pxPerPoint = store->PixelsPerPoint();
+    return store->At(format.property(kDrawingIndexProperty).toInt());
+}
+
+bool TakesNoPlace(const Drawing& drawing)
+{
+    return drawing.wrap != Drawing::Wrap::Inline && drawing.wrap != Drawing::Wrap::Block;
+}
+
+// Where a block drawing stands in its line, from the line's left: at its place, as floating
+// drawings anchored beside it are (it may reach into the right margin as on the page).
+double BlockShift(const Drawing& drawing, double px)
+{
+    return std::max(0.0, drawing.place.x() * px);
+}
+
+}  // namespace
+
+QSizeF DrawingObject::intrinsicSize(QTextDocument* document, int, const QTextFormat& format)
+{
+    double px = 1;
+    const Drawing* drawing = DrawingOf(document, format, px);
+    if (!drawing || TakesNoPlace(*drawing))
+        return {0, 0};
+    const QSizeF size = drawing->size * px;
+    if (drawing->wrap == Drawing::Wrap::Block)
+        return {std::max(size.width(), format.property(kDrawingLineWidthProperty).toDouble()), size.height()};
+    return size;
+}
+
+void DrawingObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
+                               const QTextFormat& format)
+{
+    double px = 1;
+    const Drawing* drawing = DrawingOf(document, format, px);
+    if (!drawing || TakesNoPlace(*drawing))
+        return;
+    QPointF origin = rect.topLeft();
+    if (drawing->wrap == Drawing::Wrap::Block) {
+        // Placed from its paragraph's left, as the floating drawings beside it are, not from
+        // where the line put it (after a list label, an indent or other text).
+        const QTextBlock block = document->findBlock(position);
+        const int offset = position - block.position();
+        origin.rx() += BlockShift(*drawing, px) - block.layout()->lineForTextPosition(offset).cursorToX(offset);
+    }
+    PaintDrawing(*painter, *drawing, origin, px, document);
+}
+
+namespace {
+
+struct Placed {
+    const Drawing* drawing = nullptr;
+    QPointF origin;  // document pixels
+};
+
+}  // namespace
+
+void PaintFloatingDrawings(QPainter& painter, QTextDocument& document, const QRectF& visible, bool behind)
+{
+    const DrawingStore* store = DrawingStore::Find(&document);
+    if (!store)
+        return;
+    const double px = store->PixelsPerPoint();
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    // Drawings reach a page beyond their anchor: look that far above and below.
+    const double reach = 1200 * px;
+    const int first = layout->hitTest(QPointF(visible.left(), std::max(0.0, visible.top() - reach)), Qt::FuzzyHit);
+    std::vector<Placed> floating;
+    std::vector<Placed> blocks;  // in front: block drawings that may stand above floating ones
+    for (QTextBlock block = document.findBlock(std::max(0, first)); block.isValid(); block = block.next()) {
+        const QRectF box = layout->blockBoundingRect(block);
+        if (box.top() > visible.bottom() + reach)
+            break;
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            if (format.objectType() != kDrawingObject)
+                continue;
+            const Drawing* drawing = store->At(format.property(kDrawingIndexProperty).toInt());
+            if (!drawing)
+                continue;
+            if (drawing->wrap == (behind ? Drawing::Wrap::Behind : Drawing::Wrap::InFront)) {
+                floating.push_back({drawing, box.topLeft() + drawing->place * px});
+            } else if (!behind && drawing->wrap == Drawing::Wrap::Block && block.layout()->lineCount() > 0) {
+                const int offset = fragment.fragment().position() - block.position();
+                const QTextLine line = block.layout()->lineForTextPosition(offset);
+                const QPointF start(BlockShift(*drawing, px), line.y() + line.ascent() - drawing->size.height() * px);
+                blocks.push_back({drawing, box.topLeft() + start});
+            }
+        }
+    }
+    // Drawings stand in the document's order (z): a block drawing above a floating one that
+    // covers it is drawn again over it.
+    auto area = [px](const Placed& placed) { return QRectF(placed.origin, placed.drawing->size * px); };
+    std::vector<Placed> order = floating;
+    for (const Placed& block : blocks) {
+        const bool covered = std::any_of(floating.begin(), floating.end(), [&](const Placed& below) {
+            return below.drawing->z < block.drawing->z && area(below).intersects(area(block));
+        });
+        if (covered)
+            order.push_back(block);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Placed& a, const Placed& b) { return a.drawing->z < b.drawing->z; });
+    for (const Placed& placed : order)
+        if (area(placed).intersects(visible))
+            PaintDrawing(painter, *placed.drawing, placed.origin, px, &document);
+}
+
+}  // namespace praxel::wordproc::view

@@ -1,0 +1,146 @@
+#include "support/Uitest.h"
+
+#include "store/Bookdbcmanage.h"
+#include "store/Iddoc.h"
+#include "store/Nodekind.h"
+#include "store/Treenodes.h"
+#include "store/Worddocdbc.h"
+#include "support/DocxFixture.h"
+
+#include "foundation/Kxfilecb.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+
+namespace praxel::test {
+
+void EnsureApplication()
+{
+    if (QApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "ui_test";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+bool Await(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+UiHome::UiHome()
+{
+    InstallFileCallbacks();
+    previousHome_ = qgetenv("PRAXEL_HOME");
+    previousConfig_ = qgetenv("XDG_CONFIG_HOME");
+    qputenv("PRAXEL_HOME", QFile::encodeName(Path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("config"))));
+    QProcess tool;
+    tool.start(QStringLiteral(PRAXEL_BIN_DIR "/praxel-setup-home"), {Path()});
+    made_ = tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+UiHome::~UiHome()
+{
+    qputenv("PRAXEL_HOME", previousHome_);
+    qputenv("XDG_CONFIG_HOME", previousConfig_);
+}
+
+QString UiHome::Path(const QString& file) const
+{
+    return dir_.filePath(QStringLiteral("home/")) + file;
+}
+
+ModalAnswers::ModalAnswers()
+{
+    EnsureApplication();
+    connect(&timer_, &QTimer::timeout, this, &ModalAnswers::Answer);
+    timer_.start(10);
+}
+
+ModalAnswers::~ModalAnswers() = default;
+
+void ModalAnswers::Answer()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return;
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        texts << box->text();
+        captions << box->windowTitle();
+        QAbstractButton* button = nullptr;
+        if (!buttons.empty()) {
+            button = box->button(buttons.front());
+            buttons.pop_front();
+        }
+        if (!button)
+            button = box->defaultButton() ? static_cast<QAbstractButton*>(box->defaultButton()) : box->escapeButton();
+        if (button)
+            button->click();
+        else
+            box->reject();
+        return;
+    }
+    if (!dialogs.empty() && !handling_) {
+        // The handler may open modal windows of its own: it runs outside this
+        // timer's slot, which Qt does not enter again while it runs.
+        handling_ = true;
+        QTimer::singleShot(0, this, [this, handler = std::move(dialogs.front()), modal = QPointer<QWidget>(modal)]() {
+            handling_ = false;
+            if (modal)
+                handler(modal);
+        });
+        dialogs.pop_front();
+    }
+}
+
+std::function<void(QWidget*)> LogIn(const QString& name, const QString& password, bool remember)
+{
+    return [=](QWidget* dialog) {
+        auto* names = dialog->findChild<QComboBox*>(QStringLiteral("namecob"));
+        names->setEditText(name);
+        dialog->findChild<QLineEdit*>(QStringLiteral("edtpassword"))->setText(password);
+        dialog->findChild<QCheckBox*>(QStringLiteral("chkSavePass"))->setChecked(remember);
+        dialog->findChild<QPushButton*>(QStringLiteral("Okbut"))->click();
+    };
+}
+
+bool AddPersonalDocument(const QString& name, const QString& text)
+{
+    TBookDbcmanage registry;
+    TTreeNodes nodes;
+    QString error;
+    std::unique_ptr<TWordDocumentDbc> library = registry.OpenUserLibraryExclusive(&nodes, error);
+    if (!library || !nodes.GetFirstNode())
+        return false;
+    const int32_t id = library->DataSource.AllocateContentId();
+    if (id < 0)
+        return false;
+    const QFileInfo target(library->DataSource.GetDocumentPath(id));
+    QDir().mkpath(target.absolutePath());
+    WriteDocx(target.absolutePath(), target.fileName().toStdString(), DocxEntries(Para(text.toStdString())));
+    TTreeNode* node = nodes.AddChild(nodes.GetFirstNode(), name);
+    node->SetImages(DocumentImage, DocumentSelected);
+    node->SetData(std::make_shared<Tiddoc>(library.get(), id));
+    return library->SaveTree();
+}
+
+}  // namespace praxel::test

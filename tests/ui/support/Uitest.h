@@ -1,0 +1,77 @@
+#pragma once
+
+// What the user-interface tests share: a program home laid out by
+// praxel-setup-home, and an answerer for the modal windows a step opens.
+
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace praxel {
+class TBookDbcmanage;
+}
+
+namespace praxel::test {
+
+// The application object the widgets need, made once.
+void EnsureApplication();
+
+// Runs the event loop until done() or the time is up; done()'s last answer.
+bool Await(const std::function<bool()>& done, int timeoutMs = 10000);
+
+// A fresh program home in a temporary folder, used as PRAXEL_HOME and as the
+// user's configuration folder while it lives.
+class UiHome {
+public:
+    UiHome();
+    ~UiHome();
+    bool Made() const { return made_; }
+    QString Path(const QString& file = {}) const;
+
+private:
+    QTemporaryDir dir_;
+    bool made_ = false;
+    QByteArray previousHome_;
+    QByteArray previousConfig_;
+};
+
+inline constexpr const char* kManager = "管理员";
+inline constexpr const char* kManagerPassword = "90817263";
+
+// Answers the modal windows that come up while it lives. Message boxes are
+// recorded and answered with the next queued button (else their default,
+// else Escape); other modal windows go to the next queued handler.
+class ModalAnswers : public QObject {
+public:
+    ModalAnswers();
+    ~ModalAnswers() override;
+
+    QStringList texts;
+    QStringList captions;
+    std::deque<QMessageBox::StandardButton> buttons;
+    std::deque<std::function<void(QWidget*)>> dialogs;
+
+private:
+    void Answer();
+    QTimer timer_;
+    bool handling_ = false;
+};
+
+// A handler for the login dialog: fills in name and password, ticks the
+// remember box as asked and clicks "确定".
+std::function<void(QWidget*)> LogIn(const QString& name, const QString& password, bool remember = false);
+
+// Adds a document node with a one-paragraph document under the personal
+// library's top node; false when the library could not be changed.
+bool AddPersonalDocument(const QString& name, const QString& text);
+
+}  // namespace praxel::test

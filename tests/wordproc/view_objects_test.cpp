@@ -1,0 +1,539 @@
+// The editing view's drawings, text boxes, tables and comments: what it shows where, over
+// small fixtures and over the shared corpus's real documents.
+
+#include "support/DocxFixture.h"
+#include "wordproc/model/Document.h"
+#include "wordproc/view/DocumentEditor.h"
+#include "wordproc/view/Drawings.h"
+#include "wordproc/view/PageView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+namespace praxel::wordproc::view {
+namespace {
+
+const std::string kDrawingNamespaces =
+    " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
+    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+    " xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\""
+    " xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\""
+    " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
+    " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:w10=\"urn:schemas-microsoft-com:office:word\"";
+
+std::string TextRun(const std::string& text)
+{
+    return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+}
+
+std::string TextBoxContent(const std::string& text)
+{
+    return "<w:txbxContent><w:p>" + TextRun(text) + "</w:p></w:txbxContent>";
+}
+
+// A DrawingML anchor of cx x cy EMU with its wrap element and graphic data.
+std::string Anchor(const std::string& wrap, const std::string& graphic, long cx = 2540000, long cy = 1270000,
+                   bool behind = false, const std::string& from = "column")
+{
+    return "<w:drawing><wp:anchor behindDoc=\"" + std::string(behind ? "1" : "0") +
+           "\" distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"1\" locked=\"0\""
+           " layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/>"
+           "<wp:positionH relativeFrom=\"" + from + "\"><wp:posOffset>0</wp:posOffset></wp:positionH>"
+           "<wp:positionV relativeFrom=\"" + (from == "page" ? from : "paragraph") +
+           "\"><wp:posOffset>0</wp:posOffset></wp:positionV>"
+           "<wp:extent cx=\"" + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/>" + wrap +
+           "<wp:docPr id=\"1\" name=\"d\"/><a:graphic><a:graphicData>" + graphic +
+           "</a:graphicData></a:graphic></wp:anchor></w:drawing>";
+}
+
+std::string TextBoxShape(const std::string& text)
+{
+    return "<wps:wsp><wps:spPr><a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"FFFF00\"/></a:solidFill>"
+           "<a:ln><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln></wps:spPr>"
+           "<wps:txbx>" + TextBoxContent(text) + "</wps:txbx><wps:bodyPr/></wps:wsp>";
+}
+
+std::string FilledRectangle()
+{
+    return "<wps:wsp><wps:spPr><a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill>"
+           "</wps:spPr><wps:bodyPr/></wps:wsp>";
+}
+
+std::string Paragraph(const std::string& inner)
+{
+    return "<w:p" + kDrawingNamespaces + ">" + inner + "</w:p>";
+}
+
+class ViewObjectsTest : public ::testing::Test {
+protected:
+    DocumentEditor& Open(const std::string& body, const std::string& styles = {})
+    {
+        path_ = test::WriteDocx(folder_.path(), "in.docx", test::DocxEntries(body, styles));
+        return OpenFile(path_);
+    }
+
+    DocumentEditor& OpenFile(const QString& path)
+    {
+        editor_.reset();
+        document_ = model::Document::Open(path);
+        editor_ = std::make_unique<DocumentEditor>(document_);
+        editor_->resize(900, 700);
+        editor_->show();
+        QCoreApplication::processEvents();
+        editor_->document()->pageCount();  // lays it all out
+        return *editor_;
+    }
+
+    QTemporaryDir folder_;
+    QString path_;
+    std::shared_ptr<model::Document> document_;
+    std::unique_ptr<DocumentEditor> editor_;
+};
+
+struct DrawingInView {
+    const Drawing* drawing = nullptr;
+    QTextBlock block;
+    int position = 0;  // in the block
+};
+
+// Every drawing object of the view's main text, with where it stands.
+std::vector<DrawingInView> Drawings(QTextDocument& text)
+{
+    std::vector<DrawingInView> found;
+    const DrawingStore* store = DrawingStore::Find(&text);
+    for (QTextBlock block = text.begin(); block.isValid() && store; block = block.next())
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            if (fragment.fragment().charFormat().objectType() == kDrawingObject)
+                found.push_back({store->At(fragment.fragment().charFormat().property(kDrawingIndexProperty).toInt()),
+                                 block, fragment.fragment().position() - block.position()});
+    return found;
+}
+
+// Whether a block drawing's line holds any other visible character.
+bool SharesItsLine(const DrawingInView& drawing)
+{
+    const QTextLine line = drawing.block.layout()->lineForTextPosition(drawing.position);
+    const QString text = drawing.block.text().mid(line.textStart(), line.textLength());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (line.textStart() + i != drawing.position && !text[i].isSpace() && text[i] != QChar::ObjectReplacementCharacter)
+            return true;
+    return false;
+}
+
+TEST_F(ViewObjectsTest, TextBoxesOfEveryKindShowTheirParagraphs)
+{
+    const std::string group =
+        "<wpg:wgp><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2540000\" cy=\"1270000\"/>"
+        "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"100\" cy=\"100\"/></a:xfrm></wpg:grpSpPr>"
+        "<wps:wsp><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"50\" cy=\"100\"/></a:xfrm></wps:spPr>"
+        "<wps:txbx>" + TextBoxContent("组内左") + "</wps:txbx><wps:bodyPr/></wps:wsp>"
+        "<wps:wsp><wps:spPr><a:xfrm><a:off x=\"50\" y=\"0\"/><a:ext cx=\"50\" cy=\"100\"/></a:xfrm></wps:spPr>"
+        "<wps:txbx>" + TextBoxContent("组内右") + "</wps:txbx><wps:bodyPr/></wps:wsp></wpg:wgp>";
+    const std::string body =
+        Paragraph("<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\">" +
+                  Anchor("<wp:wrapTopAndBottom/>", TextBoxShape("图表 1 系统结构")) +
+                  "</mc:Choice><mc:Fallback><w:pict><v:shape style=\"position:absolute;width:200pt;height:100pt\">"
+                  "<v:textbox>" + TextBoxContent("图表 1 系统结构") +
+                  "</v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>" + TextRun("正文")) +
+        Paragraph("<w:r><w:pict><v:shape style=\"position:absolute;margin-left:10pt;margin-top:5pt;width:120pt;"
+                  "height:40pt;z-index:2\" fillcolor=\"#ddeeff\"><v:textbox inset=\"2pt,2pt,2pt,2pt\">" +
+                  TextBoxContent("2026年12月") + "</v:textbox><w10:wrap type=\"topAndBottom\"/></v:shape></w:pict></w:r>") +
+        Paragraph("<w:r>" + Anchor("<wp:wrapSquare wrapText=\"bothSides\"/>", group) + "</w:r>");
+    DocumentEditor& editor = Open(body);
+    const std::vector<QString> boxes = editor.TextBoxTexts();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0], QStringLiteral("图表 1 系统结构"));  // the DrawingML choice, not both branches
+    EXPECT_EQ(boxes[1], QStringLiteral("2026年12月"));
+    EXPECT_EQ(boxes[2], QStringLiteral("组内左"));
+    EXPECT_EQ(boxes[3], QStringLiteral("组内右"));
+    // The body keeps its own text; the box's text is drawn, not typed into the body.
+    const QString shown = editor.document()->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("正文")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("图表")));
+
+    const std::vector<DrawingInView> drawings = Drawings(*editor.document());
+    ASSERT_EQ(drawings.size(), 3u);
+    // The group's boxes sit side by side within it, each half of its width.
+    const Drawing& grouped = *drawings[2].drawing;
+    ASSERT_EQ(grouped.shapes.size(), 2u);
+    EXPECT_NEAR(grouped.shapes[1].rect.left(), grouped.size.width() / 2, 0.5);
+    EXPECT_NEAR(grouped.shapes[1].rect.width(), grouped.size.width() / 2, 0.5);
+    // The VML box keeps its fill and insets.
+    EXPECT_EQ(drawings[1].drawing->shapes.front().fill, QColor(0xDD, 0xEE, 0xFF));
+    EXPECT_NEAR(drawings[1].drawing->shapes.front().insets.left(), 2, 0.01);
+}
+
+TEST_F(ViewObjectsTest, FloatingDrawingsTakeTheirPlaceByWrap)
+{
+    const long page = 7560000;  // a drawing of a whole A4 page's width
+    const std::string body =
+        Paragraph("<w:r>" + Anchor("<wp:wrapNone/>", FilledRectangle(), page, 10692000, true, "page") + "</w:r>" +
+                  TextRun("封面标题")) +
+        Paragraph(TextRun("前文") + "<w:r>" + Anchor("<wp:wrapTopAndBottom/>", FilledRectangle()) + "</w:r>" +
+                  TextRun("后文")) +
+        Paragraph(TextRun("浮于文字上方") + "<w:r>" + Anchor("<wp:wrapNone/>", FilledRectangle()) + "</w:r>") +
+        Paragraph("<w:r><w:pict><v:shape style=\"position:absolute;margin-left:0;margin-top:0;width:400pt;height:100pt;"
+                  "z-index:-251654144;mso-position-horizontal:center;mso-position-horizontal-relative:page;"
+                  "mso-position-vertical:center;mso-position-vertical-relative:margin\" fillcolor=\"silver\" "
+                  "stroked=\"f\"><v:fill opacity=\".5\"/><v:textpath style=\"font-family:&quot;宋体&quot;\" "
+                  "string=\"机密\"/></v:shape></w:pict></w:r>");
+    DocumentEditor& editor = Open(body);
+    const std::vector<DrawingInView> drawings = Drawings(*editor.document());
+    ASSERT_EQ(drawings.size(), 4u);
+    EXPECT_EQ(drawings[0].drawing->wrap, Drawing::Wrap::Behind);
+    EXPECT_EQ(drawings[1].drawing->wrap, Drawing::Wrap::Block);
+    EXPECT_EQ(drawings[2].drawing->wrap, Drawing::Wrap::InFront);
+    // A text watermark behind the text, faint, centred on the page.
+    const Drawing& watermark = *drawings[3].drawing;
+    EXPECT_EQ(watermark.wrap, Drawing::Wrap::Behind);
+    ASSERT_EQ(watermark.shapes.size(), 1u);
+    EXPECT_EQ(watermark.shapes[0].pathText, QStringLiteral("机密"));
+    EXPECT_TRUE(watermark.shapes[0].washout);
+    EXPECT_NEAR(watermark.place.x(), (595.3 - 400) / 2 - 90, 0.5);
+
+    // The page-sized background takes up no line: the title's line is a line of text.
+    const QTextBlock cover = drawings[0].block;
+    EXPECT_LT(cover.layout()->boundingRect().height(), 60);
+    // It reaches back to the page's edge, before the text column.
+    EXPECT_LT(drawings[0].drawing->place.x(), 0);
+    EXPECT_LT(drawings[0].drawing->place.y(), 0);
+
+    // The block drawing stands alone on a line as tall as it, between the texts.
+    EXPECT_FALSE(SharesItsLine(drawings[1]));
+    const QTextLine line = drawings[1].block.layout()->lineForTextPosition(drawings[1].position);
+    const double pixelsPerPoint = DrawingStore::Find(editor.document())->PixelsPerPoint();
+    EXPECT_NEAR(line.height(), 100 * pixelsPerPoint, 2);
+    EXPECT_GE(drawings[1].block.layout()->lineCount(), 3);
+}
+
+const std::string kTableStyles =
+    "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"a\"><w:name w:val=\"Normal\"/></w:style>"
+    // A grid style on a base that loops back to it.
+    "<w:style w:type=\"table\" w:styleId=\"Base\"><w:name w:val=\"Base\"/><w:basedOn w:val=\"Banded\"/>"
+    "<w:tblPr><w:tblBorders><w:top w:val=\"single\" w:sz=\"8\" w:color=\"000000\"/>"
+    "<w:bottom w:val=\"single\" w:sz=\"8\" w:color=\"000000\"/></w:tblBorders></w:tblPr></w:style>"
+    "<w:style w:type=\"table\" w:styleId=\"Banded\"><w:name w:val=\"Banded\"/><w:basedOn w:val=\"Base\"/>"
+    "<w:tblPr><w:tblStyleRowBandSize w:val=\"1\"/></w:tblPr>"
+    "<w:tblStylePr w:type=\"firstRow\"><w:tcPr><w:tcBorders><w:bottom w:val=\"single\" w:sz=\"12\" "
+    "w:color=\"FF0000\"/></w:tcBorders><w:shd w:val=\"clear\" w:fill=\"4472C4\"/></w:tcPr>"
+    "<w:rPr><w:b/><w:color w:val=\"FFFFFF\"/></w:rPr></w:tblStylePr>"
+    "<w:tblStylePr w:type=\"band1Horz\"><w:tcPr><w:shd w:val=\"clear\" w:fill=\"D9E2F3\"/></w:tcPr></w:tblStylePr>"
+    "<w:tblStylePr w:type=\"firstCol\"><w:tcPr><w:shd w:val=\"clear\" w:fill=\"FFFF00\"/></w:tcPr></w:tblStylePr>"
+    "</w:style>";
+
+std::string StyledTable(const std::string& look)
+{
+    std::string rows;
+    for (int r = 0; r < 4; ++r) {
+        rows += "<w:tr>";
+        for (int c = 0; c < 3; ++c)
+            rows += "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr>" +
+                    test::Para(std::to_string(r) + "," + std::to_string(c)) + "</w:tc>";
+        rows += "</w:tr>";
+    }
+    return "<w:tbl><w:tblPr><w:tblStyle w:val=\"Banded\"/>" + look +
+           "</w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/>"
+           "</w:tblGrid>" + rows + "</w:tbl>";
+}
+
+QTextTable* FirstTable(QTextDocument& text)
+{
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next())
+        if (QTextTable* table = QTextCursor(block).currentTable())
+            return table;
+    return nullptr;
+}
+
+QColor Fill(QTextTable& table, int row, int column)
+{
+    const QBrush brush = table.cellAt(row, column).format().background();
+    return brush.style() == Qt::NoBrush ? QColor() : brush.color();
+}
+
+TEST_F(ViewObjectsTest, TableStylesShadeAndBorderTheCellsTheirConditionsName)
+{
+    // The look switches on the header row and row bands, not the first column.
+    DocumentEditor& editor = Open(StyledTable("<w:tblLook w:val=\"0420\" w:firstRow=\"1\" w:lastRow=\"0\" "
+                                              "w:firstColumn=\"0\" w:lastColumn=\"0\" w:noHBand=\"0\" w:noVBand=\"1\"/>") +
+                                  test::Para("后"),
+                                  kTableStyles);
+    QTextTable* table = FirstTable(*editor.document());
+    ASSERT_NE(table, nullptr);
+    const struct {
+        int row;
+        QColor fill;
+    } cases[] = {{0, QColor(0x44, 0x72, 0xC4)}, {1, QColor(0xD9, 0xE2, 0xF3)}, {2, QColor()}, {3, QColor(0xD9, 0xE2, 0xF3)}};
+    for (const auto& expected : cases)
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(Fill(*table, expected.row, column), expected.fill) << expected.row << "," << column;
+
+    // The header row's letters are the style's bold white; the other rows' stay as they are.
+    auto letters = [&](int row) {
+        QTextCursor cursor = table->cellAt(row, 1).firstCursorPosition();
+        cursor.movePosition(QTextCursor::NextCharacter);
+        return cursor.charFormat();
+    };
+    EXPECT_EQ(letters(0).fontWeight(), QFont::Bold);
+    EXPECT_EQ(letters(0).foreground().color(), QColor(Qt::white));
+    EXPECT_NE(letters(1).fontWeight(), QFont::Bold);
+    const QTextTableCellFormat header = table->cellAt(0, 1).format().toTableCellFormat();
+    EXPECT_GT(header.bottomBorder(), 0);
+    EXPECT_EQ(header.bottomBorderBrush().color(), QColor(Qt::red));
+    EXPECT_GT(header.topBorder(), 0);  // the table's outer border, from the style's base
+    EXPECT_EQ(header.leftBorderStyle(), QTextFrameFormat::BorderStyle_None);  // no inside or side borders
+    const QTextTableCellFormat middle = table->cellAt(2, 1).format().toTableCellFormat();
+    EXPECT_EQ(middle.bottomBorderStyle(), QTextFrameFormat::BorderStyle_None);
+    EXPECT_GT(table->cellAt(3, 1).format().toTableCellFormat().bottomBorder(), 0);
+}
+
+TEST_F(ViewObjectsTest, CellBordersRowHeightsAndAlignment)
+{
+    // A cover's fill-in line: a cell with only its bottom border, in a row at least 1 inch tall.
+    const std::string body =
+        test::Para("前") + "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"3000\"/></w:tblGrid><w:tr><w:trPr><w:trHeight w:val=\"1440\" "
+        "w:hRule=\"atLeast\"/></w:trPr><w:tc><w:tcPr><w:tcBorders><w:bottom w:val=\"single\" w:sz=\"4\"/>"
+        "</w:tcBorders><w:vAlign w:val=\"bottom\"/></w:tcPr>" + test::Para("填写") + "</w:tc></w:tr>"
+        // Pattern shading: 5 % black over white.
+        "<w:tr><w:tc><w:tcPr><w:shd w:val=\"pct5\" w:color=\"auto\" w:fill=\"auto\"/></w:tcPr>" + test::Para("灰") +
+        "</w:tc></w:tr></w:tbl>" +
+        test::Para("后");
+    DocumentEditor& editor = Open(body);
+    QTextTable* table = FirstTable(*editor.document());
+    ASSERT_NE(table, nullptr);
+    const QTextTableCell cell = table->cellAt(0, 0);
+    const QTextTableCellFormat format = cell.format().toTableCellFormat();
+    EXPECT_GT(format.bottomBorder(), 0);
+    EXPECT_EQ(format.topBorderStyle(), QTextFrameFormat::BorderStyle_None);
+    EXPECT_EQ(format.verticalAlignment(), QTextCharFormat::AlignBottom);
+    EXPECT_EQ(Fill(*table, 1, 0), QColor(242, 242, 242));
+    // The row is an inch tall and the text sits at its bottom.
+    QAbstractTextDocumentLayout* layout = editor.document()->documentLayout();
+    const QRectF text = layout->blockBoundingRect(cell.firstCursorPosition().block());
+    const QRectF after = layout->blockBoundingRect(editor.document()->lastBlock());
+    const double pixelsPerInch = editor.logicalDpiY();
+    const double tableTop = layout->blockBoundingRect(editor.document()->begin()).bottom();
+    EXPECT_GT(after.top() - tableTop, pixelsPerInch * 0.95);
+    EXPECT_GT(text.top() - tableTop, pixelsPerInch * 0.5);
+}
+
+// A document with a heading that holds a comment (by 张工) on its first word.
+QString CommentedDocument(const QString& folder)
+{
+    const std::string body =
+        "<w:p><w:pPr><w:pStyle w:val=\"1\"/></w:pPr><w:commentRangeStart w:id=\"7\"/>" + TextRun("第一章") +
+        "<w:commentRangeEnd w:id=\"7\"/><w:r><w:commentReference w:id=\"7\"/></w:r>"
+        "<w:bookmarkStart w:id=\"1\" w:name=\"_Toc1\"/>" + TextRun(" 总则") + "<w:bookmarkEnd w:id=\"1\"/></w:p>" +
+        test::Para("正文");
+    test::ZipEntries entries = test::DocxEntries(body, test::ChineseStyles());
+    for (auto& [name, bytes] : entries)
+        if (name == "word/_rels/document.xml.rels")
+            bytes.insert(bytes.rfind("</Relationships>"),
+                         "<Relationship Id=\"rIdComments\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                         "2006/relationships/comments\" Target=\"comments.xml\"/>");
+    entries.emplace_back("word/comments.xml",
+                         "<w:comments xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                         "<w:comment w:id=\"7\" w:author=\"张工\"><w:p>" + TextRun("请核对章名") + "</w:p></w:comment></w:comments>");
+    return test::WriteDocx(folder, "comments.docx", entries);
+}
+
+TEST_F(ViewObjectsTest, CommentsShowOnTheirRangeAndTheMapShowsHeadingWordsOnly)
+{
+    path_ = CommentedDocument(folder_.path());
+    DocumentEditor& editor = OpenFile(path_);
+
+    const QTextBlock heading = editor.document()->begin();
+    const int commented = heading.text().indexOf(QStringLiteral("第一章"));
+    ASSERT_GE(commented, 0);
+    QTextCursor cursor(heading);
+    cursor.setPosition(heading.position() + commented + 1);
+    EXPECT_EQ(cursor.charFormat().toolTip(), QStringLiteral("张工：请核对章名"));
+    EXPECT_NE(cursor.charFormat().background().style(), Qt::NoBrush);
+    cursor.setPosition(heading.position() + heading.text().indexOf(QStringLiteral("总则")) + 1);
+    EXPECT_TRUE(cursor.charFormat().toolTip().isEmpty());  // after the range
+
+    const std::vector<Heading> headings = editor.Headings();
+    ASSERT_EQ(headings.size(), 1u);
+    EXPECT_EQ(headings[0].text, QStringLiteral("第一章 总则"));
+}
+
+std::string PageField(const std::string& staleResult)
+{
+    return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> PAGE "
+           "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + TextRun(staleResult) +
+           "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+}
+
+TEST_F(ViewObjectsTest, HeaderBandIsEditedInPlaceAndUndone)
+{
+    const std::string body = "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>"
+                             "<w:pgNumType w:start=\"3\"/></w:sectPr></w:pPr>" + TextRun("正文") + "</w:p>";
+    test::ZipEntries entries = test::DocxEntries(body, test::ChineseStyles());
+    for (auto& [name, bytes] : entries) {
+        if (name == "word/_rels/document.xml.rels")
+            bytes.insert(bytes.rfind("</Relationships>"),
+                         "<Relationship Id=\"rIdHeader\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                         "2006/relationships/header\" Target=\"header1.xml\"/>");
+        if (name == "[Content_Types].xml")
+            bytes.insert(bytes.rfind("</Types>"),
+                         "<Override PartName=\"/word/header1.xml\" ContentType=\"application/"
+                         "vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/>");
+    }
+    entries.emplace_back("word/header1.xml",
+                         "<w:hdr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:p>" +
+                             TextRun("标书 第") + PageField("23") + TextRun("页") + "</w:p></w:hdr>");
+    path_ = test::WriteDocx(folder_.path(), "header.docx", entries);
+    DocumentEditor& editor = OpenFile(path_);
+    const QString shown = editor.document()->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("标书 第3页"))) << shown.toStdString();  // the section's first number
+    EXPECT_FALSE(shown.contains(QStringLiteral("23")));
+
+    // Typing in the band edits the header part, and the caret stays in the band.
+    editor.SetBandCaret(0, 0);
+    ASSERT_TRUE(editor.CaretInBand());
+    ASSERT_TRUE(editor.TypeText(QStringLiteral("《")));
+    ASSERT_TRUE(editor.CaretInBand());
+    ASSERT_TRUE(editor.Backspace());
+    ASSERT_TRUE(editor.TypeText(QStringLiteral("某项目")));
+    model::Story& header = document_->PartStory("word/header1.xml");
+    EXPECT_TRUE(header.Text(0, header.Length()).startsWith(QStringLiteral("某项目标书")));
+    EXPECT_EQ(document_->Main().Text(0, document_->Main().Length()).left(2), QStringLiteral("正文"));
+    EXPECT_TRUE(editor.document()->toPlainText().contains(QStringLiteral("某项目标书 第3页")));
+
+    const QString saved = folder_.filePath("saved.docx");
+    document_->SaveAs(saved);
+    std::string headerXml;
+    for (const auto& [name, bytes] : test::ReadZip(saved))
+        if (name == "word/header1.xml")
+            headerXml = bytes;
+    EXPECT_NE(headerXml.find("某项目"), std::string::npos);
+
+    ASSERT_TRUE(editor.UndoStep());
+    EXPECT_TRUE(header.Text(0, header.Length()).startsWith(QStringLiteral("标书")));
+    EXPECT_FALSE(editor.document()->toPlainText().contains(QStringLiteral("某项目")));
+
+    // Other edits are refused while the caret is in the band: nothing reaches the body.
+    editor.SetBandCaret(0, 1);
+    QMimeData pasted;
+    pasted.setText(QStringLiteral("粘贴"));
+    EXPECT_FALSE(editor.PasteMimeData(pasted));
+    EXPECT_EQ(document_->Main().Text(0, document_->Main().Length()).left(2), QStringLiteral("正文"));
+}
+
+TEST_F(ViewObjectsTest, PageViewHandsTheOfficeTheCopyWithoutCommentAnchors)
+{
+    path_ = CommentedDocument(folder_.path());
+    OpenFile(path_);
+    PageView pages;
+    std::string laidOut;
+    pages.SetPdfMaker([&laidOut](const QString& docx, const QString& pdf) {
+        for (const auto& [name, bytes] : test::ReadZip(docx))
+            if (name == "word/document.xml")
+                laidOut = bytes;
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        for (int page = 1; page <= 3; ++page) {
+            if (page > 1)
+                writer.newPage();
+            painter.drawText(100, 100, QString::number(page));
+        }
+    });
+    QSignalSpy refreshed(&pages, &PageView::Refreshed);
+    pages.Refresh(*document_, 1);
+    ASSERT_TRUE(refreshed.wait(10000));
+    // Its own page navigation and zoom.
+    pages.ShowPage(3);
+    EXPECT_EQ(pages.CurrentPage(), 3);
+    EXPECT_EQ(pages.findChild<QSpinBox*>(QStringLiteral("page"))->value(), 3);
+    pages.SetZoom(-1);
+    EXPECT_EQ(pages.findChild<QComboBox*>(QStringLiteral("pageZoom"))->currentText(), QStringLiteral("页宽"));
+    EXPECT_NE(laidOut.find("第一章"), std::string::npos);
+    EXPECT_EQ(laidOut.find("comment"), std::string::npos);
+    EXPECT_NE(document_->Main().Root().find_node([](pugi::xml_node node) {
+        return std::string_view(node.name()) == "w:commentRangeStart";
+    }), pugi::xml_node());  // the document itself keeps them
+}
+
+// The documents of the shared corpus, when it is there.
+QDir Corpus()
+{
+    return QDir(QDir::cleanPath(QStringLiteral(PRAXEL_FIXTURES "/../../../../shared/corpus")));
+}
+
+// Text of every text box of a document's main part, as the package has it.
+std::vector<QString> TextBoxTextsInPart(model::Story& story)
+{
+    std::vector<QString> texts;
+    for (pugi::xpath_node box : story.Root().select_nodes("//*[local-name()='txbxContent']")) {
+        // A box in a fallback branch stands for the same box as its choice.
+        bool fallback = false;
+        for (pugi::xml_node up = box.node().parent(); up; up = up.parent())
+            fallback = fallback || std::string_view(up.name()).ends_with("Fallback");
+        if (fallback)
+            continue;
+        QString text;
+        for (pugi::xpath_node t : box.node().select_nodes(".//*[local-name()='t']"))
+            text += QString::fromUtf8(t.node().text().get());
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+TEST_F(ViewObjectsTest, CorpusTextBoxesAppearAndBlockDrawingsKeepOffText)
+{
+    const QDir corpus = Corpus();
+    if (!corpus.exists(QStringLiteral("MANIFEST.tsv")))
+        GTEST_SKIP() << "the shared corpus is not here";
+    int boxes = 0;
+    int blocks = 0;
+    for (const QString& name : corpus.entryList({QStringLiteral("*.docx")})) {
+        SCOPED_TRACE(name.toStdString());
+        try {
+            OpenFile(corpus.filePath(name));
+        } catch (const std::exception&) {
+            continue;  // documents the engine refuses are other tests' concern
+        }
+        QString shown;
+        for (const QString& text : editor_->TextBoxTexts())
+            shown += text;
+        shown.remove(QRegularExpression(QStringLiteral("\\s")));
+        for (QString text : TextBoxTextsInPart(document_->Main())) {
+            text.remove(QRegularExpression(QStringLiteral("\\s")));
+            EXPECT_TRUE(shown.contains(text)) << text.toStdString();
+            ++boxes;
+        }
+        for (const DrawingInView& drawing : Drawings(*editor_->document())) {
+            // In a cell a drawing keeps its own width, and text may stand beside it.
+            if (drawing.drawing->wrap != Drawing::Wrap::Block || QTextCursor(drawing.block).currentTable())
+                continue;
+            EXPECT_FALSE(SharesItsLine(drawing)) << drawing.block.text().toStdString();
+            ++blocks;
+        }
+    }
+    EXPECT_GT(boxes, 0);
+    EXPECT_GT(blocks, 0);
+}
+
+}  // namespace
+}  // namespace praxel::wordproc::view
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
