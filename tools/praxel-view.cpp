@@ -1,19 +1,67 @@
 // praxel-view FILE.docx [--zoom PERCENT | --fit] [--pages] [--save OUT.docx] [--shot OUT.png] [--find TEXT]:
 // shows a document in the editing view, for trying the view on real documents. With
-// --pages the page view is shown beside it; with --save, what was typed is saved when the
-// window closes; with --shot, a picture of the window is saved once the page view is laid
-// out (else after two seconds) and the program ends (this works offscreen too); with
-// --find, the view opens at the first place the text is found.
+// --pages the page view is shown beside it. Ctrl+S saves the document (to OUT.docx with
+// --save, else over FILE.docx); closing the window with edits not saved asks first. With
+// --shot, a picture of the window is saved once the page view is laid out (else after two
+// seconds) and the program ends (this works offscreen too); with --find, the view opens at
+// the first place the text is found.
 
 #include "foundation/Commandline.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/view/DocumentView.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <iostream>
+
+namespace {
+
+using praxel::wordproc::model::Document;
+
+// The window saves on request and asks before edits not saved are thrown away.
+class ViewWindow : public QMainWindow {
+public:
+    ViewWindow(std::shared_ptr<Document> document, QString target) : document_(std::move(document)), target_(std::move(target)) {}
+
+    bool Save()
+    {
+        try {
+            document_->SaveAs(target_);
+            statusBar()->showMessage(QStringLiteral("已保存到 %1").arg(target_), 4000);
+            return true;
+        } catch (const std::exception& error) {
+            QMessageBox::warning(this, QStringLiteral("保存"), QString::fromUtf8(error.what()));
+            return false;
+        }
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (document_->Saved()) {
+            event->accept();
+            return;
+        }
+        const auto answer = QMessageBox::question(this, QStringLiteral("关闭"),
+                                                  QStringLiteral("文档已修改，是否保存到 %1？").arg(target_),
+                                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        if (answer == QMessageBox::Discard || (answer == QMessageBox::Save && Save()))
+            event->accept();
+        else
+            event->ignore();
+    }
+
+private:
+    std::shared_ptr<Document> document_;
+    QString target_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,8 +84,11 @@ int main(int argc, char** argv)
     }
     // Browsing a document here shows its headings beside it.
     document->Window().documentMap = true;
-    QMainWindow window;
+    const int save = arguments.indexOf(QStringLiteral("--save"));
+    ViewWindow window(document, save > 0 && save + 1 < arguments.size() ? arguments[save + 1] : arguments[1]);
     auto* view = new praxel::wordproc::view::DocumentView(document, &window);
+    QObject::connect(&view->Editor(), &praxel::wordproc::view::DocumentEditor::SaveRequested, &window,
+                     [&window]() { window.Save(); });
     window.setCentralWidget(view);
     window.resize(1100, 800);
     window.show();
@@ -68,9 +119,5 @@ int main(int argc, char** argv)
         else
             QTimer::singleShot(2000, &window, take);
     }
-    const int result = application.exec();
-    const int save = arguments.indexOf(QStringLiteral("--save"));
-    if (save > 0 && save + 1 < arguments.size() && !document->Saved())
-        document->SaveAs(arguments[save + 1]);
-    return result;
+    return application.exec();
 }

@@ -1,5 +1,6 @@
 #include "office/OfficeHome.h"
 
+#include "office/FontTable.h"
 #include "office/OfficeError.h"
 
 #include <QDir>
@@ -12,29 +13,6 @@ namespace {
 
 constexpr int kProfileSlots = 32;
 
-// Names documents give their fonts, by the Noto CJK family that stands in for them.
-const char* const kSerifNames[] = {
-    "宋体", "SimSun", "新宋体", "NSimSun", "仿宋", "FangSong", "仿宋_GB2312", "FangSong_GB2312",
-    "楷体", "KaiTi", "楷体_GB2312", "KaiTi_GB2312", "华文宋体", "STSong", "华文仿宋", "STFangsong",
-    "华文楷体", "STKaiti", "华文中宋", "STZhongsong", "方正小标宋简体", "方正小标宋_GBK", "方正仿宋_GBK",
-    "方正楷体_GBK", "方正书宋_GBK",
-};
-const char* const kSansNames[] = {
-    "黑体", "SimHei", "微软雅黑", "Microsoft YaHei", "微软雅黑 Light", "Microsoft YaHei Light",
-    "等线", "DengXian", "等线 Light", "DengXian Light", "华文黑体", "STHeiti", "华文细黑", "STXihei",
-    "幼圆", "YouYuan", "方正黑体_GBK", "方正黑体简体",
-};
-
-QString Aliases(const char* const* names, size_t count, const char* family)
-{
-    QString text;
-    for (size_t i = 0; i < count; ++i) {
-        text += QStringLiteral("  <alias binding=\"same\"><family>%1</family><prefer><family>%2</family></prefer></alias>\n")
-                    .arg(QString::fromUtf8(names[i]).toHtmlEscaped(), QLatin1String(family));
-    }
-    return text;
-}
-
 QString OfficeCacheFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/praxel/office");
@@ -44,11 +22,17 @@ QString OfficeCacheFolder()
 
 QString FontConfigText(const QString& include)
 {
-    return QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
-                          "  <include ignore_missing=\"yes\">%1</include>\n")
-               .arg(include.toHtmlEscaped()) +
-           Aliases(kSerifNames, std::size(kSerifNames), "Noto Serif CJK SC") +
-           Aliases(kSansNames, std::size(kSansNames), "Noto Sans CJK SC") + QStringLiteral("</fontconfig>\n");
+    QString text = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                                  "  <include ignore_missing=\"yes\">%1</include>\n")
+                       .arg(include.toHtmlEscaped());
+    // Strong bindings: the office asks for the document's name and must get the same face
+    // the editing view draws, not whatever the system ranks first for the language.
+    for (const FontSubstitute& entry : FontSubstitutes()) {
+        text += QStringLiteral("  <match target=\"pattern\"><test name=\"family\"><string>%1</string></test>"
+                               "<edit name=\"family\" mode=\"prepend\" binding=\"strong\"><string>%2</string></edit></match>\n")
+                    .arg(QString::fromUtf8(entry.documentName).toHtmlEscaped(), QString::fromUtf8(entry.family).toHtmlEscaped());
+    }
+    return text + QStringLiteral("</fontconfig>\n");
 }
 
 OfficeHome::OfficeHome(const QString& task)

@@ -19,8 +19,8 @@ public:
     OfficeHome& operator=(const OfficeHome&) = delete;
 
     QString ProfileFolder() const { return profile_; }
-    // A fontconfig file that takes the system's settings and maps the Chinese font names
-    // documents use to the installed Noto CJK fonts.
+    // A fontconfig file that takes the system's settings and maps the font names documents
+    // use to the installed families the editing view draws them with (FontTable.h).
     QString FontConfigFile() const { return fontConfig_; }
     // A profile that keeps the office from starting is made anew on the next start.
     void DiscardProfile();

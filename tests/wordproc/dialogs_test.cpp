@@ -131,6 +131,16 @@ TEST_F(DialogsTest, EachDialogChangesTheSelectionOnOkAndNothingOnCancel)
              EXPECT_DOUBLE_EQ(format.Get(QStringLiteral("LineSpacing")).ToDouble(), 20);
              EXPECT_EQ(test.Of(5, 9, "ParagraphFormat").Get(QStringLiteral("Alignment")).ToInt(), 0);
          }},
+        {"paragraph indents in characters", model::dialog::kParagraph, "段落",
+         [](QDialog& dialog) {
+             Enter(dialog, "CharacterUnitFirstLineIndent", QStringLiteral("2"));
+             Enter(dialog, "CharacterUnitLeftIndent", QStringLiteral("1.5"));
+         },
+         [](DialogsTest& test) {
+             const AutomationValue format = test.Of(0, 4, "ParagraphFormat");
+             EXPECT_DOUBLE_EQ(format.Get(QStringLiteral("CharacterUnitFirstLineIndent")).ToDouble(), 2);
+             EXPECT_DOUBLE_EQ(format.Get(QStringLiteral("CharacterUnitLeftIndent")).ToDouble(), 1.5);
+         }},
         {"page setup", model::dialog::kPageSetup, "页面设置",
          [](QDialog& dialog) {
              Enter(dialog, "TopMargin", QStringLiteral("3"));

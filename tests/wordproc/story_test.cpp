@@ -89,9 +89,9 @@ TEST(StoryTest, InsertingTextKeepsFormattingAndPositions)
 
     auto reloaded = Reload(*document);
     EXPECT_EQ(All(reloaded->Main()), QStringLiteral("ab12cd\rp\rqxy\r"));
-    // The inserted text took the bold of the text around it.
+    // The inserted text took the bold of the text around it (and went into its run).
     const std::string xmlText = reloaded->GetPackage().Bytes("word/document.xml");
-    EXPECT_NE(xmlText.find("<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">12</w:t></w:r>"), std::string::npos)
+    EXPECT_NE(xmlText.find("<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">ab12cd</w:t></w:r>"), std::string::npos)
         << xmlText;
 }
 

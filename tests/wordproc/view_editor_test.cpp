@@ -318,12 +318,11 @@ TEST_F(EditorTest, FormattingWithNothingSelectedGoesToTheTextTypedNext)
     ASSERT_TRUE(editor.TypeText(QStringLiteral("起")));
 
     EXPECT_EQ(SavedText(), QStringLiteral("起开头中间结尾\r"));
-    for (const QString& typed : {QStringLiteral("中"), QStringLiteral("间")}) {
-        const std::string run = SavedRun(typed);
-        EXPECT_NE(run.find("<w:b w:val=\"1\"/>"), std::string::npos) << run;
-        EXPECT_NE(run.find("<w:sz w:val=\"32\"/>"), std::string::npos) << run;
-    }
-    for (const QString& plain : {QStringLiteral("起"), QStringLiteral("开头"), QStringLiteral("结尾")}) {
+    // What was typed with the held formatting is one run; plain runs side by side are joined.
+    const std::string run = SavedRun(QStringLiteral("中间"));
+    EXPECT_NE(run.find("<w:b w:val=\"1\"/>"), std::string::npos) << run;
+    EXPECT_NE(run.find("<w:sz w:val=\"32\"/>"), std::string::npos) << run;
+    for (const QString& plain : {QStringLiteral("起开头"), QStringLiteral("结尾")}) {
         const std::string run = SavedRun(plain);
         EXPECT_FALSE(run.empty()) << plain.toStdString();
         EXPECT_EQ(run.find("<w:rPr>"), std::string::npos) << run;

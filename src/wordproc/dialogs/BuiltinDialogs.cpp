@@ -4,6 +4,8 @@
 #include "wordproc/dialogs/FormatDialog.h"
 #include "wordproc/dialogs/ZoomDialog.h"
 
+#include <tuple>
+
 namespace praxel::wordproc::dialogs {
 
 namespace {
@@ -117,13 +119,18 @@ int ShowParagraph(const std::shared_ptr<model::Document>& document, QWidget* par
         levels.emplace_back(QStringLiteral("%1 级").arg(level), level);
     levels.emplace_back(QStringLiteral("正文文本"), 10);
     dialog.Add<ChoiceField>(QStringLiteral("OutlineLevel"), QStringLiteral("大纲级别"), levels, &dialog);
-    dialog.AddGroup(QStringLiteral("缩进（磅）"));
-    dialog.Add<NumberField>(QStringLiteral("LeftIndent"), QStringLiteral("左侧"), indents, 1, false,
-                            std::vector<NamedValue>{}, &dialog);
-    dialog.Add<NumberField>(QStringLiteral("RightIndent"), QStringLiteral("右侧"), indents, 1, false,
-                            std::vector<NamedValue>{}, &dialog);
-    dialog.Add<NumberField>(QStringLiteral("FirstLineIndent"), QStringLiteral("首行缩进（负数为悬挂缩进）"), indents, 1,
-                            false, std::vector<NamedValue>{}, &dialog);
+    // Chinese documents give indents in characters (which win where both are set); the
+    // same indents in points stay for documents measured that way.
+    const NumberRange characters{-100, 100};
+    const std::pair<const char*, const char*> indentMembers[] = {
+        {"LeftIndent", "左侧"}, {"RightIndent", "右侧"}, {"FirstLineIndent", "首行缩进（负数为悬挂缩进）"}};
+    for (const auto& [unit, prefix, range] : {std::tuple{"缩进（字符）", "CharacterUnit", characters},
+                                              std::tuple{"缩进（磅）", "", indents}}) {
+        dialog.AddGroup(QString::fromUtf8(unit));
+        for (const auto& [member, label] : indentMembers)
+            dialog.Add<NumberField>(QString::fromLatin1(prefix) + QString::fromLatin1(member), QString::fromUtf8(label),
+                                    range, 1, false, std::vector<NamedValue>{}, &dialog);
+    }
     dialog.AddGroup(QStringLiteral("间距"));
     dialog.Add<NumberField>(QStringLiteral("SpaceBefore"), QStringLiteral("段前（磅）"), spacing, 1, false,
                             std::vector<NamedValue>{}, &dialog);

@@ -1,5 +1,6 @@
 #include "wordproc/model/Document.h"
 
+#include "wordproc/model/RunJoining.h"
 #include "wordproc/model/Styles.h"
 #include "wordproc/model/UniqueIds.h"
 #include "wordproc/package/Relationships.h"
@@ -121,6 +122,13 @@ UniqueIds& Document::Ids()
 
 void Document::SaveAs(const QString& path)
 {
+    // After edits, runs that typing and pasting left side by side are joined; the text stays
+    // where it is. A document saved without change keeps its parts as they were read.
+    if (!saved_) {
+        JoinAlikeRuns(main_->Names(), main_->Root());
+        for (const auto& [name, story] : partStories_)
+            JoinAlikeRuns(story->Names(), story->Root());
+    }
     package_.Save(path);
     saved_ = true;
 }

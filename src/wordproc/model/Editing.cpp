@@ -121,6 +121,28 @@ pugi::xml_node NewRun(const xml::WordXml& names, const InlinePoint& point, pugi:
     return run;
 }
 
+// The run just before point when new text can go on its end: text typed there takes that
+// run's properties anyway, and one run per keystroke would bloat the part. Runs whose
+// properties record a revision get a new run (NewRun leaves the revision marks out).
+pugi::xml_node RunToExtend(const xml::WordXml& names, const InlinePoint& point)
+{
+    pugi::xml_node previous = point.before ? point.before.previous_sibling() : point.parent.last_child();
+    while (previous && !xml::IsElement(previous))
+        previous = previous.previous_sibling();
+    if (!names.Is(previous, "r"))
+        return {};
+    pugi::xml_node last = previous.last_child();
+    while (last && !xml::IsElement(last))
+        last = last.previous_sibling();
+    if (!names.Is(last, "t"))
+        return {};
+    const pugi::xml_node properties = names.Child(previous, "rPr");
+    for (const char* revision : {"ins", "del", "moveFrom", "moveTo", "rPrChange"})
+        if (names.Child(properties, revision))
+            return {};
+    return previous;
+}
+
 // Whether a character can stand in XML text: most control characters, U+FFFE, U+FFFF and
 // halves of surrogate pairs standing alone cannot, and a part holding them cannot be read.
 bool IsXmlCharacter(const QString& line, qsizetype at)
@@ -140,8 +162,13 @@ int AppendLine(const xml::WordXml& names, pugi::xml_node run, const QString& lin
     QString pending;
     int appended = 0;
     const auto flush = [&] {
-        if (!pending.isEmpty())
-            SetText(names.Append(run, "t"), pending);
+        if (!pending.isEmpty()) {
+            pugi::xml_node last = run.last_child();
+            if (names.Is(last, "t"))
+                SetText(last, ItemText(last) + pending);  // typing on: the run's text grows
+            else
+                SetText(names.Append(run, "t"), pending);
+        }
         appended += static_cast<int>(pending.size());
         pending.clear();
     };
@@ -452,9 +479,12 @@ int InsertText(Story& story, int position, const QString& text)
         }
         if (!lines[i].isEmpty()) {
             const InlinePoint point = FindPoint(names, paragraph, offset, true);
-            pugi::xml_node run = NewRun(names, point, FormattingAt(names, paragraph, point));
+            pugi::xml_node run = RunToExtend(names, point);
+            const bool fresh = !run;
+            if (fresh)
+                run = NewRun(names, point, FormattingAt(names, paragraph, point));
             const int appended = AppendLine(names, run, lines[i]);
-            if (appended == 0)
+            if (appended == 0 && fresh)
                 run.parent().remove_child(run);
             offset += appended;
             end += appended;

@@ -139,6 +139,8 @@ void FormatResolver::ApplyRun(const xml::WordXml& names, pugi::xml_node properti
         } else if (local == "vertAlign") {
             const std::string value = names.Value(child, "val").value_or("");
             look.verticalAlign = value == "superscript" ? 1 : value == "subscript" ? 2 : 0;
+        } else if (local == "spacing") {
+            look.spacing = IntValue(names, child, "val").value_or(0);
         }
     }
 }
@@ -201,8 +203,31 @@ void FormatResolver::ApplyParagraph(const xml::WordXml& names, pugi::xml_node pr
             look.pageBreakBefore = OnOff(names, child);
         } else if (local == "shd") {
             look.shading = Colour(names.Value(child, "fill"));
+        } else if (local == "tabs") {
+            ApplyTabs(names, child, look.tabs);
         }
     }
+}
+
+void FormatResolver::ApplyTabs(const xml::WordXml& names, pugi::xml_node tabs, std::vector<TabStop>& stops)
+{
+    // A stop replaces one at its position; "clear" takes away one a style set there.
+    for (pugi::xml_node tab : tabs.children()) {
+        const std::optional<int> position = IntValue(names, tab, "pos");
+        if (!names.Is(tab, "tab") || !position)
+            continue;
+        std::erase_if(stops, [&](const TabStop& stop) { return stop.position == *position; });
+        std::string alignment = names.Value(tab, "val").value_or("left");
+        if (alignment == "clear")
+            continue;
+        if (alignment == "start")
+            alignment = "left";
+        else if (alignment == "end")
+            alignment = "right";
+        const std::string leader = names.Value(tab, "leader").value_or("none");
+        stops.push_back({*position, QString::fromStdString(alignment), QString::fromStdString(leader)});
+    }
+    std::sort(stops.begin(), stops.end(), [](const TabStop& a, const TabStop& b) { return a.position < b.position; });
 }
 
 const ParagraphLook& FormatResolver::StyleLook(const std::string& styleId)

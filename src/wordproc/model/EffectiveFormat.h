@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace praxel::wordproc::model {
 
@@ -28,6 +29,14 @@ struct RunLook {
     QString highlight;       // highlight colour name ("yellow"), empty for none
     QString shading;         // "RRGGBB" fill, empty for none
     int verticalAlign = 0;   // 0 baseline, 1 superscript, 2 subscript
+    int spacing = 0;         // twips added after each character (w:spacing), negative condenses
+};
+
+// A tab stop of a paragraph (w:tab), measured from the text's left edge.
+struct TabStop {
+    int position = 0;                        // twips
+    QString alignment = QStringLiteral("left");  // left, center, right, decimal, bar
+    QString leader = QStringLiteral("none");     // none, dot, hyphen, underscore, heavy, middleDot
 };
 
 struct ParagraphLook {
@@ -51,6 +60,7 @@ struct ParagraphLook {
     bool pageBreakBefore = false;
     std::optional<int> outlineLevel;  // 0 for level 1 ... 8 for level 9; none for body text
     QString shading;  // "RRGGBB" fill
+    std::vector<TabStop> tabs;  // by position
     RunLook mark;     // the run look the paragraph's style gives its text
 };
 
@@ -73,6 +83,8 @@ public:
     // Applies a w:rPr or w:pPr element to a look (direct formatting or a style's).
     void ApplyRun(const xml::WordXml& names, pugi::xml_node properties, RunLook& look) const;
     void ApplyParagraph(const xml::WordXml& names, pugi::xml_node properties, ParagraphLook& look) const;
+    // Applies a w:tabs element to the stops a style or the defaults gave.
+    static void ApplyTabs(const xml::WordXml& names, pugi::xml_node tabs, std::vector<TabStop>& stops);
 
 private:
     RunLook CharacterStyleLook(const std::string& id, RunLook base);

@@ -2,6 +2,7 @@
 #include "wordproc/view/Drawings.h"
 #include "wordproc/view/TableLook.h"
 
+#include "office/FontTable.h"
 #include "wordproc/model/ControlCharacters.h"
 #include "wordproc/model/Inline.h"
 #include "wordproc/package/Relationships.h"
@@ -84,38 +85,24 @@ QString ShownCharacter(QChar character)
 
 }  // namespace
 
+QChar LeaderCharacter(const QString& leader)
+{
+    if (leader == "dot")
+        return QChar(0x2024);  // one dot leader: evenly spaced dots as printed
+    if (leader == "hyphen")
+        return QLatin1Char('-');
+    if (leader == "underscore" || leader == "heavy")
+        return QLatin1Char('_');
+    if (leader == "middleDot")
+        return QChar(0x00B7);
+    return QLatin1Char(' ');
+}
+
 QString DisplayFamily(const QString& documentFont, bool eastAsian)
 {
-    static const std::map<QString, QString> kFamilies = {
-        {QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC")},
-        {QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC")},
-        {QStringLiteral("新宋体"), QStringLiteral("Noto Serif CJK SC")},
-        {QStringLiteral("NSimSun"), QStringLiteral("Noto Serif CJK SC")},
-        {QStringLiteral("仿宋"), QStringLiteral("Noto Serif CJK SC")},
-        {QStringLiteral("仿宋_GB2312"), QStringLiteral("Noto Serif CJK SC")},
-        {QStringLiteral("FangSong"), QStringLiteral("Noto Serif CJK SC")},
-        {QStringLiteral("楷体"), QStringLiteral("Noto Serif CJK SC")},
-        {QStringLiteral("楷体_GB2312"), QStringLiteral("Noto Serif CJK SC")},
-        {QStringLiteral("KaiTi"), QStringLiteral("Noto Serif CJK SC")},
-        {QStringLiteral("华文中宋"), QStringLiteral("Noto Serif CJK SC")},
-        {QStringLiteral("黑体"), QStringLiteral("Noto Sans CJK SC")},
-        {QStringLiteral("SimHei"), QStringLiteral("Noto Sans CJK SC")},
-        {QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC")},
-        {QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")},
-        {QStringLiteral("等线"), QStringLiteral("Noto Sans CJK SC")},
-        {QStringLiteral("等线 Light"), QStringLiteral("Noto Sans CJK SC")},
-        {QStringLiteral("DengXian"), QStringLiteral("Noto Sans CJK SC")},
-        {QStringLiteral("幼圆"), QStringLiteral("Noto Sans CJK SC")},
-    };
-    if (const auto found = kFamilies.find(documentFont); found != kFamilies.end())
-        return found->second;
     if (documentFont.isEmpty())
-        return eastAsian ? QStringLiteral("Noto Serif CJK SC") : QString();
-    // Another Chinese name: serif unless it says it is a sans face.
-    if (eastAsian && documentFont.contains(QRegularExpression(QStringLiteral("[\\x{4E00}-\\x{9FFF}]"))))
-        return documentFont.contains(QStringLiteral("黑")) ? QStringLiteral("Noto Sans CJK SC")
-                                                           : QStringLiteral("Noto Serif CJK SC");
-    return documentFont;
+        return eastAsian ? QString::fromUtf8(office::family::kSong) : QString();
+    return office::InstalledFamily(documentFont);
 }
 
 DocumentBuilder::DocumentBuilder(model::Document& document, model::FormatResolver& formats,
@@ -339,14 +326,49 @@ QTextBlockFormat DocumentBuilder::BlockFormat(const model::ParagraphLook& look) 
         format.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     if (!look.shading.isEmpty())
         format.setBackground(QColor(QStringLiteral("#") + look.shading));
+    // The layout measures tab stops from where each line starts (after the indents), the
+    // document from the text's left edge: measured from the later lines' start (or the
+    // first line's, when it starts further right), no stop runs past the right margin.
+    // Stops at or past the right margin (common in contents lines) stand just inside it, or
+    // the layout would break the line before the page number.
+    SetTabStops(format, look.tabs, left + std::max(first, 0.0), scale_.textWidth - right - 1);
     return format;
+}
+
+void DocumentBuilder::SetTabStops(QTextBlockFormat& format, const std::vector<model::TabStop>& stops, double lineStart,
+                                  double lineEnd) const
+{
+    if (stops.empty())
+        return;
+    QList<QTextOption::Tab> tabs;
+    QString leaders;
+    for (const model::TabStop& stop : stops) {
+        const double position = std::min(scale_.PixelsOfTwips(stop.position), lineEnd) - lineStart;
+        if (position <= 0 || stop.alignment == "bar")
+            continue;
+        QTextOption::Tab tab;
+        tab.position = position;
+        if (stop.alignment == "right") {
+            tab.type = QTextOption::RightTab;
+        } else if (stop.alignment == "center") {
+            tab.type = QTextOption::CenterTab;
+        } else if (stop.alignment == "decimal") {
+            tab.type = QTextOption::DelimiterTab;
+            tab.delimiter = QLatin1Char('.');
+        }
+        tabs << tab;
+        leaders += LeaderCharacter(stop.leader);
+    }
+    format.setTabPositions(tabs);
+    if (leaders.trimmed().size() > 0)
+        format.setProperty(kTabLeadersProperty, leaders);
 }
 
 QTextCharFormat DocumentBuilder::CharFormat(const model::RunLook& look) const
 {
     QTextCharFormat format;
     QStringList families;
-    for (const QString& family : {DisplayFamily(look.asciiFont, false), DisplayFamily(look.eastAsiaFont, true)})
+    for (const QString& family : {Family(look.asciiFont, false), Family(look.eastAsiaFont, true)})
         if (!family.isEmpty() && !families.contains(family))
             families << family;
     format.setFontFamilies(families);
@@ -370,11 +392,23 @@ QTextCharFormat DocumentBuilder::CharFormat(const model::RunLook& look) const
         format.setBackground(HighlightColour(look.highlight));
     else if (!look.shading.isEmpty())
         format.setBackground(QColor(QStringLiteral("#") + look.shading));
+    if (look.spacing != 0) {
+        format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        format.setFontLetterSpacing(scale_.PixelsOfTwips(look.spacing));
+    }
     if (look.verticalAlign == 1)
         format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     else if (look.verticalAlign == 2)
         format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     return format;
+}
+
+QString DocumentBuilder::Family(const QString& documentFont, bool eastAsian) const
+{
+    if (embedded_)
+        if (const auto found = embedded_->find(documentFont); found != embedded_->end())
+            return found->second;
+    return DisplayFamily(documentFont, eastAsian);
 }
 
 QTextCharFormat DocumentBuilder::BreakFormat(const QString& caption) const

@@ -26,6 +26,9 @@ inline constexpr int kBreakCaptionProperty = QTextFormat::UserProperty + 1;
 inline constexpr int kBreakWidthProperty = QTextFormat::UserProperty + 2;
 // Set on the formats of hidden text (w:vanish), which the view leaves out.
 inline constexpr int kHiddenTextProperty = QTextFormat::UserProperty + 3;
+// Set on block formats with tab stops that have leaders: one character per tab stop of the
+// block (LeaderCharacter; a space for none), which the view draws across the tab's gap.
+inline constexpr int kTabLeadersProperty = QTextFormat::UserProperty + 12;
 // Image names the view's text document loads from the engine's package.
 inline constexpr const char* kImageScheme = "praxel-image:";
 
@@ -55,6 +58,8 @@ public:
     // The list labels of the main story's paragraphs, by unit (empty for others).
     std::vector<QString> Labels();
     void SetLabels(std::vector<QString> labels) { labels_ = std::move(labels); }
+    // Families of the fonts the document embeds, by the names it uses (see EmbeddedFonts).
+    void SetEmbeddedFamilies(const std::map<QString, QString>* families) { embedded_ = families; }
 
     // Fills an empty text document with the whole main story.
     std::vector<UnitInView> BuildAll(QTextDocument& target);
@@ -101,8 +106,13 @@ private:
     PageFrame CurrentPage();
 
     QTextBlockFormat BlockFormat(const model::ParagraphLook& look) const;
+    // Tab stops with their alignment; lineStart and lineEnd: where the layout's lines start
+    // and end, in pixels from the text's left edge.
+    void SetTabStops(QTextBlockFormat& format, const std::vector<model::TabStop>& stops, double lineStart,
+                     double lineEnd) const;
     const QTextCharFormat& RunFormat(const xml::WordXml& names, pugi::xml_node run, const model::ParagraphLook& look);
     QTextCharFormat CharFormat(const model::RunLook& look) const;
+    QString Family(const QString& documentFont, bool eastAsian) const;
     QTextCharFormat BreakFormat(const QString& caption) const;
     std::vector<pugi::xml_node> SectionProperties(model::Story& story);
 
@@ -122,10 +132,14 @@ private:
     std::string bandPart_;
     std::vector<BandInView> bands_;     // the header or footer part whose band is being built     // building a text box's document (within another's)
     std::string currentPart_;  // the part whose story is being built (pictures are its relationships)
+    const std::map<QString, QString>* embedded_ = nullptr;  // the document's own fonts' families, by name
 };
 
-// The installed font family that shows a document's font name (Chinese names map to the
-// Noto CJK families; others are left to the system's font matching).
+// The character a tab leader (w:leader) is drawn with; a space for none.
+QChar LeaderCharacter(const QString& leader);
+
+// The installed font family that shows a document's font name (the office's font table;
+// Chinese text without a font name shows in the Song face).
 QString DisplayFamily(const QString& documentFont, bool eastAsian);
 
 }  // namespace praxel::wordproc::view

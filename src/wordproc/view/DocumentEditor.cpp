@@ -1,6 +1,8 @@
 #include "wordproc/view/DocumentEditor.h"
 #include "wordproc/view/Drawings.h"
+#include "wordproc/view/EmbeddedFonts.h"
 #include "wordproc/view/Metafile.h"
+#include "wordproc/view/TabLeaders.h"
 
 #include "wordproc/model/ControlCharacters.h"
 #include "wordproc/model/Editing.h"
@@ -26,6 +28,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextObjectInterface>
 #include <QTextTable>
 
@@ -152,6 +155,7 @@ DocumentEditor::DocumentEditor(std::shared_ptr<model::Document> document, QWidge
     : QTextEdit(parent), document_(std::move(document))
 {
     protection_ = model::EnforcedProtection(*document_);
+    embeddedFonts_ = std::make_unique<EmbeddedFonts>(document_->GetPackage(), document_->MainPartName());
     breakLines_ = new BreakLineObject(this);
     drawings_ = new DrawingObject(this);
     setAcceptRichText(true);
@@ -161,6 +165,10 @@ DocumentEditor::DocumentEditor(std::shared_ptr<model::Document> document, QWidge
         const auto [start, end] = Selection();
         document_->SetSelection(start, end);
         emit CaretMoved();
+        if (caretAtLineEnd_ >= 0 && textCursor().position() != caretAtLineEnd_) {
+            caretAtLineEnd_ = -1;
+            setCursorWidth(1);
+        }
         // Formatting held for typing goes once the caret leaves its place.
         if (!syncing_ && (start != held_.position || end != held_.position))
             held_ = {};
@@ -183,6 +191,7 @@ DocumentBuilder DocumentEditor::MakeBuilder()
 {
     DocumentBuilder builder(*document_, *formats_, *numbering_, scale_);
     builder.SetLabels(labels_);
+    builder.SetEmbeddedFamilies(&embeddedFonts_->Families());
     return builder;
 }
 
@@ -213,6 +222,7 @@ void DocumentEditor::Rebuild()
     scale_.textWidth = DocumentBuilder(*document_, *formats_, *numbering_, scale_).PageTextWidth();
     DocumentBuilder sized(*document_, *formats_, *numbering_, scale_);
     sized.SetLabels(labels_);
+    sized.SetEmbeddedFamilies(&embeddedFonts_->Families());
     // A new text document each time: a cleared one keeps formats that point to the tables
     // and frames it had, and it is built faster while no view lays it out.
     auto* fresh = new EngineTextDocument(*document_, this);
@@ -831,7 +841,7 @@ bool DocumentEditor::HoldForTyping(int position, const RunFormat& apply)
     if (!Allowed(position, position))
         return false;
     if (held_.position != position)
-        held_ = {position, {}};
+        held_ = {position, {}, {}};
     held_.formats.push_back(apply);
     lastRefusal_.clear();
     emit StatusMessage(QString());
@@ -849,23 +859,42 @@ std::vector<DocumentEditor::RunFormat> DocumentEditor::TakeHeldFormats(int start
 
 bool DocumentEditor::SetBold(bool on)
 {
-    return FormatSelection([this, on](model::Story& story, int start, int end) {
+    return FormatToggle("b", on, [this, on](model::Story& story, int start, int end) {
         model::SetRunToggle(*document_, story, start, end, "b", on);
     });
 }
 
 bool DocumentEditor::SetItalic(bool on)
 {
-    return FormatSelection([this, on](model::Story& story, int start, int end) {
+    return FormatToggle("i", on, [this, on](model::Story& story, int start, int end) {
         model::SetRunToggle(*document_, story, start, end, "i", on);
     });
 }
 
 bool DocumentEditor::SetUnderline(bool on)
 {
-    return FormatSelection([this, on](model::Story& story, int start, int end) {
+    return FormatToggle("u", on, [this, on](model::Story& story, int start, int end) {
         model::SetRunUnderline(*document_, story, start, end, on ? "single" : "none");
     });
+}
+
+bool DocumentEditor::FormatToggle(const std::string& name, bool on, const RunFormat& apply)
+{
+    if (!FormatSelection(apply))
+        return false;
+    if (held_.position == Caret() && Selection().first == Selection().second)
+        held_.toggles[name] = on;
+    return true;
+}
+
+bool DocumentEditor::ToggleRunProperty(const std::string& name)
+{
+    const model::RunLook look = LookAtCaret();
+    if (name == "b")
+        return SetBold(!look.bold);
+    if (name == "i")
+        return SetItalic(!look.italic);
+    return SetUnderline(look.underline.isEmpty());
 }
 
 bool DocumentEditor::SetFontFamily(const QString& family)
@@ -936,6 +965,16 @@ model::RunLook DocumentEditor::LookAtCaret()
         offset += item.length;
         return offset < location.offset;
     });
+    if (held_.position == Caret()) {
+        for (const auto& [name, on] : held_.toggles) {
+            if (name == "b")
+                run.bold = on;
+            else if (name == "i")
+                run.italic = on;
+            else if (name == "u")
+                run.underline = on ? QStringLiteral("single") : QString();
+        }
+    }
     return run;
 }
 
@@ -966,6 +1005,37 @@ void DocumentEditor::resizeEvent(QResizeEvent* event)
     }
 }
 
+void DocumentEditor::KeepCaretAtLineEnd()
+{
+    const QTextCursor cursor = textCursor();
+    const QTextLayout* layout = cursor.block().layout();
+    const int offset = cursor.position() - cursor.block().position();
+    const QTextLine line = layout ? layout->lineForTextPosition(offset) : QTextLine();
+    if (!line.isValid() || line.lineNumber() == 0 || line.textStart() != offset)
+        return;
+    caretAtLineEnd_ = cursor.position();
+    setCursorWidth(0);  // drawn by paintEvent instead
+    viewport()->update();
+}
+
+QRectF DocumentEditor::CaretAtLineEnd() const
+{
+    if (caretAtLineEnd_ < 0)
+        return {};
+    const QTextCursor cursor = textCursor();
+    const QTextLayout* layout = cursor.block().layout();
+    const int offset = cursor.position() - cursor.block().position();
+    const QTextLine line = layout->lineAt(layout->lineForTextPosition(offset).lineNumber() - 1);
+    const QPointF origin = document()->documentLayout()->blockBoundingRect(cursor.block()).topLeft();
+    return QRectF(origin.x() + line.cursorToX(offset), origin.y() + line.y(), 1, line.height());
+}
+
+void DocumentEditor::DrawCaretAtLineEnd(QPainter& painter)
+{
+    if (hasFocus())
+        painter.fillRect(CaretAtLineEnd(), palette().text());
+}
+
 int DocumentEditor::PageOfCaret() const
 {
     const size_t unit = document_->Main().Locate(Caret()).unit;
@@ -994,20 +1064,25 @@ std::vector<QString> DocumentEditor::TextBoxTexts() const
 
 void DocumentEditor::paintEvent(QPaintEvent* event)
 {
-    if (!DrawingStore::Find(text_)) {
-        QTextEdit::paintEvent(event);  // no drawings besides pictures in the lines
-        return;
-    }
     const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     const QRectF visible = QRectF(event->rect()).translated(-offset);
-    auto paintFloating = [&](bool behind) {
+    // Drawings behind the text before it (only when the document has any besides pictures
+    // in the lines), then the text, then what is drawn over it.
+    const bool drawings = DrawingStore::Find(text_);
+    auto paintOver = [&](const std::function<void(QPainter&)>& paint) {
         QPainter painter(viewport());
         painter.translate(offset);
-        PaintFloatingDrawings(painter, *text_, visible, behind);
+        paint(painter);
     };
-    paintFloating(true);
+    if (drawings)
+        paintOver([&](QPainter& painter) { PaintFloatingDrawings(painter, *text_, visible, true); });
     QTextEdit::paintEvent(event);
-    paintFloating(false);
+    paintOver([&](QPainter& painter) {
+        DrawTabLeaders(painter, *document(), visible);
+        if (drawings)
+            PaintFloatingDrawings(painter, *text_, visible, false);
+        DrawCaretAtLineEnd(painter);
+    });
 }
 
 bool DocumentEditor::viewportEvent(QEvent* event)
@@ -1074,6 +1149,8 @@ void DocumentEditor::keyPressEvent(QKeyEvent* event)
         RedoStep();
         return;
     }
+    if (CommandKey(*event))
+        return;
     if (event == QKeySequence::DeleteStartOfWord || event == QKeySequence::DeleteEndOfWord) {
         QTextCursor cursor = textCursor();
         if (!cursor.hasSelection())
@@ -1112,10 +1189,35 @@ void DocumentEditor::keyPressEvent(QKeyEvent* event)
         TypeText(text);
         return;
     }
+    if (caretAtLineEnd_ >= 0 && event == QKeySequence::MoveToStartOfLine) {
+        // The caret is shown on the line before the one its position starts.
+        QTextCursor cursor = textCursor();
+        const QTextLayout* layout = cursor.block().layout();
+        const int line = layout->lineForTextPosition(cursor.position() - cursor.block().position()).lineNumber();
+        cursor.setPosition(cursor.block().position() + layout->lineAt(line - 1).textStart());
+        setTextCursor(cursor);
+        return;
+    }
     // Moving and selecting: the text control does it; an edit slipping through is undone.
     QTextEdit::keyPressEvent(event);
     if (strayChange_)
         Rebuild();
+    if (event == QKeySequence::MoveToEndOfLine)
+        KeepCaretAtLineEnd();
+}
+
+bool DocumentEditor::CommandKey(const QKeyEvent& event)
+{
+    if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return false;
+    switch (event.key()) {
+    case Qt::Key_B: ToggleRunProperty("b"); return true;
+    case Qt::Key_I: ToggleRunProperty("i"); return true;
+    case Qt::Key_U: ToggleRunProperty("u"); return true;
+    case Qt::Key_Y: RedoStep(); return true;  // redo as the word processors on Windows have it
+    case Qt::Key_S: emit SaveRequested(); return true;
+    default: return false;
+    }
 }
 
 void DocumentEditor::inputMethodEvent(QInputMethodEvent* event)

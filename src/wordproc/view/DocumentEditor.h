@@ -16,9 +16,12 @@
 #include <QTextEdit>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace praxel::wordproc::view {
+
+class EmbeddedFonts;
 
 // The view's text document: pictures are read from the engine's package when first drawn.
 class EngineTextDocument : public QTextDocument {
@@ -74,6 +77,9 @@ public:
     // Formatting of the selection (runs) or of its paragraphs. Run formatting with nothing
     // selected is held for the text typed next at the caret, as long as the caret stays.
     bool SetBold(bool on);
+    // Turns bold ("b"), italic ("i") or underline ("u") on where the text at the caret lacks
+    // it, else off (Ctrl+B, Ctrl+I, Ctrl+U).
+    bool ToggleRunProperty(const std::string& name);
     bool SetItalic(bool on);
     bool SetUnderline(bool on);
     bool SetFontFamily(const QString& family);
@@ -120,6 +126,8 @@ signals:
     void StatusMessage(const QString& text);
     void CaretMoved();
     void Edited();
+    // Ctrl+S: the host saves the document where it allows saving.
+    void SaveRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -130,7 +138,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // Drawings behind the text are painted before it, those in front after it.
+    // Drawings behind the text are painted before it, those in front (and tab leaders) after it.
     void paintEvent(QPaintEvent* event) override;
     // Text with a tip (a comment's) shows it when the pointer rests on it.
     bool viewportEvent(QEvent* event) override;
@@ -149,6 +157,9 @@ private:
     using RunFormat = std::function<void(model::Story&, int, int)>;
     bool FormatSelection(const RunFormat& apply);
     bool HoldForTyping(int position, const RunFormat& apply);
+    bool FormatToggle(const std::string& name, bool on, const RunFormat& apply);
+    // The word-processor keys with Ctrl (formatting, redo, save); false for other keys.
+    bool CommandKey(const QKeyEvent& event);
     // The formatting held for text typed at start..end (none unless that is its place);
     // nothing is held after.
     std::vector<RunFormat> TakeHeldFormats(int start, int end);
@@ -172,6 +183,7 @@ private:
     std::shared_ptr<model::Document> document_;
     std::unique_ptr<model::FormatResolver> formats_;
     std::unique_ptr<model::ListNumbering> numbering_;
+    std::unique_ptr<EmbeddedFonts> embeddedFonts_;  // the document's own fonts, while it is shown
     EngineTextDocument* text_ = nullptr;
     PositionMap map_;
     struct Band {
@@ -191,8 +203,19 @@ private:
     struct HeldFormats {
         int position = -1;
         std::vector<RunFormat> formats;
+        std::map<std::string, bool> toggles;  // "b", "i", "u" as held, for the look at the caret
     };
     HeldFormats held_;
+    // After End on a line the text wraps from, the caret's position is also the next line's
+    // start; the caret is drawn at the end of the line it was on (view position, or -1).
+    int caretAtLineEnd_ = -1;
+    void KeepCaretAtLineEnd();
+    void DrawCaretAtLineEnd(QPainter& painter);
+
+public:
+    // Where the caret is drawn after End on a line the text wraps from (document
+    // coordinates); empty when it stands where the text control draws it.
+    QRectF CaretAtLineEnd() const;
     QObject* breakLines_ = nullptr;
     QObject* drawings_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QSplitter>
 #include <QTimer>
@@ -46,6 +47,24 @@ bool BarEnabled(const model::WindowState& state, const char* name)
         if (bar.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return bar.enabled;
     return true;
+}
+
+// Lines of text aligned as the button aligns paragraphs: drawn, since no font on the
+// system is sure to hold symbols for all four.
+QIcon AlignmentIcon(const std::string& alignment, const QColor& colour)
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(QPen(colour, 1.5));
+    const double lengths[] = {14, 9, 14, 9};
+    for (int line = 0; line < 4; ++line) {
+        const double length = alignment == "both" ? 14 : lengths[line];
+        const double left = alignment == "right" ? 15 - length : alignment == "center" ? (16 - length) / 2 : 1;
+        const double y = 2.5 + line * 3.7;
+        painter.drawLine(QPointF(left, y), QPointF(left + length, y));
+    }
+    return QIcon(picture);
 }
 
 QToolButton* ToolButton(QWidget* parent, const QString& text, const QString& tip, bool checkable)
@@ -123,6 +142,9 @@ DocumentView::DocumentView(std::shared_ptr<model::Document> document, QWidget* p
     // What the toolbar, zoom and map show as built; then the document's own window state.
     shown_.documentMap = true;
     FollowWindowState();
+    // Keys go to the text from the start, not to the map or the toolbar.
+    setFocusProxy(editor_);
+    editor_->setFocus();
     presenter_ = std::make_shared<ViewPresenter>(*this);
     document_->SetPresenter(presenter_);
 }
@@ -218,7 +240,9 @@ void DocumentView::BuildToolbar(QWidget* bar)
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 2, 4, 2);
     styles_ = new QComboBox(bar);
-    styles_->setMinimumWidth(120);
+    // Long style names would push the rest of the bar out of the window.
+    styles_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    styles_->setMinimumContentsLength(10);
     const xml::WordXml& names = editor_->Formats().StyleNames();
     pugi::xml_node root = editor_->Formats().FindStyle(editor_->Formats().DefaultParagraphStyle().value_or("")).parent();
     for (pugi::xml_node style : root.children()) {
@@ -229,6 +253,8 @@ void DocumentView::BuildToolbar(QWidget* bar)
     }
     font_ = new QComboBox(bar);
     font_->setEditable(true);
+    font_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    font_->setMinimumContentsLength(8);
     font_->addItems({QStringLiteral("宋体"), QStringLiteral("黑体"), QStringLiteral("仿宋"), QStringLiteral("楷体"),
                      QStringLiteral("微软雅黑"), QStringLiteral("Times New Roman"), QStringLiteral("Arial")});
     size_ = new QComboBox(bar);
@@ -250,9 +276,10 @@ void DocumentView::BuildToolbar(QWidget* bar)
         formattingBar_[i]->setObjectName(QLatin1String(objectNames[i]));
     for (QWidget* control : formattingBar_)
         row->addWidget(control);
-    for (const auto& [text, tip, alignment] : {std::tuple{"≡", "左对齐", "left"}, std::tuple{"☰", "居中", "center"},
-                                               std::tuple{"⫶", "右对齐", "right"}, std::tuple{"▤", "两端对齐", "both"}}) {
-        auto* button = ToolButton(bar, QString::fromUtf8(text), QString::fromUtf8(tip), false);
+    for (const auto& [tip, alignment] : {std::pair{"左对齐", "left"}, std::pair{"居中", "center"},
+                                         std::pair{"右对齐", "right"}, std::pair{"两端对齐", "both"}}) {
+        auto* button = ToolButton(bar, QString(), QString::fromUtf8(tip), false);
+        button->setIcon(AlignmentIcon(alignment, button->palette().color(QPalette::ButtonText)));
         const std::string value = alignment;
         connect(button, &QToolButton::clicked, this, [this, value]() { editor_->SetAlignment(value); });
         row->addWidget(button);
