@@ -198,14 +198,16 @@ public:
             marks.emplace(document, markedBookmarks);
             marks_ = marks->Names();
         }
+        // A temporary file read right away on this machine: deflating it would only cost time.
+        constexpr Package::Compression kStored = Package::Compression::Store;
         Package& package = document.GetPackage();
         if (!Relationships(package, document.MainPartName()).FindByType(reltype::kComments)) {
-            package.Save(path_);
+            package.Save(path_, kStored);
             return;
         }
-        Package copy = Package::FromBytes(package.ToBytes());
+        Package copy = Package::FromBytes(package.ToBytes(kStored));
         LeaveOutComments(copy, document.MainPartName());
-        copy.Save(path_);
+        copy.Save(path_, kStored);
     }
     const QString& Path() const { return path_; }
     // The page mark of each bookmark given; empty where the text lacks the bookmark.
