@@ -7,7 +7,12 @@
 // and a message on any failure. LibreOffice is started before the generation and its start
 // timed apart.
 //
-//   generate_bench --docs DIR --style N --out FILE.docx [--pdf FILE.pdf]
+// --repeat N takes the folder's documents N times over (a long bid from a small folder).
+// --floor then has LibreOffice alone load the saved .docx and export its PDF (beside the
+// --pdf file, as FILE.floor.pdf): no generation that lays its pages out with LibreOffice can
+// take less than that, so its time is printed beside ours.
+//
+//   generate_bench --docs DIR --style N --out FILE.docx [--pdf FILE.pdf] [--repeat N] [--floor]
 
 #include "foundation/Commandline.h"
 #include "foundation/Kxcbdbfunc.h"
@@ -48,6 +53,8 @@ struct Options {
     int style = 1;
     QString out;
     QString pdf;
+    int repeat = 1;
+    bool floor = false;
 };
 
 [[noreturn]] void Fail(const QString& message)
@@ -55,7 +62,8 @@ struct Options {
     throw std::runtime_error(message.toStdString());
 }
 
-constexpr const char* kUsage = "generate_bench --docs DIR --style N --out FILE.docx [--pdf FILE.pdf]";
+constexpr const char* kUsage =
+    "generate_bench --docs DIR --style N --out FILE.docx [--pdf FILE.pdf] [--repeat N] [--floor]";
 
 // Read before the application is made, which would take --style for its own.
 Options ParseOptions(int argc, char** argv)
@@ -63,6 +71,10 @@ Options ParseOptions(int argc, char** argv)
     Options options;
     for (int i = 1; i < argc; ++i) {
         const QString name = QString::fromLocal8Bit(argv[i]);
+        if (name == QLatin1String("--floor")) {
+            options.floor = true;
+            continue;
+        }
         if (i + 1 >= argc)
             Fail(QStringLiteral("%1 needs a value").arg(name));
         const QString value = QString::fromLocal8Bit(argv[++i]);
@@ -74,10 +86,13 @@ Options ParseOptions(int argc, char** argv)
             options.out = value;
         else if (name == QLatin1String("--pdf"))
             options.pdf = value;
+        else if (name == QLatin1String("--repeat"))
+            options.repeat = value.toInt();
         else
             Fail(QStringLiteral("unknown option %1").arg(name));
     }
-    if (options.docs.isEmpty() || options.out.isEmpty() || options.style < 1 || options.style > 4)
+    if (options.docs.isEmpty() || options.out.isEmpty() || options.style < 1 || options.style > 4 ||
+        options.repeat < 1)
         Fail(QStringLiteral("usage: ") + QLatin1String(kUsage));
     return options;
 }
@@ -124,7 +139,8 @@ public:
         if (!QFile::copy(shipped, GetStyleFilePath(styleName)))
             Fail(QStringLiteral("the style document %1 cannot be copied").arg(shipped));
         OpenLibrary();
-        AddDocuments(options.docs);
+        for (int round = 0; round < options.repeat; ++round)
+            AddDocuments(options.docs);
     }
 
     // The tree outlives the library, which empties it when it closes.
@@ -181,6 +197,19 @@ void SavePdf(TOleContainer& container, const QString& path)
     container.OleObject().Call(QStringLiteral("SaveAs"), {path, 17, false, "", false, "", false, false, false, false, false});
 }
 
+// LibreOffice alone loading the finished bid and exporting its PDF.
+void PrintFloor(const Options& options, double ours)
+{
+    const QFileInfo out(options.out);
+    const QString pdf = out.absolutePath() + QLatin1Char('/') + out.completeBaseName() + QStringLiteral(".floor.pdf");
+    const Clock::time_point start = Clock::now();
+    office::LayoutBridge::Instance().SavePdf(out.absoluteFilePath(), pdf);
+    const double floor = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("floor          %8.3f s  (LibreOffice loads the .docx and exports its PDF; ours %.2f times that)\n",
+                floor, ours / floor);
+    std::fflush(stdout);
+}
+
 int Run(const Options& options)
 {
     PhaseTimes times;
@@ -222,6 +251,8 @@ int Run(const Options& options)
     std::printf("generation     %8.3f s  (without the page-number pass %.3f s)\n", generation, generation - pageNumbers);
     std::printf("whole run      %8.3f s  (generation, save%s)\n", total, options.pdf.isEmpty() ? "" : ", pdf");
     std::fflush(stdout);
+    if (options.floor)
+        PrintFloor(options, total);
     return 0;
 }
 

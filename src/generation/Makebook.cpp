@@ -210,8 +210,14 @@ void TMakeBook::SetHeadersFooters(const TBookStyle* style, TOleContainer& contai
     const int32_t count = sections.Get(QStringLiteral("Count")).ToInt();
     const QString header = style->blYemei ? style->YemeiText : QString();
     const QString footer = style->blYejiao ? style->YejiaoText : QString();
+    // Every later section is linked to the first and shows its header and footer: they are
+    // written once, and each section is touched once.
     for (int32_t i = 1; i <= count; ++i) {
         const TKxVariant section = sections.Exec(QStringLiteral("Item"), i);
+        if (i > 1) {
+            LinkHeaderFooter(section.Value(), true);
+            continue;
+        }
         command.SetHeaderText(section, header, style->GetHeaderStyle());
         command.SetFooterText(section, footer, style->GetFooterStyle());
     }
@@ -263,18 +269,20 @@ void TMakeBook::SetSectionNumbering(const TBookStyle* style, TOleContainer& cont
     for (int32_t i = first; i <= count; ++i) {
         const AutomationValue section = sections.CallWith(QStringLiteral("Item"), i);
         LinkHeaderFooter(section, true);
-        AddPageNumbers(style, section, false);
+        // A linked section shows the number already put in the footer it shares.
+        AddPageNumbers(style, section, false, i == 1);
     }
 }
 
-void TMakeBook::AddPageNumbers(const TBookStyle* style, const AutomationValue& section, bool restart)
+void TMakeBook::AddPageNumbers(const TBookStyle* style, const AutomationValue& section, bool restart, bool add)
 {
     if (!style->blPagenumber)
         return;
     const char* collection = style->PagenumberptCol == kNumbersInHeader ? "Headers" : "Footers";
     const AutomationValue pageNumbers = HeaderFooter(section, collection).Get(QStringLiteral("PageNumbers"));
     pageNumbers.Put(QStringLiteral("RestartNumberingAtSection"), restart);
-    pageNumbers.CallWith(QStringLiteral("Add"), PageNumberAlignment(style->PagenumberptRow));
+    if (add)
+        pageNumbers.CallWith(QStringLiteral("Add"), PageNumberAlignment(style->PagenumberptRow));
 }
 
 void TMakeBook::UpdateContentsPageNumbers(TOleContainer& container)

@@ -70,7 +70,9 @@ public:
     void AddTableOfContents(const TBookStyle* style, TOleContainer& container);
     // The section break after the bid's own contents and the page numbers of every section.
     void SetSectionNumbering(const TBookStyle* style, TOleContainer& container);
-    void AddPageNumbers(const TBookStyle* style, const AutomationValue& section, bool restart);
+    // The section's numbering restarted or continued, and with add the page number put in
+    // the header or footer it shows.
+    void AddPageNumbers(const TBookStyle* style, const AutomationValue& section, bool restart, bool add = true);
     // Brings the page numbers of every table of contents in the document up to date; run
     // once the page numbering is final.
     void UpdateContentsPageNumbers(TOleContainer& container);

@@ -11,6 +11,7 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -251,8 +252,12 @@ public:
         Reference<css::container::XNameAccess> bookmarks = document.As<css::text::XBookmarksSupplier>()->getBookmarks();
         for (const QString& name : names) {
             Reference<css::text::XTextContent> mark;
-            if (!name.isEmpty() && bookmarks->hasByName(ToOUString(name)))
-                bookmarks->getByName(ToOUString(name)) >>= mark;
+            try {
+                // Asked for by name alone: asking first whether it is there costs a call more.
+                if (!name.isEmpty())
+                    bookmarks->getByName(ToOUString(name)) >>= mark;
+            } catch (const css::container::NoSuchElementException&) {
+            }
             marks_.push_back(mark.is() ? mark->getAnchor() : nullptr);
         }
     }
@@ -529,24 +534,34 @@ std::optional<PageNumbers> PageNumbersByContents(const Desktop& desktop, const Q
 }
 
 // The contents are made to show the numbers read in the office's document, and the marks
-// read again: the same numbers say that showing them moves no page, without loading the
-// document a second time.
+// read again, until the numbers stop moving: in the usual case the numbers are settled in
+// the one document the office laid out, without loading it a second time.
 PageNumbers PageNumbersAtMarks(const Desktop& desktop, const QString& docx, const std::vector<QString>& marks,
                                const std::vector<QString>& headings)
 {
+    // Showing the numbers moves a page only near a page's end; it seldom takes more.
+    constexpr int kMaxRounds = 3;
     LaidOutDocument document = LoadForLayout(desktop, docx);
     MarkedPages marked(*document, marks);
     std::vector<QString> numbers = marked.Read();
-    const Shown shown = ShowInContents(*document, headings, numbers);
-    bool settled = shown.all;
-    if (shown.all && shown.changed) {
+    bool settled = false;
+    bool changed = false;
+    for (int round = 0; round < kMaxRounds; ++round) {
+        const Shown shown = ShowInContents(*document, headings, numbers);
+        changed = changed || shown.changed;
+        if (!shown.all || !shown.changed) {
+            settled = shown.all;
+            break;
+        }
         std::vector<QString> again = marked.Read();
         settled = again == numbers;
         numbers = std::move(again);
+        if (settled)
+            break;
     }
     const bool emptied = marked.Empty();
     // Contents changed but not settled show numbers other than those answered.
-    return {std::move(numbers), settled, std::move(document), emptied && (settled || !shown.changed)};
+    return {std::move(numbers), settled, std::move(document), emptied && (settled || !changed)};
 }
 
 void StorePdf(const Desktop& desktop, const QString& docx, const QString& pdf)

@@ -226,4 +226,11 @@ TEST(PackageTest, UnchangedEntriesKeepTheirCompressedData)
     EXPECT_EQ(after.at("word/fonts/font1.odttf"), before.at("word/fonts/font1.odttf"));
     EXPECT_NE(after.at("word/media/other.bin"), before.at("word/media/other.bin"));
     EXPECT_EQ(Package::FromBytes(package.ToBytes()).Bytes("word/fonts/font1.odttf"), font);
+
+    // Written without compression, what is written anew is stored as it is; what was read
+    // compressed stays so.
+    const std::string stored = package.ToBytes(Package::Compression::Store);
+    EXPECT_EQ(CompressedEntries(stored).at("word/media/other.bin"), font + "changed");
+    EXPECT_EQ(CompressedEntries(stored).at("word/fonts/font1.odttf"), before.at("word/fonts/font1.odttf"));
+    EXPECT_EQ(Package::FromBytes(stored).Bytes("word/media/other.bin"), font + "changed");
 }

@@ -3,7 +3,9 @@
 
 #include "support/RichDocx.h"
 #include "wordproc/automation/StructureObjects.h"
+#include "wordproc/merge/InsertDocument.h"
 #include "wordproc/model/Document.h"
+#include "wordproc/model/Editing.h"
 #include "wordproc/model/Sections.h"
 #include "wordproc/model/UndoList.h"
 
@@ -256,4 +258,89 @@ TEST_F(SectionsTest, SectionBreaksAndProtectionAreUndoneLikeEdits)
     EXPECT_EQ(document.Get("ProtectionType").ToInt(), -1);
     ASSERT_TRUE(undo.Redo());
     EXPECT_EQ(document.Get("ProtectionType").ToInt(), 3);
+}
+
+namespace {
+
+// The section properties read from the XML alone: paragraphs outside tables holding them,
+// in order, and the body's own last.
+std::vector<pugi::xml_node> SectionsByWalk(model::Document& document)
+{
+    pugi::xml_node body = document.Main().Root();
+    std::vector<pugi::xml_node> sections;
+    for (const pugi::xpath_node& found : body.select_nodes(".//w:p[not(ancestor::w:tbl)]/w:pPr/w:sectPr"))
+        sections.push_back(found.node());
+    sections.push_back(body.child("w:sectPr"));
+    return sections;
+}
+
+// The index answers as the walk does: each section's properties, and for the start of
+// every paragraph the section it lies in.
+void ExpectSectionsAsWalked(model::Document& document)
+{
+    const std::vector<pugi::xml_node> walked = SectionsByWalk(document);
+    ASSERT_EQ(model::SectionCount(document), walked.size());
+    for (size_t i = 0; i < walked.size(); ++i)
+        EXPECT_EQ(model::SectionProperties(document, i), walked[i]) << "section " << i;
+    model::Story& main = document.Main();
+    size_t section = 0;
+    for (size_t unit = 0; unit < main.UnitCount(); ++unit) {
+        EXPECT_EQ(model::SectionPropertiesAt(document, main.UnitStart(unit)), walked[section]) << "unit " << unit;
+        const model::StoryUnit& paragraph = main.Unit(unit);
+        if (!paragraph.table && paragraph.node.child("w:pPr").child("w:sectPr"))
+            ++section;
+    }
+}
+
+}  // namespace
+
+TEST_F(SectionsTest, SectionsStayIndexedThroughInsertionsBreaksDeletionsAndUndo)
+{
+    const std::string sectionEnd = "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"11906\"/></w:sectPr></w:pPr>"
+                                   "<w:r><w:t>end</w:t></w:r></w:p>";
+    // A cell's paragraph with section properties ends no section.
+    const std::string cellWithProperties =
+        "<w:tbl><w:tr><w:tc><w:p><w:pPr><w:sectPr/></w:pPr><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+    test::RichDocx inserted = Docx(test::Para("in one") + sectionEnd + test::Para("in two") + sectionEnd +
+                                   test::Para("in three"));
+    const QString insertedPath = inserted.Write(folder_.path(), "inserted.docx");
+    const AutomationValue opened =
+        Open(test::Para("first") + cellWithProperties + sectionEnd + test::Para("second"));
+    const std::shared_ptr<model::Document> document = automation::ModelOf(opened);
+    model::Story& main = document->Main();
+    model::UndoList& undo = document->Undo();
+    ExpectSectionsAsWalked(*document);
+    ASSERT_EQ(model::SectionCount(*document), 2u);
+
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        size_t sections;
+    };
+    const Step steps[] = {
+        {"a file with two breaks inserted", [&] { merge::InsertDocument(*document, 2, insertedPath); }, 4},
+        {"a break in the middle of a paragraph",
+         [&] { model::InsertSectionBreak(*document, main.Length() - 3, model::SectionStart::Continuous); }, 5},
+        {"a deletion across two breaks",
+         [&] {
+             const QString text = main.Text(0, main.Length());
+             model::DeleteRange(main, static_cast<int>(text.indexOf("in one")), static_cast<int>(text.indexOf("in three")));
+         },
+         3},
+        {"the deletion undone", [&] { ASSERT_TRUE(undo.Undo()); }, 5},
+        {"the break undone", [&] { ASSERT_TRUE(undo.Undo()); }, 4},
+        {"the insertion undone", [&] { ASSERT_TRUE(undo.Undo()); }, 2},
+        {"all redone",
+         [&] {
+             for (int i = 0; i < 3; ++i)
+                 ASSERT_TRUE(undo.Redo());
+         },
+         3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        EXPECT_EQ(model::SectionCount(*document), step.sections);
+        ExpectSectionsAsWalked(*document);
+    }
 }

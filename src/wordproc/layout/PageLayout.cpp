@@ -344,20 +344,22 @@ void UpdatePageNumbers(model::Document& document, ContentsPageNumbers& entries)
 
 void SaveCopyForLayout(model::Document& document, const QString& path)
 {
+    // A temporary file read right away on this machine: deflating it would only cost time.
+    constexpr Package::Compression kStored = Package::Compression::Store;
     Package& package = document.GetPackage();
     const std::string& mainPart = document.MainPartName();
     const bool comments = Relationships(package, mainPart).FindByType(reltype::kComments).has_value();
     const bool legalLabels = HasLegalLabelsTheOfficeLoses(package, mainPart);
     if (!comments && !legalLabels) {
-        package.Save(path);
+        package.Save(path, kStored);
         return;
     }
-    Package copy = Package::FromBytes(package.ToBytes());
+    Package copy = Package::FromBytes(package.ToBytes(kStored));
     if (comments)
         LeaveOutComments(copy, mainPart);
     if (legalLabels)
         WriteLegalLabelsAsText(copy, mainPart);
-    copy.Save(path);
+    copy.Save(path, kStored);
 }
 
 void SavePdf(model::Document& document, const QString& path)

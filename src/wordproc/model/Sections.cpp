@@ -50,21 +50,26 @@ std::string ReferenceId(Document& document, pugi::xml_node reference)
     return reference.attribute((RelationshipPrefix(document) + ":id").c_str()).value();
 }
 
-// Section breaks of the body in order, the body's own properties last (null when missing).
-std::vector<pugi::xml_node> AllSectionProperties(Document& document)
+// The body's own section properties (its last child, where the file is sound).
+pugi::xml_node BodyProperties(Story& main)
+{
+    const xml::WordXml& names = main.Names();
+    for (pugi::xml_node child = main.Root().last_child(); child; child = child.previous_sibling())
+        if (names.Is(child, "sectPr"))
+            return child;
+    return {};
+}
+
+// The w:sectPr of the section, found through the main text's index of section breaks;
+// null for the last section when the body has none.
+pugi::xml_node PropertiesOf(Document& document, size_t section)
 {
     Story& main = document.Main();
-    const xml::WordXml& names = main.Names();
-    std::vector<pugi::xml_node> sections;
-    for (size_t i = 0; i < main.UnitCount(); ++i) {
-        const StoryUnit& unit = main.Unit(i);
-        if (unit.kind != StoryUnit::Kind::Paragraph || unit.table)
-            continue;
-        if (pugi::xml_node properties = names.Child(names.Child(unit.node, "pPr"), "sectPr"))
-            sections.push_back(properties);
+    if (section < main.SectionEndCount()) {
+        const xml::WordXml& names = main.Names();
+        return names.Child(names.Child(main.Unit(main.SectionEndUnit(section)).node, "pPr"), "sectPr");
     }
-    sections.push_back(names.Child(main.Root(), "sectPr"));
-    return sections;
+    return BodyProperties(main);
 }
 
 pugi::xml_node PrimaryReference(Document& document, pugi::xml_node properties, HeaderFooterKind kind)
@@ -88,9 +93,8 @@ std::optional<std::string> PartOfReference(Document& document, pugi::xml_node re
 // The part the section shows: its own, else that of the nearest section before it with one.
 std::optional<std::string> ShownPart(Document& document, size_t section, HeaderFooterKind kind)
 {
-    const std::vector<pugi::xml_node> sections = AllSectionProperties(document);
-    for (size_t i = std::min(section, sections.size() - 1) + 1; i-- > 0;) {
-        if (pugi::xml_node reference = PrimaryReference(document, sections[i], kind))
+    for (size_t i = std::min(section, SectionCount(document) - 1) + 1; i-- > 0;) {
+        if (pugi::xml_node reference = PrimaryReference(document, PropertiesOf(document, i), kind))
             return PartOfReference(document, reference);
     }
     return std::nullopt;
@@ -175,13 +179,15 @@ void AddReference(Document& document, pugi::xml_node properties, HeaderFooterKin
 void DropPartIfUnused(Document& document, const std::string& part)
 {
     const xml::WordXml& names = Names(document);
-    for (pugi::xml_node properties : AllSectionProperties(document))
-        for (pugi::xml_node child : properties.children())
+    Relationships relationships(document.GetPackage(), document.MainPartName());
+    const std::string idName = RelationshipPrefix(document) + ":id";
+    for (size_t section = 0; section < SectionCount(document); ++section)
+        for (pugi::xml_node child : PropertiesOf(document, section).children())
             if ((names.Is(child, "headerReference") || names.Is(child, "footerReference")) &&
-                PartOfReference(document, child) == part)
+                relationships.PartOf(child.attribute(idName.c_str()).value()) == part)
                 return;
     document.RetirePartStory(part);
-    Relationships(document.GetPackage(), document.MainPartName()).Unrelate(part);
+    relationships.Unrelate(part);
 }
 
 pugi::xml_node PageNumberParagraph(Story& story)
@@ -239,40 +245,20 @@ pugi::xml_node PageNumberType(Document& document, size_t section)
     return Names(document).EnsureOrderedChild(SectionProperties(document, section), "pgNumType", kSectionPropertyOrder);
 }
 
-// The unit from `unit` on whose paragraph mark ends a section (a paragraph of the body,
-// outside tables, holding section properties); none when the body's own properties end it.
-std::optional<size_t> SectionEndUnit(Document& document, size_t unit)
+// The section the unit of the main text lies in (a section holds the units up to the
+// paragraph whose mark ends it).
+size_t SectionOfUnit(Document& document, size_t unit)
 {
-    Story& main = document.Main();
-    const xml::WordXml& names = main.Names();
-    for (size_t i = unit; i < main.UnitCount(); ++i) {
-        const StoryUnit& candidate = main.Unit(i);
-        if (candidate.kind == StoryUnit::Kind::Paragraph && !candidate.table &&
-            names.Child(names.Child(candidate.node, "pPr"), "sectPr"))
-            return i;
-    }
-    return std::nullopt;
-}
-
-// The properties of the section the paragraph (of the body, outside tables) lies in.
-pugi::xml_node SectionOfParagraph(Document& document, size_t unit)
-{
-    Story& main = document.Main();
-    const xml::WordXml& names = main.Names();
-    if (const std::optional<size_t> end = SectionEndUnit(document, unit))
-        return names.Child(names.Child(main.Unit(*end).node, "pPr"), "sectPr");
-    return SectionProperties(document, SectionCount(document) - 1);
+    return document.Main().SectionEndsBefore(unit);
 }
 
 // The position of the paragraph mark that holds the section's properties (the last
 // paragraph's for the body's own).
 int SectionMarkPosition(Document& document, size_t section)
 {
-    std::optional<size_t> end = SectionEndUnit(document, 0);
-    for (size_t i = 0; i < section && end; ++i)
-        end = SectionEndUnit(document, *end + 1);
     Story& main = document.Main();
-    return main.UnitStart(end.value_or(main.UnitCount() - 1));
+    const size_t unit = section < main.SectionEndCount() ? main.SectionEndUnit(section) : main.UnitCount() - 1;
+    return main.UnitStart(unit);
 }
 
 // Puts a PAGE field in the header or footer story, aligned (see AddPageNumber).
@@ -297,12 +283,10 @@ void PlacePageNumber(Document& document, Story& story, HeaderFooterKind kind, Pa
                    AlignmentValue(alignment));
 }
 
-// The position of the paragraph mark holding the properties of the section the unit (of
-// the body, outside tables) lies in.
+// The position of the paragraph mark holding the properties of the section the unit lies in.
 int SectionMarkAfter(Document& document, size_t unit)
 {
-    Story& main = document.Main();
-    return main.UnitStart(SectionEndUnit(document, unit).value_or(main.UnitCount() - 1));
+    return SectionMarkPosition(document, SectionOfUnit(document, unit));
 }
 
 // A change of one section's properties, and of the parts they refer to, as one undo step.
@@ -326,23 +310,22 @@ private:
 
 size_t SectionCount(Document& document)
 {
-    return AllSectionProperties(document).size();
+    return document.Main().SectionEndCount() + 1;
 }
 
 pugi::xml_node SectionProperties(Document& document, size_t section)
 {
-    const std::vector<pugi::xml_node> sections = AllSectionProperties(document);
-    if (section >= sections.size())
+    if (section >= SectionCount(document))
         throw std::out_of_range("The document has no section " + std::to_string(section + 1) + ".");
-    if (sections[section])
-        return sections[section];
+    if (pugi::xml_node properties = PropertiesOf(document, section))
+        return properties;
     Story& main = document.Main();
     return main.Names().Append(main.Root(), "sectPr");
 }
 
 pugi::xml_node SectionPropertiesAt(Document& document, int position)
 {
-    return SectionOfParagraph(document, document.Main().Locate(position).unit);
+    return SectionProperties(document, SectionOfUnit(document, document.Main().Locate(position).unit));
 }
 
 bool IsLinkedToPrevious(Document& document, size_t section, HeaderFooterKind kind)
@@ -449,7 +432,7 @@ int InsertSectionBreak(Document& document, int position, SectionStart start)
                          StoryEdit::Blocks::TopLevel);
     // The section the break falls in now continues after it; the part before the break
     // takes its properties with its references.
-    pugi::xml_node continuing = SectionOfParagraph(document, location.unit + 1);
+    pugi::xml_node continuing = SectionProperties(document, SectionOfUnit(document, location.unit + 1));
     pugi::xml_node ended = names.EnsureOrderedChild(names.EnsureChild(paragraph, "pPr", true), "sectPr",
                                                     xml::kParagraphPropertyOrder);
     for (pugi::xml_attribute attribute : continuing.attributes())

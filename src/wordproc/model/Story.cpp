@@ -383,6 +383,7 @@ void Story::AddParagraph(pugi::xml_node paragraph, pugi::xml_node table)
     StoryUnit unit;
     unit.node = paragraph;
     unit.table = table;
+    unit.sectionEnd = !table && names_.Child(names_.Child(paragraph, "pPr"), "sectPr");
     unit.fieldsAtStart = fields_;
     int offset = 0;
     ForEachInline(names_, paragraph, [&](const InlineItem& item) {
@@ -415,6 +416,26 @@ const StoryUnit& Story::Unit(size_t unit)
     if (unit >= index_.Size())
         throw std::out_of_range("The story has no such paragraph.");
     return index_[unit];
+}
+
+size_t Story::SectionEndCount()
+{
+    EnsureIndex();
+    return index_.SectionEndCount();
+}
+
+size_t Story::SectionEndUnit(size_t section)
+{
+    EnsureIndex();
+    if (section >= index_.SectionEndCount())
+        throw std::out_of_range("The story has no such section break.");
+    return index_.SectionEnd(section);
+}
+
+size_t Story::SectionEndsBefore(size_t unit)
+{
+    EnsureIndex();
+    return index_.SectionEndsBefore(unit);
 }
 
 int Story::UnitStart(size_t unit)

@@ -75,6 +75,12 @@ public:
     int UnitStart(size_t unit);
     int UnitEnd(size_t unit) { return UnitStart(unit) + Unit(unit).length; }
 
+    // The paragraphs whose marks end a section (StoryUnit::sectionEnd), found without a walk:
+    // how many there are, the unit of the section-th (from 0), and how many lie before unit.
+    size_t SectionEndCount();
+    size_t SectionEndUnit(size_t section);
+    size_t SectionEndsBefore(size_t unit);
+
     struct Location {
         size_t unit = 0;
         int offset = 0;  // characters into the unit

@@ -42,6 +42,22 @@ size_t UnitIndex::Find(int position) const
     return chunkFirst_[chunk] + static_cast<size_t>(std::distance(starts.begin(), unitAfter)) - 1;
 }
 
+size_t UnitIndex::SectionEnd(size_t section) const
+{
+    const auto chunkAfter = std::upper_bound(chunkSections_.begin(), chunkSections_.end(), section);
+    const size_t chunk = static_cast<size_t>(std::distance(chunkSections_.begin(), chunkAfter)) - 1;
+    return chunkFirst_[chunk] + chunks_[chunk].sectionEnds.at(section - chunkSections_[chunk]);
+}
+
+size_t UnitIndex::SectionEndsBefore(size_t unit) const
+{
+    if (unit >= size_)
+        return sectionEnds_;
+    const auto [chunk, at] = Where(unit);
+    const std::vector<size_t>& ends = chunks_[chunk].sectionEnds;
+    return chunkSections_[chunk] + static_cast<size_t>(std::distance(ends.begin(), std::lower_bound(ends.begin(), ends.end(), at)));
+}
+
 std::pair<size_t, size_t> UnitIndex::Where(size_t unit) const
 {
     if (unit >= size_)
@@ -54,10 +70,13 @@ std::pair<size_t, size_t> UnitIndex::Where(size_t unit) const
 void UnitIndex::Measure(Chunk& chunk)
 {
     chunk.starts.resize(chunk.units.size());
+    chunk.sectionEnds.clear();
     int running = 0;
     for (size_t i = 0; i < chunk.units.size(); ++i) {
         chunk.starts[i] = running;
         running += chunk.units[i].length;
+        if (chunk.units[i].sectionEnd)
+            chunk.sectionEnds.push_back(i);
     }
     chunk.length = running;
 }
@@ -107,13 +126,17 @@ void UnitIndex::Renumber()
 {
     chunkFirst_.resize(chunks_.size());
     chunkStart_.resize(chunks_.size());
+    chunkSections_.resize(chunks_.size());
     size_ = 0;
     length_ = 0;
+    sectionEnds_ = 0;
     for (size_t i = 0; i < chunks_.size(); ++i) {
         chunkFirst_[i] = size_;
         chunkStart_[i] = length_;
+        chunkSections_[i] = sectionEnds_;
         size_ += chunks_[i].units.size();
         length_ += chunks_[i].length;
+        sectionEnds_ += chunks_[i].sectionEnds.size();
     }
 }
 

@@ -203,7 +203,7 @@ std::string Package::Serialize(const Entry& entry)
     return entry.xml ? WritePartXml(*entry.xml, entry.xmlEncoding) : entry.bytes;
 }
 
-std::string Package::ToBytes() const
+std::string Package::ToBytes(Compression compression) const
 {
     // Word expects the content types first; the other entries keep their order.
     std::vector<const Entry*> order;
@@ -257,7 +257,8 @@ std::string Package::ToBytes() const
         // Compressed data copied as it is takes its own method; stored data counts as data
         // still to compress unless told to stay stored.
         if (!asRead || entry->compression == ZIP_CM_STORE) {
-            const int method = entry->compression == ZIP_CM_STORE ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+            const bool stored = entry->compression == ZIP_CM_STORE || compression == Compression::Store;
+            const int method = stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
             failed |= zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), method, 0) != 0;
         }
     }
@@ -283,9 +284,9 @@ std::string Package::ToBytes() const
     return result;
 }
 
-void Package::Save(const QString& path) const
+void Package::Save(const QString& path, Compression compression) const
 {
-    const std::string bytes = ToBytes();
+    const std::string bytes = ToBytes(compression);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw PackageError("The file " + path.toStdString() + " cannot be written: " + file.errorString().toStdString());

@@ -40,9 +40,13 @@ public:
     static Package FromBytes(const std::string& zipBytes);
     static Package Load(const QString& path);
 
-    std::string ToBytes() const;
+    // How parts written anew are stored: deflated, or as they are (quicker to write and to
+    // read, for a copy that never leaves the machine).
+    enum class Compression { Deflate, Store };
+
+    std::string ToBytes(Compression compression = Compression::Deflate) const;
     // Writes a new file beside path and renames it over path: a failure leaves the old file.
-    void Save(const QString& path) const;
+    void Save(const QString& path, Compression compression = Compression::Deflate) const;
 
     bool Has(const std::string& name) const;
     std::vector<std::string> Names() const;
