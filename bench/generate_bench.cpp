@@ -202,9 +202,7 @@ void PrintFloor(const Options& options, double ours)
 {
     const QFileInfo out(options.out);
     const QString pdf = out.absolutePath() + QLatin1Char('/') + out.completeBaseName() + QStringLiteral(".floor.pdf");
-    const Clock::time_point start = Clock::now();
-    office::LayoutBridge::Instance().SavePdf(out.absoluteFilePath(), pdf);
-    const double floor = std::chrono::duration<double>(Clock::now() - start).count();
+    const double floor = bench::SecondsOf([&] { office::LayoutBridge::Instance().SavePdf(out.absoluteFilePath(), pdf).Wait(); });
     std::printf("floor          %8.3f s  (LibreOffice loads the .docx and exports its PDF; ours %.2f times that)\n",
                 floor, ours / floor);
     std::fflush(stdout);
