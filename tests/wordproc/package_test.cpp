@@ -269,6 +269,13 @@ TEST(PackageTest, DamagedPartsAreToldAndSavingWritesWhatWasRead)
     EXPECT_EQ(package.Bytes("word/media/deflated.png"), picture);
     EXPECT_FALSE(package.Has("word/media/lost.png"));
 
+    // Compressed data declared longer than the file cannot be copied as it is: it is
+    // written anew.
+    const Package wrongSize = Package::FromBytes(
+        test::DamageZipEntry(test::MakeZip(entries), "word/media/deflated.png", test::ZipDamage::Size));
+    EXPECT_TRUE(wrongSize.DamagedParts().empty());
+    EXPECT_EQ(Package::FromBytes(wrongSize.ToBytes()).Bytes("word/media/deflated.png"), picture);
+
     // A main part that cannot be unpacked leaves nothing to show: refused, naming the part.
     try {
         model::Document::FromPackage(

@@ -230,78 +230,91 @@ std::string Package::Serialize(const Entry& entry)
 
 std::string Package::ToBytes() const
 {
-    // Word expects the content types first; the other entries keep their order.
-    std::vector<const Entry*> order;
-    for (const Entry& entry : entries_)
-        if (entry.name == kContentTypesName)
-            order.push_back(&entry);
-    for (const Entry& entry : entries_)
-        if (entry.name != kContentTypesName)
-            order.push_back(&entry);
+    // The zip bytes, copying the compressed data of the entries that stay as they were read,
+    // or writing every entry anew from its bytes.
+    const auto pack = [this](bool copyCompressed) {
+        // Word expects the content types first; the other entries keep their order.
+        std::vector<const Entry*> order;
+        for (const Entry& entry : entries_)
+            if (entry.name == kContentTypesName)
+                order.push_back(&entry);
+        for (const Entry& entry : entries_)
+            if (entry.name != kContentTypesName)
+                order.push_back(&entry);
 
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (!target)
-        throw PackageError("Out of memory writing the package.");
-    zip_source_keep(target);
-    ZipArchive archive(zip_open_from_source(target, ZIP_TRUNCATE, &error));
-    zip_error_fini(&error);
-    if (!archive.get()) {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+        if (!target)
+            throw PackageError("Out of memory writing the package.");
+        zip_source_keep(target);
+        ZipArchive archive(zip_open_from_source(target, ZIP_TRUNCATE, &error));
+        zip_error_fini(&error);
+        if (!archive.get()) {
+            zip_source_free(target);
+            throw PackageError("The package cannot be written.");
+        }
+
+        // Buffers must stay alive until the archive is closed.
+        std::vector<std::string> contents;
+        contents.reserve(order.size());
+        bool failed = false;
+        for (const Entry* entry : order) {
+            const bool asRead = copyCompressed && entry->sourceIndex >= 0 && !entry->xml && source_;
+            zip_source_t* source = nullptr;
+            if (asRead) {
+                // The whole entry read compressed is written as it is, not compressed again.
+                source = zip_source_zip(archive.get(), source_->archive, static_cast<zip_uint64_t>(entry->sourceIndex),
+                                        ZIP_FL_COMPRESSED, 0, -1);
+            } else {
+                contents.push_back(Serialize(*entry));
+                const std::string& bytes = contents.back();
+                source = zip_source_buffer(archive.get(), bytes.data(), bytes.size(), 0);
+            }
+            const zip_int64_t index = source ? zip_file_add(archive.get(), entry->name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+            if (index < 0) {
+                if (source)
+                    zip_source_free(source);
+                failed = true;
+                break;
+            }
+            // Compressed data copied as it is takes its own method; stored data counts as data
+            // still to compress unless told to stay stored.
+            if (!asRead || entry->compression == ZIP_CM_STORE) {
+                const int method = entry->compression == ZIP_CM_STORE ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+                failed |= zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), method, 0) != 0;
+            }
+        }
+        if (failed || zip_close(archive.get()) != 0) {
+            zip_source_free(target);
+            throw PackageError("The package cannot be written.");
+        }
+        archive.release();
+
+        std::string result;
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_source_stat(target, &stat) == 0 && zip_source_open(target) == 0) {
+            result.resize(stat.size);
+            const zip_int64_t got = zip_source_read(target, result.data(), stat.size);
+            zip_source_close(target);
+            if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size)
+                result.clear();
+        }
         zip_source_free(target);
-        throw PackageError("The package cannot be written.");
+        if (result.empty())
+            throw PackageError("The package cannot be written.");
+        return result;
+    };
+    try {
+        return pack(true);
+    } catch (const PackageError&) {
+        // Compressed data copied as it is fails when the file read declares it wrongly
+        // (a size past its end); every part's bytes are at hand and can be written anew.
+        if (!source_)
+            throw;
+        return pack(false);
     }
-
-    // Buffers must stay alive until the archive is closed.
-    std::vector<std::string> contents;
-    contents.reserve(order.size());
-    bool failed = false;
-    for (const Entry* entry : order) {
-        const bool asRead = entry->sourceIndex >= 0 && !entry->xml && source_;
-        zip_source_t* source = nullptr;
-        if (asRead) {
-            // The whole entry read compressed is written as it is, not compressed again.
-            source = zip_source_zip(archive.get(), source_->archive, static_cast<zip_uint64_t>(entry->sourceIndex),
-                                    ZIP_FL_COMPRESSED, 0, -1);
-        } else {
-            contents.push_back(Serialize(*entry));
-            const std::string& bytes = contents.back();
-            source = zip_source_buffer(archive.get(), bytes.data(), bytes.size(), 0);
-        }
-        const zip_int64_t index = source ? zip_file_add(archive.get(), entry->name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0) {
-            if (source)
-                zip_source_free(source);
-            failed = true;
-            break;
-        }
-        // Compressed data copied as it is takes its own method; stored data counts as data
-        // still to compress unless told to stay stored.
-        if (!asRead || entry->compression == ZIP_CM_STORE) {
-            const int method = entry->compression == ZIP_CM_STORE ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
-            failed |= zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), method, 0) != 0;
-        }
-    }
-    if (failed || zip_close(archive.get()) != 0) {
-        zip_source_free(target);
-        throw PackageError("The package cannot be written.");
-    }
-    archive.release();
-
-    std::string result;
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_source_stat(target, &stat) == 0 && zip_source_open(target) == 0) {
-        result.resize(stat.size);
-        const zip_int64_t got = zip_source_read(target, result.data(), stat.size);
-        zip_source_close(target);
-        if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size)
-            result.clear();
-    }
-    zip_source_free(target);
-    if (result.empty())
-        throw PackageError("The package cannot be written.");
-    return result;
 }
 
 void Package::Save(const QString& path) const

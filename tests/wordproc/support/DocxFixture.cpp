@@ -69,6 +69,8 @@ std::string DamageZipEntry(std::string zipBytes, const std::string& name, ZipDam
         if (damage == ZipDamage::Checksum) {
             zipBytes[at + 16] ^= 1;
             zipBytes[local + 14] ^= 1;
+        } else if (damage == ZipDamage::Size) {
+            zipBytes[at + 23] = '\x10';
         } else {
             // A deflate block of the reserved type.
             zipBytes[local + 30 + Little(zipBytes, local + 26, 2) + Little(zipBytes, local + 28, 2)] = '\xFF';
