@@ -100,7 +100,7 @@ std::optional<QString> DecodeMarkedText(std::string_view bytes)
 {
     const auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
     const auto decode = [&](QStringConverter::Encoding encoding, size_t skip) {
-        QStringDecoder decoder(encoding);
+        QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
         return ReplaceUnpairedSurrogates(
             decoder(QByteArrayView(bytes.data() + skip, static_cast<qsizetype>(bytes.size() - skip))));
     };

@@ -31,7 +31,8 @@ std::string EncodeLegacyText(const QString& text);
 
 // Bytes that start with a byte-order mark (UTF-8, UTF-16 LE or BE) decoded
 // without it; nothing when they carry no mark, so the caller picks its own
-// fallback. Unpaired surrogates in UTF-16 read as U+FFFD.
+// fallback. Only that one mark is taken off: a second one is text (U+FEFF).
+// Unpaired surrogates in UTF-16 read as U+FFFD.
 std::optional<QString> DecodeMarkedText(std::string_view bytes);
 
 // The text with every half of a surrogate pair that stands alone replaced by

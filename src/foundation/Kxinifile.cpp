@@ -19,11 +19,15 @@ bool SameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QString DecodeIniBytes(const QByteArray& bytes)
+const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+QString DecodeIniBytes(const QByteArray& bytes, bool& marked)
 {
     const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
-    if (std::optional<QString> marked = DecodeMarkedText(view))
-        return *marked;
+    const std::optional<QString> decoded = DecodeMarkedText(view);
+    marked = decoded.has_value();
+    if (decoded)
+        return *decoded;
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8(bytes);
     if (!utf8.hasError())
@@ -124,7 +128,7 @@ void TKxIniFile::Load()
         unreadable = true;
         return;
     }
-    Parse(DecodeIniBytes(file.readAll()));
+    Parse(DecodeIniBytes(file.readAll(), byteOrderMark));
 }
 
 void TKxIniFile::Parse(const QString& text)
@@ -292,7 +296,10 @@ bool TKxIniFile::UpdateFile()
     if (!changed)
         return true;
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Serialize().toUtf8()) < 0 || !file.commit()) {
+    // The mark read is written back: text after it that begins with another mark
+    // must not lose it to the next read.
+    const QByteArray bytes = (byteOrderMark ? kUtf8Mark : QByteArray()) + Serialize().toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
         errorString = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
         return false;
     }

@@ -12,8 +12,10 @@
 // Reading: UTF-8 (a byte order mark is skipped), UTF-16 with its byte order
 // mark (a half of a surrogate pair standing alone reads as U+FFFD and never
 // changes where lines end), and any other bytes that are not valid UTF-8 in
-// the legacy code page (Kxcodepage.h). Writing: UTF-8 without byte order mark, through a new file
-// that replaces the old one only once it is complete.
+// the legacy code page (Kxcodepage.h); only the first byte order mark is
+// taken off, a second is text. Writing: UTF-8, with a byte order mark when
+// the file read had one (so the text after it reads back the same), through
+// a new file that replaces the old one only once it is complete.
 //
 // The file is read once, when the object is made. Changes stay in memory
 // until UpdateFile; no file is created or touched while nothing changed.
@@ -88,6 +90,7 @@ private:
     QString fileName;
     std::vector<Line> leadingLines; // before the first section
     std::vector<Section> sections;
+    bool byteOrderMark = false;     // the file read began with one
     bool unreadable = false;
     bool changed = false;
     QString errorString;

@@ -74,7 +74,10 @@ private:
 // inside its Access database, which is never opened.
 class TPackageCopier : public TNodeCopier {
 public:
-    TPackageCopier(TBookDataSource& from, TBookDataSource& to) : from_(from), to_(to) {}
+    TPackageCopier(TBookDataSource& from, TBookDataSource& to)
+        : from_(from), to_(to), hadFolder_(QFileInfo(to.GetDocumentFolder()).isDir())
+    {
+    }
 
     int32_t CopyContent(int32_t docId, const QString& name) override
     {
@@ -112,6 +115,9 @@ public:
     {
         for (const QString& file : written_)
             QFile::remove(file);
+        // The documents folder the copies made goes too (only while it is empty).
+        if (!hadFolder_)
+            QDir().rmdir(to_.GetDocumentFolder());
     }
     const QStringList& OnlyInDatabase() const { return onlyInDatabase_; }
 
@@ -120,6 +126,7 @@ private:
     TBookDataSource& to_;
     QStringList written_;
     QStringList onlyInDatabase_;
+    bool hadFolder_;
     bool failed_ = false;
 };
 

@@ -3,8 +3,10 @@
 #include "word/Olewordcommand.h"
 
 #include "foundation/Services.h"
+#include "wordproc/model/Document.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 namespace praxel {
 
@@ -63,6 +65,20 @@ void PutDocumentMap(TOleContainer& container, bool shown)
     }
 }
 
+// Tells the user what the engine met reading the file at path into the container's
+// document (damaged parts, and what saving does with them).
+void TellNotices(TOleContainer& container, const QString& path)
+{
+    const std::shared_ptr<wordproc::model::Document> document = container.Document();
+    if (!document)
+        return;
+    QStringList notices;
+    for (const std::string& notice : document->TakeNotices())
+        notices << QString::fromStdString(notice);
+    if (!notices.isEmpty())
+        ShowWordWarning(QStringLiteral("文档“%1”有损坏的部分：\n%2").arg(path, notices.join(u'\n')), kWarningCaption);
+}
+
 }  // namespace
 
 int32_t TOleWordCommand::OpenDocument(const QString& path, TOleContainer& container)
@@ -84,6 +100,7 @@ int32_t TOleWordCommand::OpenDocument(const QString& path, TOleContainer& contai
         }
     }
     container.Run();
+    TellNotices(container, path);
     return 0;
 }
 
@@ -237,6 +254,7 @@ int32_t TOleWordCommand::InsertDocumentFile(TOleContainer& container, const QStr
     content.CallWith(QStringLiteral("InsertFile"), path);
     content.CallWith(QStringLiteral("Collapse"), kCollapseEnd);
     content.Call(QStringLiteral("Delete"));
+    TellNotices(container, path);
     return 1;
 }
 
@@ -308,7 +326,7 @@ int32_t TOleWordCommand::GetParagraphOutlineLevel(const TKxVariant& paragraphs, 
     return paragraph.Get(QStringLiteral("OutlineLevel")).ToInt();
 }
 
-bool TOleWordCommand::SaveDocumentAs(TOleContainer& container, const QString& path)
+bool TOleWordCommand::SaveDocumentAs(TOleContainer& container, const QString& path, QString* reason)
 {
     if (container.State() != osRunning)
         container.Run();
@@ -316,12 +334,20 @@ bool TOleWordCommand::SaveDocumentAs(TOleContainer& container, const QString& pa
     // Another format is not saved here; answering true would tell the caller it was.
     if (extension != QLatin1String("docx") && extension != QLatin1String("doc"))
         return false;
+    QString why;
     try {
         container.OleObject().CallWith(QStringLiteral("SaveAs"), path);
         return true;
+    } catch (const AutomationError& error) {
+        why = error.Message();
     } catch (...) {
-        return false;
+        why = QStringLiteral("未知错误");
     }
+    if (reason)
+        *reason = why;
+    else
+        ShowWordWarning(QStringLiteral("文档无法保存到“%1”：%2").arg(path, why), kWarningCaption);
+    return false;
 }
 
 }  // namespace praxel

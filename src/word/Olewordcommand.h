@@ -24,7 +24,8 @@ public:
 
     // 0 loaded (and running), -1 not. A missing file answers -1 silently; a file the engine
     // cannot load is named to the user; only an engine failure gives the message that the
-    // word processor is missing or broken.
+    // word processor is missing or broken. A file that loads with damaged parts is loaded,
+    // and the user is told which parts and what saving does with them.
     int32_t OpenDocument(const QString& path, TOleContainer& container);
     // Activates and shows a loaded document with the zoom (0 best fit) and its command bars
     // disabled or enabled. The zoom's View and Zoom reads are plain.
@@ -51,7 +52,8 @@ public:
     // Empties a shown document. A protected one ends protected for form fields; when the
     // protection cannot be read it is left as it was.
     void ClearDocument(TOleContainer& container);
-    // The file replaces the document's whole content: 1 inserted, 0 file missing.
+    // The file replaces the document's whole content: 1 inserted, 0 file missing. Damaged
+    // parts of the file are told to the user as OpenDocument tells them.
     int32_t InsertDocumentFile(TOleContainer& container, const QString& path);
     // Style below 0: the range takes it (Reset clears direct formatting first); 0 or
     // above: nothing.
@@ -68,8 +70,9 @@ public:
     // Word's outline level (1 to 9, 10 body text), 0 when it cannot be read.
     int32_t GetParagraphOutlineLevel(const TKxVariant& paragraphs, int32_t index, TKxVariant& range);
     // Saves as .docx or .doc; false when the save failed or the path names another format
-    // (nothing is saved then).
-    bool SaveDocumentAs(TOleContainer& container, const QString& path);
+    // (nothing is saved then). Why a save failed goes to reason when the caller tells the
+    // user itself, else to the user.
+    bool SaveDocumentAs(TOleContainer& container, const QString& path, QString* reason = nullptr);
 
     // ---- styles, contents, headers, footers and replacement bookmarks ----
 

@@ -168,10 +168,11 @@ bool Confirmed(const AutomationValue& dialog)
 // as it was, and the user learns that the change did not take.
 bool SaveOverStyleDocument(TOleWordCommand& command, TOleContainer& container, const QString& styleDocumentPath)
 {
-    if (command.SaveDocumentAs(container, styleDocumentPath))
+    QString reason;
+    if (command.SaveDocumentAs(container, styleDocumentPath, &reason))
         return true;
-    Services().ShowMessage({QStringLiteral("样式文档“%1”无法保存，所做的修改没有保存。").arg(styleDocumentPath),
-                    QStringLiteral("警告")});
+    Services().ShowMessage({QStringLiteral("样式文档“%1”无法保存，所做的修改没有保存：%2").arg(styleDocumentPath, reason),
+                            QStringLiteral("警告")});
     return false;
 }
 

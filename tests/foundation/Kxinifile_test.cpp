@@ -114,6 +114,31 @@ TEST_F(IniFileTest, EncodingsAndLineEnds)
         EXPECT_EQ(TKxIniFile(WithContent(c.bytes)).ReadString("s", "name", ""), U("标书")) << c.name;
 }
 
+// Only the first byte order mark is one; the file is written back with it, so that the
+// marks after it stay text and no section appears or goes when the file is rewritten.
+TEST_F(IniFileTest, ByteOrderMarksReadAndWriteSymmetrically)
+{
+    const QByteArray mark("\xEF\xBB\xBF");
+    const struct {
+        QByteArray bytes;
+        bool sectionA;
+    } cases[] = {
+        {mark + mark + mark + "[a]\r\nk=1\r\n", false},
+        {mark + "[a]\r\nk=1\r\n", true},
+        {QByteArray("\xFF\xFE\xFF\xFE[\0a\0]\0", 10), false},
+    };
+    for (const auto& c : cases) {
+        TKxIniFile ini(WithContent(c.bytes));
+        EXPECT_EQ(ini.SectionExists("a"), c.sectionA) << c.bytes.toHex().constData();
+        ASSERT_TRUE(ini.WriteString("b", "k", "2"));
+        ASSERT_TRUE(ini.UpdateFile());
+        EXPECT_TRUE(ReadBytes(ini.FileName()).startsWith(mark));
+        const TKxIniFile again(ini.FileName());
+        EXPECT_EQ(again.SectionExists("a"), c.sectionA) << c.bytes.toHex().constData();
+        EXPECT_EQ(again.ReadString("b", "k", ""), "2");
+    }
+}
+
 // UTF-16 little-endian bytes with byte order mark.
 QByteArray Utf16File(const QString& text)
 {

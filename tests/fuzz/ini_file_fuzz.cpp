@@ -34,7 +34,8 @@ QStringList SectionsOf(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return sections;
     for (const QByteArray& line : file.readAll().split('\n')) {
-        const QString trimmed = QString::fromUtf8(line).trimmed();
+        // Byte order marks are left out, so that a section hidden behind one is listed too.
+        const QString trimmed = QString::fromUtf8(line).remove(QChar(0xFEFF)).trimmed();
         if (trimmed.startsWith('['))
             sections << trimmed.mid(1, trimmed.indexOf(']') < 0 ? -1 : trimmed.indexOf(']') - 1).trimmed();
     }

@@ -11,6 +11,7 @@
 #include "word/Olecontainer.h"
 #include "word/Olewordcommand.h"
 #include "word/Wordconstants.h"
+#include "word/Wordmessages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -125,12 +126,21 @@ TEST_F(DocumentShow, AFailedSaveIsReportedAndKeepsNoId)
     files.source.FreeContent(next);
     ASSERT_TRUE(QDir().mkpath(files.source.MakeDocumentPath(next, ".docx")));
 
+    // The command layer tells why the save failed (collected here, not shown).
+    QStringList reasons;
+    const word::TWordMessageSink previous =
+        word::SetWordMessageSink([&](const word::TWordMessage& message) { reasons << message.text; });
     EXPECT_EQ(library.SaveNewDocument(container), -1);
+    word::SetWordMessageSink(previous);
+    ASSERT_EQ(reasons.size(), 1);
+    EXPECT_TRUE(reasons[0].contains(files.source.MakeDocumentPath(next, ".docx")));
     EXPECT_EQ(files.source.AllocateContentId(), next) << "the failed save's id was given back";
     ASSERT_FALSE(services.Texts().isEmpty());
     EXPECT_EQ(services.Texts().last(), QStringLiteral("文档保存失败！"));
 
+    word::SetWordMessageSink([](const word::TWordMessage&) {});
     EXPECT_FALSE(library.SaveDocument(container, next));
+    word::SetWordMessageSink(previous);
     EXPECT_FALSE(container.OleObject().Get("Saved").ToBool()) << "the edits are still only in the host";
 }
 

@@ -43,6 +43,38 @@ TEST_F(OleWordCommandTest, ADamagedFileIsNotReportedAsAMissingWordProcessor)
     EXPECT_EQ(messages_[0].caption, QStringLiteral("警告"));
 }
 
+// A picture whose data does not match its checksum: the document loads (shown or inserted)
+// and the user hears which part is damaged; saving then works. A save that fails says why.
+TEST_F(OleWordCommandTest, DamagedPartsAreToldAndSavesThatFailSayWhy)
+{
+    test::ZipEntries entries = test::DocxEntries(test::Para("正文"));
+    entries.emplace_back("word/media/image1.png", std::string(64, 'p'));
+    const std::string zip = test::DamageZipEntry(test::MakeZip(entries, {"word/media/image1.png"}),
+                                                 "word/media/image1.png", test::ZipDamage::Checksum);
+    const QString damaged = folder_.filePath(QStringLiteral("图.docx"));
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(zip.data(), static_cast<qint64>(zip.size()));
+    file.close();
+
+    ASSERT_EQ(command_.OpenDocument(damaged, *container_), 0);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(messages_[0].text.contains(damaged));
+    EXPECT_TRUE(messages_[0].text.contains(QStringLiteral("word/media/image1.png")));
+    EXPECT_TRUE(command_.SaveDocumentAs(*container_, folder_.filePath(QStringLiteral("saved.docx"))));
+    EXPECT_EQ(messages_.size(), 1u);
+
+    container_->DoVerb(word::kPrimaryVerb);
+    ASSERT_EQ(command_.InsertDocumentFile(*container_, damaged), 1);
+    ASSERT_EQ(messages_.size(), 2u);
+    EXPECT_TRUE(messages_[1].text.contains(QStringLiteral("word/media/image1.png")));
+
+    const QString unwritable = folder_.filePath(QStringLiteral("missing/out.docx"));
+    EXPECT_FALSE(command_.SaveDocumentAs(*container_, unwritable));
+    ASSERT_EQ(messages_.size(), 3u);
+    EXPECT_TRUE(messages_[2].text.contains(unwritable));
+}
+
 TEST_F(OleWordCommandTest, ShowAndCloseDocument)
 {
     ASSERT_EQ(command_.OpenDocument(Write(test::Para("正文")), *container_), 0);

@@ -234,3 +234,73 @@ TEST(PackageTest, UnchangedEntriesKeepTheirCompressedData)
     EXPECT_EQ(CompressedEntries(stored).at("word/fonts/font1.odttf"), before.at("word/fonts/font1.odttf"));
     EXPECT_EQ(Package::FromBytes(stored).Bytes("word/media/other.bin"), font + "changed");
 }
+
+// A part whose data does not match its checksum (a stored picture, as the file that showed
+// this had, or a deflated part) is kept as read; one that cannot be unpacked is left out.
+// The document opens either way, says which parts and what saving does, and saves a sound
+// file: before, every save failed on the stored picture, and a deflated one was passed on
+// with its damage.
+TEST(PackageTest, DamagedPartsAreToldAndSavingWritesWhatWasRead)
+{
+    const std::string picture = std::string("\x89PNG\r\n\x1a\n\0\0", 10) + std::string(64, 'p');
+    test::ZipEntries entries = test::DocxEntries(test::Para("x"));
+    entries.emplace_back("word/media/stored.png", picture);
+    entries.emplace_back("word/media/deflated.png", picture);
+    entries.emplace_back("word/media/lost.png", picture);
+    std::string zip = test::MakeZip(entries, {"word/media/stored.png"});
+    zip = test::DamageZipEntry(zip, "word/media/stored.png", test::ZipDamage::Checksum);
+    zip = test::DamageZipEntry(zip, "word/media/deflated.png", test::ZipDamage::Checksum);
+    zip = test::DamageZipEntry(zip, "word/media/lost.png", test::ZipDamage::Data);
+
+    QTemporaryDir folder;
+    QFile file(folder.filePath("damaged.docx"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(zip.data(), static_cast<qint64>(zip.size()));
+    file.close();
+    const auto document = model::Document::Open(file.fileName());
+    const std::vector<std::string> notices = document->TakeNotices();
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_NE(notices[0].find("word/media/stored.png"), std::string::npos);
+    EXPECT_NE(notices[0].find("kept as read"), std::string::npos);
+    EXPECT_NE(notices[1].find("word/media/deflated.png"), std::string::npos);
+    EXPECT_NE(notices[2].find("word/media/lost.png"), std::string::npos);
+    EXPECT_NE(notices[2].find("leaves it out"), std::string::npos);
+    EXPECT_TRUE(document->TakeNotices().empty());  // told once
+
+    const QString saved = folder.filePath("saved.docx");
+    document->SaveAs(saved);
+    const auto again = model::Document::Open(saved);
+    EXPECT_TRUE(again->TakeNotices().empty());
+    Package& package = again->GetPackage();
+    EXPECT_EQ(package.Bytes("word/media/stored.png"), picture);
+    EXPECT_EQ(package.Bytes("word/media/deflated.png"), picture);
+    EXPECT_FALSE(package.Has("word/media/lost.png"));
+
+    // Compressed data declared longer than the file cannot be copied as it is: it is
+    // written anew.
+    const Package wrongSize = Package::FromBytes(
+        test::DamageZipEntry(test::MakeZip(entries), "word/media/deflated.png", test::ZipDamage::Size));
+    EXPECT_TRUE(wrongSize.DamagedParts().empty());
+    EXPECT_EQ(Package::FromBytes(wrongSize.ToBytes()).Bytes("word/media/deflated.png"), picture);
+
+    // A main part that cannot be unpacked leaves nothing to show: refused, naming the part.
+    try {
+        model::Document::FromPackage(
+            Package::FromBytes(test::DamageZipEntry(test::MakeZip(entries), "word/document.xml", test::ZipDamage::Data)));
+        ADD_FAILURE() << "a document without its main part opened";
+    } catch (const EngineError& error) {
+        EXPECT_NE(std::string(error.what()).find("word/document.xml is damaged"), std::string::npos) << error.what();
+    }
+}
+
+// Folder entries hold nothing: they are no parts, and saving writes none.
+TEST(PackageTest, FolderEntriesAreLeftOut)
+{
+    test::ZipEntries entries = test::DocxEntries(test::Para("x"));
+    entries.emplace(entries.begin() + 1, "word/", "");
+    Package package = Package::FromBytes(test::MakeZip(entries));
+    EXPECT_FALSE(package.Has("word/"));
+    const std::vector<std::string> saved = Package::FromBytes(package.ToBytes()).Names();
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), "word/"), 0);
+    EXPECT_EQ(saved.size(), entries.size() - 1);
+}

@@ -19,7 +19,10 @@ int InsertDocument(model::Document& target, int start, int end, model::Document&
     // Setting up reads the source's content types; a damaged part there is a
     // source that cannot be read, found before the target changes.
     DocumentMerge merge(target, source);
-    return merge.Replace(start, end);
+    const int inserted = merge.Replace(start, end);
+    // What the user should hear of the inserted file is told with the receiving document.
+    target.AddNotices(source.TakeNotices());
+    return inserted;
 }
 
 }  // namespace praxel::wordproc::merge

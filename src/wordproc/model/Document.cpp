@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace praxel::wordproc::model {
 
@@ -29,6 +30,15 @@ std::vector<ForeignReader>& ForeignReaders()
 {
     static std::vector<ForeignReader> readers;
     return readers;
+}
+
+std::string DamageNotice(const Package::DamagedPart& part)
+{
+    if (part.kept)
+        return "The part " + part.name +
+               " is damaged (its data does not match its checksum): it is kept as read, and saving writes it so.";
+    return "The part " + part.name +
+           " is damaged and cannot be read: the document is shown without it, and saving leaves it out.";
 }
 
 }  // namespace
@@ -61,6 +71,8 @@ std::shared_ptr<Document> Document::Open(const QString& path)
 std::shared_ptr<Document> Document::FromPackage(Package package)
 {
     std::shared_ptr<Document> document(new Document(std::move(package)));
+    for (const Package::DamagedPart& part : document->package_.DamagedParts())
+        document->notices_.push_back(DamageNotice(part));
     document->mainPart_ = MainPartOf(document->package_);
     pugi::xml_node root = document->package_.Xml(document->mainPart_).document_element();
     const xml::WordXml names(root);
@@ -131,6 +143,16 @@ void Document::SaveAs(const QString& path)
     }
     package_.Save(path);
     saved_ = true;
+}
+
+std::vector<std::string> Document::TakeNotices()
+{
+    return std::exchange(notices_, {});
+}
+
+void Document::AddNotices(const std::vector<std::string>& notices)
+{
+    notices_.insert(notices_.end(), notices.begin(), notices.end());
 }
 
 void Document::StoryEdited(Story& story, const StoryRegion& region, std::unique_ptr<pugi::xml_document> before)

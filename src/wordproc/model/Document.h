@@ -64,6 +64,12 @@ public:
     // then counts as saved.
     void SaveAs(const QString& path);
 
+    // What the user should hear of that reading the file met (damaged parts, and what
+    // becomes of them when the document is saved), and what the documents inserted into it
+    // brought. Each is told once: taking them empties the list.
+    std::vector<std::string> TakeNotices();
+    void AddNotices(const std::vector<std::string>& notices);
+
     bool Saved() const { return saved_; }
     void SetSaved(bool saved) { saved_ = saved; }
     // Edits of the stories mark the document changed themselves; other changes call this.
@@ -103,6 +109,7 @@ private:
     std::unique_ptr<Styles> styles_;
     std::unique_ptr<UniqueIds> ids_;
     UndoList undo_{*this};
+    std::vector<std::string> notices_;
     bool saved_ = true;
     int selectionStart_ = 0;
     int selectionEnd_ = 0;

@@ -66,25 +66,38 @@ private:
     zip_t* archive_;
 };
 
-std::string ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const char* name)
+// What reading an entry gave: its bytes when they could be unpacked to the declared size,
+// and whether they matched the checksum the archive holds for them.
+struct EntryData {
+    std::string bytes;
+    bool unpacked = false;
+    bool checksumMatches = false;
+};
+
+EntryData ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size)
 {
+    EntryData data;
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (!file)
-        throw PackageError(std::string("The package entry ") + name + " cannot be read: " + zip_strerror(archive));
-    std::string bytes(size, '\0');
+        return data;
+    data.bytes.assign(size, '\0');
     zip_uint64_t done = 0;
     while (done < size) {
-        const zip_int64_t got = zip_fread(file, bytes.data() + done, size - done);
+        const zip_int64_t got = zip_fread(file, data.bytes.data() + done, size - done);
         if (got <= 0)
             break;
         done += static_cast<zip_uint64_t>(got);
     }
+    // The checksum is compared when the end of the data is read.
     char extra = 0;
-    const bool longer = done == size && zip_fread(file, &extra, 1) > 0;
+    const zip_int64_t past = done == size ? zip_fread(file, &extra, 1) : -1;
+    const bool checksumOnly = past < 0 && zip_error_code_zip(zip_file_get_error(file)) == ZIP_ER_CRC;
     zip_fclose(file);
-    if (done != size || longer)
-        throw PackageError(std::string("The package entry ") + name + " is damaged.");
-    return bytes;
+    data.unpacked = done == size && (past == 0 || checksumOnly);
+    data.checksumMatches = past == 0;
+    if (!data.unpacked)
+        data.bytes.clear();
+    return data;
 }
 
 int DetectEncoding(const std::string& bytes)
@@ -167,19 +180,31 @@ Package Package::FromBytes(const std::string& bytes)
     Package package;
     for (zip_int64_t i = 0; i < count; ++i) {
         const zip_stat_t& stat = stats[static_cast<size_t>(i)];
+        const std::string name = stat.name;
+        // A folder entry holds nothing: the package is its parts.
+        if (!name.empty() && name.back() == '/')
+            continue;
+        if (package.FindEntry(name) || package.FindDamaged(name))
+            throw PackageError("The package holds the entry " + name + " twice.");
+        EntryData data = ReadEntry(archive.get(), static_cast<zip_uint64_t>(i), stat.size);
+        if (!data.unpacked) {
+            package.damaged_.push_back({name, false});
+            continue;
+        }
         Entry entry;
-        entry.name = stat.name;
-        entry.directory = !entry.name.empty() && entry.name.back() == '/';
+        entry.name = name;
         entry.compression = (stat.valid & ZIP_STAT_COMP_METHOD) ? stat.comp_method : ZIP_CM_DEFLATE;
-        if (!entry.directory)
-            entry.bytes = ReadEntry(archive.get(), static_cast<zip_uint64_t>(i), stat.size, stat.name);
-        if (package.FindEntry(entry.name))
-            throw PackageError("The package holds the entry " + entry.name + " twice.");
-        entry.sourceIndex = i;
+        entry.bytes = std::move(data.bytes);
+        // Data that does not match its checksum is kept as read and written anew, with its
+        // own checksum: copying it as it is would pass the damage on.
+        if (data.checksumMatches)
+            entry.sourceIndex = i;
+        else
+            package.damaged_.push_back({name, true});
         package.entries_.push_back(std::move(entry));
     }
     if (!package.Has(kContentTypesName))
-        throw PackageError("The file is not a .docx package ([Content_Types].xml is missing).");
+        throw package.MissingPart(kContentTypesName);
     kept->archive = archive.release();
     package.source_ = std::move(kept);
     return package;
@@ -205,83 +230,92 @@ std::string Package::Serialize(const Entry& entry)
 
 std::string Package::ToBytes(Compression compression) const
 {
-    // Word expects the content types first; the other entries keep their order.
-    std::vector<const Entry*> order;
-    for (const Entry& entry : entries_)
-        if (entry.name == kContentTypesName)
-            order.push_back(&entry);
-    for (const Entry& entry : entries_)
-        if (entry.name != kContentTypesName)
-            order.push_back(&entry);
+    // The zip bytes, copying the compressed data of the entries that stay as they were read,
+    // or writing every entry anew from its bytes.
+    const auto pack = [this, compression](bool copyCompressed) {
+        // Word expects the content types first; the other entries keep their order.
+        std::vector<const Entry*> order;
+        for (const Entry& entry : entries_)
+            if (entry.name == kContentTypesName)
+                order.push_back(&entry);
+        for (const Entry& entry : entries_)
+            if (entry.name != kContentTypesName)
+                order.push_back(&entry);
 
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (!target)
-        throw PackageError("Out of memory writing the package.");
-    zip_source_keep(target);
-    ZipArchive archive(zip_open_from_source(target, ZIP_TRUNCATE, &error));
-    zip_error_fini(&error);
-    if (!archive.get()) {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+        if (!target)
+            throw PackageError("Out of memory writing the package.");
+        zip_source_keep(target);
+        ZipArchive archive(zip_open_from_source(target, ZIP_TRUNCATE, &error));
+        zip_error_fini(&error);
+        if (!archive.get()) {
+            zip_source_free(target);
+            throw PackageError("The package cannot be written.");
+        }
+
+        // Buffers must stay alive until the archive is closed.
+        std::vector<std::string> contents;
+        contents.reserve(order.size());
+        bool failed = false;
+        for (const Entry* entry : order) {
+            const bool asRead = copyCompressed && entry->sourceIndex >= 0 && !entry->xml && source_;
+            zip_source_t* source = nullptr;
+            if (asRead) {
+                // The whole entry read compressed is written as it is, not compressed again.
+                source = zip_source_zip(archive.get(), source_->archive, static_cast<zip_uint64_t>(entry->sourceIndex),
+                                        ZIP_FL_COMPRESSED, 0, -1);
+            } else {
+                contents.push_back(Serialize(*entry));
+                const std::string& bytes = contents.back();
+                source = zip_source_buffer(archive.get(), bytes.data(), bytes.size(), 0);
+            }
+            const zip_int64_t index = source ? zip_file_add(archive.get(), entry->name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+            if (index < 0) {
+                if (source)
+                    zip_source_free(source);
+                failed = true;
+                break;
+            }
+            // Compressed data copied as it is takes its own method; stored data counts as data
+            // still to compress unless told to stay stored.
+            if (!asRead || entry->compression == ZIP_CM_STORE) {
+                const bool stored = entry->compression == ZIP_CM_STORE || compression == Compression::Store;
+                const int method = stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+                failed |= zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), method, 0) != 0;
+            }
+        }
+        if (failed || zip_close(archive.get()) != 0) {
+            zip_source_free(target);
+            throw PackageError("The package cannot be written.");
+        }
+        archive.release();
+
+        std::string result;
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_source_stat(target, &stat) == 0 && zip_source_open(target) == 0) {
+            result.resize(stat.size);
+            const zip_int64_t got = zip_source_read(target, result.data(), stat.size);
+            zip_source_close(target);
+            if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size)
+                result.clear();
+        }
         zip_source_free(target);
-        throw PackageError("The package cannot be written.");
+        if (result.empty())
+            throw PackageError("The package cannot be written.");
+        return result;
+    };
+    try {
+        return pack(true);
+    } catch (const PackageError&) {
+        // Compressed data copied as it is fails when the file read declares it wrongly
+        // (a size past its end); every part's bytes are at hand and can be written anew.
+        if (!source_)
+            throw;
+        return pack(false);
     }
-
-    // Buffers must stay alive until the archive is closed.
-    std::vector<std::string> contents;
-    contents.reserve(order.size());
-    bool failed = false;
-    for (const Entry* entry : order) {
-        if (entry->directory) {
-            failed |= zip_dir_add(archive.get(), entry->name.c_str(), ZIP_FL_ENC_UTF_8) < 0;
-            continue;
-        }
-        const bool asRead = entry->sourceIndex >= 0 && !entry->xml && source_;
-        zip_source_t* source = nullptr;
-        if (asRead) {
-            // The whole entry read compressed is written as it is, not compressed again.
-            source = zip_source_zip(archive.get(), source_->archive, static_cast<zip_uint64_t>(entry->sourceIndex),
-                                    ZIP_FL_COMPRESSED, 0, -1);
-        } else {
-            contents.push_back(Serialize(*entry));
-            const std::string& bytes = contents.back();
-            source = zip_source_buffer(archive.get(), bytes.data(), bytes.size(), 0);
-        }
-        const zip_int64_t index = source ? zip_file_add(archive.get(), entry->name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0) {
-            if (source)
-                zip_source_free(source);
-            failed = true;
-            break;
-        }
-        // Compressed data copied as it is takes its own method; stored data counts as data
-        // still to compress unless told to stay stored.
-        if (!asRead || entry->compression == ZIP_CM_STORE) {
-            const bool stored = entry->compression == ZIP_CM_STORE || compression == Compression::Store;
-            const int method = stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
-            failed |= zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), method, 0) != 0;
-        }
-    }
-    if (failed || zip_close(archive.get()) != 0) {
-        zip_source_free(target);
-        throw PackageError("The package cannot be written.");
-    }
-    archive.release();
-
-    std::string result;
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_source_stat(target, &stat) == 0 && zip_source_open(target) == 0) {
-        result.resize(stat.size);
-        const zip_int64_t got = zip_source_read(target, result.data(), stat.size);
-        zip_source_close(target);
-        if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size)
-            result.clear();
-    }
-    zip_source_free(target);
-    if (result.empty())
-        throw PackageError("The package cannot be written.");
-    return result;
 }
 
 void Package::Save(const QString& path, Compression compression) const
@@ -311,6 +345,22 @@ const Package::Entry* Package::FindEntry(const std::string& name) const
     return nullptr;
 }
 
+const Package::DamagedPart* Package::FindDamaged(const std::string& name) const
+{
+    const auto found = std::find_if(damaged_.begin(), damaged_.end(),
+                                    [&](const DamagedPart& part) { return SameNameNoCase(part.name, name); });
+    return found == damaged_.end() ? nullptr : &*found;
+}
+
+PackageError Package::MissingPart(const std::string& name) const
+{
+    if (FindDamaged(name))
+        return PackageError("The part " + name + " is damaged and cannot be read.");
+    if (name == kContentTypesName)
+        return PackageError("The file is not a .docx package ([Content_Types].xml is missing).");
+    return PackageError("The package has no part " + name + ".");
+}
+
 bool Package::Has(const std::string& name) const
 {
     return FindEntry(name) != nullptr;
@@ -328,7 +378,7 @@ std::string Package::Bytes(const std::string& name) const
 {
     const Entry* entry = FindEntry(name);
     if (!entry)
-        throw PackageError("The package has no part " + name + ".");
+        throw MissingPart(name);
     return Serialize(*entry);
 }
 
@@ -360,8 +410,8 @@ void Package::Remove(const std::string& name)
 pugi::xml_document& Package::Xml(const std::string& name)
 {
     Entry* entry = FindEntry(name);
-    if (!entry || entry->directory)
-        throw PackageError("The package has no part " + name + ".");
+    if (!entry)
+        throw MissingPart(name);
     if (entry->xml && journal_)
         NoteParsed(*entry);
     if (!entry->xml) {

@@ -1,6 +1,6 @@
 #pragma once
-// A .docx package: the zip's entries in their order, each kept as its bytes, and the XML
-// parts that someone reads kept parsed. Saving writes parsed parts back from their trees
+// A .docx package: the zip's entries in their order (folder entries, which hold nothing,
+// left out), each kept as its bytes, and the XML parts that someone reads kept parsed. Saving writes parsed parts back from their trees
 // and copies every other entry byte for byte, with [Content_Types].xml first; entries that
 // stayed as they were read keep their compressed data (pictures and embedded fonts are
 // not compressed again).
@@ -39,6 +39,16 @@ public:
 
     static Package FromBytes(const std::string& zipBytes);
     static Package Load(const QString& path);
+
+    // Entries of the file read whose data was damaged: unpacked whole but not matching
+    // their checksum (kept as read, and written anew with a checksum of their own), or not
+    // to be unpacked at all (left out). Such a package still opens, so that the user can
+    // keep the rest; the reader tells the user which parts these are.
+    struct DamagedPart {
+        std::string name;
+        bool kept = false;
+    };
+    const std::vector<DamagedPart>& DamagedParts() const { return damaged_; }
 
     // How parts written anew are stored: deflated, or as they are (quicker to write and to
     // read, for a copy that never leaves the machine).
@@ -94,7 +104,6 @@ private:
         std::string name;
         std::string bytes;          // the stored bytes, unless `xml` holds the part
         int compression = 0;        // libzip compression method of the entry
-        bool directory = false;
         std::unique_ptr<pugi::xml_document> xml;
         int xmlEncoding = 0;        // pugi::xml_encoding the part was written in
         // The entry's place in the archive the package was read from while its bytes are
@@ -105,6 +114,9 @@ private:
     // entries that stay as they were.
     struct Source;
 
+    const DamagedPart* FindDamaged(const std::string& name) const;
+    // The error for a part the package lacks, saying when it was there but damaged.
+    PackageError MissingPart(const std::string& name) const;
     Entry* FindEntry(const std::string& name);
     const Entry* FindEntry(const std::string& name) const;
     static std::string Serialize(const Entry& entry);
@@ -114,6 +126,7 @@ private:
     void NoteParsed(const Entry& entry);
 
     std::vector<Entry> entries_;
+    std::vector<DamagedPart> damaged_;
     std::shared_ptr<Source> source_;
     std::unique_ptr<Journal> journal_;
 };

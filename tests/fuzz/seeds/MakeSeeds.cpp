@@ -21,7 +21,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 
 using namespace praxel;
 
@@ -103,7 +105,47 @@ void DocxSeeds()
             Seed(target, "zip-" + name + ".docx", test::MakeZip(entries));
             Seed(target, "parts-" + name + ".txt", fuzz::PartsInput(entries));
         }
+        // Stored parts: mutations reach the XML past a checksum that no longer matches.
+        std::set<std::string> all;
+        for (const auto& entry : entries)
+            all.insert(entry.first);
+        Seed("docx", "stored-" + name + ".docx", test::MakeZip(entries, all));
     }
+    // As some writers leave them: the content types last, and a folder entry.
+    test::ZipEntries reordered = plain.Entries();
+    std::rotate(reordered.begin(), reordered.begin() + 1, reordered.end());
+    reordered.emplace(reordered.begin(), "word/", "");
+    Seed("docx", "reordered.docx", test::MakeZip(reordered));
+}
+
+// A library package in the parts form of package_parts_fuzz.cpp: tree file, database, then
+// each document file as its name, a line break and its bytes.
+void PackagePartsSeeds()
+{
+    const test::ZipEntries entries =
+        test::ReadZip(QStringLiteral(PRAXEL_SOURCE_DIR "/tests/fuzz/corpus/library_package/bid-zip.qnrz"));
+    const auto piece = [&](const std::string& name) {
+        const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == name; });
+        fuzz::Require(found != entries.end(), "the library package holds its tree and database");
+        return found->second;
+    };
+    std::string input = piece("book.ls") + std::string(fuzz::kPartSeparator) + piece("book.mdb");
+    for (const auto& [name, bytes] : entries)
+        if (name != "book.ls" && name != "book.mdb")
+            input += std::string(fuzz::kPartSeparator) + name + "\n" + bytes;
+    Seed("package_parts", "bid.txt", input);
+}
+
+void SettingsSeeds()
+{
+    Seed("macro_items", "items.ini",
+         "[bsMarco]\r\n招标项目名称=某某工程\r\nName=\"  引号  \"\r\n"
+         "这是一个很长很长很长很长很长很长很长很长很长很长的替换项名称=长\r\n"
+         "带 空格-和符号=值\r\n空值=\r\n[other]\r\nk=v\r\n");
+    Seed("book_style", "BookStyle.ini",
+         "[BookStyle]\nblmulu=1\nblYemei=0\nblYejiao=1\nblPagenumber=1\nPagenumberptCol=2\n"
+         "PagenumberptRow=0\nblYemaStartofmuluend=1\nblZwKeepStyle=0\nblTableKeepStyle=1\n"
+         "[other]\nk=v\n");
 }
 
 // The first byte picks what the clipboard holds (see view_paste_fuzz.cpp).
@@ -195,6 +237,8 @@ int main(int argc, char** argv)
     DocxSeeds();
     ViewPasteSeeds();
     IniSeeds();
+    PackagePartsSeeds();
+    SettingsSeeds();
     RecordSeeds();
     DatabaseSeeds();
     MetafileSeeds();

@@ -2,6 +2,8 @@
 
 #include "support/FuzzSupport.h"
 
+#include <set>
+
 namespace praxel::fuzz {
 
 using wordproc::Package;
@@ -25,7 +27,12 @@ void CheckSavedReadsBack(Document& document)
     Require(MainText(*again) == MainText(document), "a saved document keeps its text");
     Package& saved = document.GetPackage();
     Package& read = again->GetPackage();
-    Require(read.Names() == saved.Names(), "a saved document keeps its parts");
+    // Saving puts the content types first; the parts are the same whatever their order.
+    const auto partSet = [](const Package& package) {
+        const std::vector<std::string> names = package.Names();
+        return std::set<std::string>(names.begin(), names.end());
+    };
+    Require(partSet(read) == partSet(saved), "a saved document keeps its parts");
     for (const std::string& name : saved.Names())
         Require(read.Bytes(name) == saved.Bytes(name), "a saved part reads back the same");
 }

@@ -11,7 +11,7 @@ namespace praxel::fuzz {
 
 QString MainText(wordproc::model::Document& document);
 // Saves document into the scratch folder and opens the saved file again: it
-// must open, with the same main text, the same parts and the same bytes in
+// must open, with the same main text, the same parts (in any order) and the same bytes in
 // each (a parsed part written twice does not change).
 void CheckSavedReadsBack(wordproc::model::Document& document);
 

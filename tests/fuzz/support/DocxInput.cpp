@@ -4,6 +4,7 @@
 #include "wordproc/EngineError.h"
 
 #include <algorithm>
+#include <set>
 
 namespace praxel::fuzz {
 
@@ -109,9 +110,13 @@ std::string DocxBytes(std::string_view input)
         {"_rels/.rels", Relationships({{"officeDocument", "word/document.xml"}})},
         {"word/_rels/document.xml.rels", Relationships(related)},
     };
-    for (size_t i = 0; i < pieces.size(); ++i)
+    std::set<std::string> stored;
+    for (size_t i = 0; i < pieces.size(); ++i) {
         entries.emplace_back(XmlParts()[i].name, std::string(pieces[i]));
-    return test::MakeZip(entries);
+        if (input.size() % 2 == 1)
+            stored.insert(XmlParts()[i].name);
+    }
+    return test::MakeZip(entries, stored);
 }
 
 std::string PartsInput(const test::ZipEntries& entries)

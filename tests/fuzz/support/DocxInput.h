@@ -3,7 +3,9 @@
 // as it is. Any other input is split at each kPartSeparator into the XML of
 // the parts XmlPartNames() lists, in that order, and zipped here with a
 // content-types part and relationships for the parts present: mutations then
-// reach the XML instead of breaking the zip's checksums.
+// reach the XML instead of breaking the zip's checksums. The parts are stored uncompressed
+// when the input's length is odd, deflated when it is even. Zip inputs with stored parts
+// let mutations reach the XML too, past a checksum that no longer matches.
 
 #include "support/RichDocx.h"
 #include "wordproc/model/Document.h"

@@ -5,6 +5,7 @@
 
 #include <zip.h>
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace praxel::test {
@@ -15,7 +16,7 @@ const char* kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"
 
 }  // namespace
 
-std::string MakeZip(const ZipEntries& entries)
+std::string MakeZip(const ZipEntries& entries, const std::set<std::string>& stored)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -24,7 +25,13 @@ std::string MakeZip(const ZipEntries& entries)
     zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
     for (const auto& [name, bytes] : entries) {
         zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-        zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {  // a name libzip refuses (twice the same): left out
+            zip_source_free(source);
+            continue;
+        }
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                 stored.contains(name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
     }
     if (zip_close(archive) != 0)
         throw std::runtime_error("zip_close failed");
@@ -36,6 +43,41 @@ std::string MakeZip(const ZipEntries& entries)
     zip_source_close(target);
     zip_source_free(target);
     return result;
+}
+
+namespace {
+
+std::uint32_t Little(const std::string& bytes, size_t at, int size)
+{
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes.at(at + static_cast<size_t>(i)));
+    return value;
+}
+
+}  // namespace
+
+std::string DamageZipEntry(std::string zipBytes, const std::string& name, ZipDamage damage)
+{
+    // The central directory's record of the entry names it and where its local header is.
+    const std::string central("PK\x01\x02", 4);
+    for (size_t at = zipBytes.find(central); at != std::string::npos; at = zipBytes.find(central, at + 4)) {
+        const std::uint32_t nameLength = Little(zipBytes, at + 28, 2);
+        if (zipBytes.compare(at + 46, nameLength, name) != 0 || nameLength != name.size())
+            continue;
+        const size_t local = Little(zipBytes, at + 42, 4);
+        if (damage == ZipDamage::Checksum) {
+            zipBytes[at + 16] ^= 1;
+            zipBytes[local + 14] ^= 1;
+        } else if (damage == ZipDamage::Size) {
+            zipBytes[at + 23] = '\x10';
+        } else {
+            // A deflate block of the reserved type.
+            zipBytes[local + 30 + Little(zipBytes, local + 26, 2) + Little(zipBytes, local + 28, 2)] = '\xFF';
+        }
+        return zipBytes;
+    }
+    throw std::runtime_error("no entry " + name);
 }
 
 ZipEntries ReadZip(const QString& path)

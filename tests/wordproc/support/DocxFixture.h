@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <ostream>
+#include <set>
 
 #include <string>
 #include <utility>
@@ -13,8 +14,15 @@ namespace praxel::test {
 
 using ZipEntries = std::vector<std::pair<std::string, std::string>>;
 
-// The zip bytes of entries, in the given order.
-std::string MakeZip(const ZipEntries& entries);
+// The zip bytes of entries, in the given order, deflated except those named in stored;
+// an entry libzip refuses (a name given twice) is left out.
+std::string MakeZip(const ZipEntries& entries, const std::set<std::string>& stored = {});
+// The zip bytes with the entry named name damaged: its checksum no longer matches its data
+// (Checksum), its compressed data cannot be unpacked (Data, for a deflated entry), or the
+// directory declares its compressed data far longer than the file (Size, which unpacking
+// a deflated entry does not notice).
+enum class ZipDamage { Checksum, Data, Size };
+std::string DamageZipEntry(std::string zipBytes, const std::string& name, ZipDamage damage);
 // The entries of a zip file, in their order.
 ZipEntries ReadZip(const QString& path);
 
