@@ -76,7 +76,7 @@ void TellNotices(TOleContainer& container, const QString& path)
     for (const std::string& notice : document->TakeNotices())
         notices << QString::fromStdString(notice);
     if (!notices.isEmpty())
-        ShowWordWarning(QStringLiteral("文档“%1”有损坏的部分：\n%2").arg(path, notices.join(u'\n')), kWarningCaption);
+        Services().ShowMessage({QStringLiteral("文档“%1”有损坏的部分：\n%2").arg(path, notices.join(u'\n')), kWarningCaption});
 }
 
 }  // namespace
@@ -346,7 +346,7 @@ bool TOleWordCommand::SaveDocumentAs(TOleContainer& container, const QString& pa
     if (reason)
         *reason = why;
     else
-        ShowWordWarning(QStringLiteral("文档无法保存到“%1”：%2").arg(path, why), kWarningCaption);
+        Services().ShowMessage({QStringLiteral("文档无法保存到“%1”：%2").arg(path, why), kWarningCaption});
     return false;
 }
 

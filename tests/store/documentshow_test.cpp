@@ -11,7 +11,6 @@
 #include "word/Olecontainer.h"
 #include "word/Olewordcommand.h"
 #include "word/Wordconstants.h"
-#include "word/Wordmessages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -126,21 +125,14 @@ TEST_F(DocumentShow, AFailedSaveIsReportedAndKeepsNoId)
     files.source.FreeContent(next);
     ASSERT_TRUE(QDir().mkpath(files.source.MakeDocumentPath(next, ".docx")));
 
-    // The command layer tells why the save failed (collected here, not shown).
-    QStringList reasons;
-    const word::TWordMessageSink previous =
-        word::SetWordMessageSink([&](const word::TWordMessage& message) { reasons << message.text; });
+    // The command layer tells why the save failed, then the store that it failed.
     EXPECT_EQ(library.SaveNewDocument(container), -1);
-    word::SetWordMessageSink(previous);
-    ASSERT_EQ(reasons.size(), 1);
-    EXPECT_TRUE(reasons[0].contains(files.source.MakeDocumentPath(next, ".docx")));
+    ASSERT_EQ(services.Texts().size(), 2);
+    EXPECT_TRUE(services.Texts()[0].contains(files.source.MakeDocumentPath(next, ".docx")));
+    EXPECT_EQ(services.Texts()[1], QStringLiteral("文档保存失败！"));
     EXPECT_EQ(files.source.AllocateContentId(), next) << "the failed save's id was given back";
-    ASSERT_FALSE(services.Texts().isEmpty());
-    EXPECT_EQ(services.Texts().last(), QStringLiteral("文档保存失败！"));
 
-    word::SetWordMessageSink([](const word::TWordMessage&) {});
     EXPECT_FALSE(library.SaveDocument(container, next));
-    word::SetWordMessageSink(previous);
     EXPECT_FALSE(container.OleObject().Get("Saved").ToBool()) << "the edits are still only in the host";
 }
 
