@@ -438,17 +438,54 @@ TEST_F(Templates, SaveDialogCannotOpenALibraryHeldElsewhere)
     EXPECT_EQ(dialog.findChild<TMobanTree*>("treeMoban")->Nodes().TopCount(), 0);
 }
 
-TEST_F(LibraryDialogs, MenuCommandsAreForAdministratorsOnly)
+class MenuCommands : public LibraryDialogs {
+protected:
+    bool Start(const QString& name, const QString& password)
+    {
+        EXPECT_EQ(registry.AddMobanLibrary("标准"), TAddMobanResult::Added);
+        answers.dialogs.push_back(test::LogIn(name, password));
+        window = std::make_unique<TPraxelmainfm>();
+        window->show();
+        return test::Await([&] { return window->Started() || !window->isVisible(); }) && window->Started();
+    }
+    ~MenuCommands() override
+    {
+        if (window)
+            window->close();
+    }
+    std::unique_ptr<TPraxelmainfm> window;
+};
+
+TEST_F(MenuCommands, AreForAdministratorsOnly)
 {
-    ASSERT_EQ(registry.AddMobanLibrary("标准"), TAddMobanResult::Added);
-    answers.dialogs.push_back(test::LogIn("张三", kPassword));
-    TPraxelmainfm window;
-    window.show();
-    ASSERT_TRUE(test::Await([&] { return window.Started() || !window.isVisible(); }) && window.Started());
-    window.Action("popSetPopeDom")->trigger();
-    window.Action("mniMobanManage")->trigger();
+    ASSERT_TRUE(Start("张三", kPassword));
+    window->Action("popSetPopeDom")->trigger();
+    window->Action("mniMobanManage")->trigger();
     EXPECT_EQ(answers.texts, QStringList({"当前用户不能使用该功能", "当前用户没有这个权限！"}));
-    window.close();
+}
+
+TEST_F(MenuCommands, ManagerRefreshesTheLibraryListAndRightsGoToTheShownLibrary)
+{
+    ASSERT_TRUE(Start(kManager, test::kManagerPassword));
+    answers.dialogs.push_back([](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>("edtMobanName")->setText("工程");
+        Click(dialog, "btnNew");
+        Click(dialog, "btnExit");
+    });
+    window->Action("mniMobanManage")->trigger();
+    EXPECT_EQ(window->cbbMobanType()->count(), 2);
+    EXPECT_EQ(window->MobanNodes().GetFirstNode()->Text(), "标准");
+
+    answers.dialogs.push_back([](QWidget* dialog) {
+        dialog->findChild<QComboBox*>("cbbPeoplename")->setCurrentText("李四");
+        Click(dialog, "btnAdd");
+        Click(dialog, "btnCancel");
+    });
+    window->Action("popSetPopeDom")->trigger();
+    window->MainCtr.CloseMobanLibrary();
+    EXPECT_EQ(RightOf("李四", "标准"), 0);
+    EXPECT_EQ(RightOf("张三", "标准"), -1);
+    EXPECT_EQ(RightOf("张三", "工程"), 1);
 }
 
 }  // namespace
