@@ -12,6 +12,7 @@
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
 #include "support/DocxFixture.h"
+#include "support/Testservices.h"
 #include "support/Uitest.h"
 #include "ui/Mobantree.h"
 #include "ui/dfmMobanManage.h"
@@ -175,6 +176,7 @@ TEST_F(LibraryDialogs, LibraryWhoseFilesCannotBeMadeIsNotRegistered)
     dialog.findChild<QLineEdit*>("edtMobanName")->setText("坏库");
     Click(&dialog, "btnNew");
     QFile::rename(model + ".away", model);
+    EXPECT_TRUE(test::TestServices().Texts().contains("文件复制出错！"));  // the user is told why
     EXPECT_TRUE(registry.GetMobanNames().isEmpty());
     EXPECT_EQ(dialog.findChild<QTableWidget*>("gridMoban")->rowCount(), 0);
 }
@@ -283,6 +285,32 @@ TEST_F(Rights, NoChangeOpensARestrictedLibraryToEverybody)
     EXPECT_EQ(RightOf("Admin", "标准"), 1);
 }
 
+TEST_F(Rights, TopNodeGetsTheDataOfItsKind)
+{
+    struct Case {
+        int image;
+        bool bidFile;
+        bool stored;
+    };
+    for (const Case& c : {Case{FirstTitleImage, false, true}, Case{BidFileImage, true, true},
+                          Case{DeepTitleImage, false, false}}) {
+        SCOPED_TRACE(c.image);
+        Close();
+        Open();
+        view.GetFirstNode()->SetImages(c.image, c.image);
+        view.GetFirstNode()->SetData(nullptr);
+        dialog = std::make_unique<TfmSetPopeDom>(*library, registry);
+        grid = dialog->findChild<QTableWidget*>("gridPopeDom");
+        Add("张三", "只读取");
+        const auto* data = view.GetFirstNode()->DataAs<TIdMulu>();
+        EXPECT_EQ(data != nullptr, c.stored);
+        EXPECT_EQ(grid->rowCount(), c.stored ? 1 : 0);  // what could not be kept is not shown
+        if (const auto* bid = view.GetFirstNode()->DataAs<TIdBiaoshu>())
+            EXPECT_EQ(bid->MarcoNo, -1);
+        EXPECT_EQ(view.GetFirstNode()->DataAs<TIdBiaoshu>() != nullptr, c.bidFile);
+    }
+}
+
 TEST_F(Rights, ChangeRefusedWhileAnotherUserHoldsTheLibrary)
 {
     TTreeNodes otherView;
@@ -290,6 +318,7 @@ TEST_F(Rights, ChangeRefusedWhileAnotherUserHoldsTheLibrary)
     auto other = TBookDbcmanage().OpenMobanForUse(&otherView, "标准", error);
     ASSERT_NE(other, nullptr);
     Add("张三", "只读取");
+    EXPECT_TRUE(test::TestServices().Texts().contains("该标书库正在被使用，不能保存！"));
     EXPECT_EQ(grid->rowCount(), 0);  // nothing shown that was not stored
     EXPECT_EQ(label->text(), "当前模板所有人员都可操作！");
     const auto* data = view.GetFirstNode()->DataAs<TIdMulu>();
