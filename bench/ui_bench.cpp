@@ -324,7 +324,7 @@ int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--help") {
-            std::puts("usage: QT_QPA_PLATFORM=offscreen ui_bench\n"
+            std::puts("Usage: QT_QPA_PLATFORM=offscreen ui_bench\n"
                       "Times the main window on libraries of 10,000 nodes: start after the login, a 30-page\n"
                       "document shown, a library switch and a find; the file tree's commands on 2,000 nodes; the\n"
                       "new-file and save-to-library dialogs beside the store alone.");
