@@ -5,19 +5,26 @@
 // find over 10,000 nodes, each beside its target; then the file tree's
 // commands on a subtree of 2,000 nodes with 500 documents (paste, package
 // import, delete into the recycle bin, emptying it), to be read beside the
-// store's own times from paste_bench and package_bench.
+// store's own times from paste_bench and package_bench; and the library
+// dialogs: the new-file dialog shown on the 10,000-node template library and
+// that subtree's bid file saved into a template library through its dialog,
+// each beside the store doing the same alone (the dialog may add 20 %).
 //
 //   QT_QPA_PLATFORM=offscreen ui_bench
 
 #include "foundation/Kxfilecb.h"
 #include "store/Bookdbcmanage.h"
+#include "store/Copynode.h"
 #include "store/Iddoc.h"
 #include "store/Nodekind.h"
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
 #include "store/Idbiaoshu.h"
 #include "ui/Filetreecommands.h"
+#include "ui/Mobantree.h"
+#include "ui/dfmNewBook.h"
 #include "ui/dfmPraxelmain.h"
+#include "ui/dfmSaveToTemPlate.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/package/Package.h"
 #include "wordproc/xml/Schemas.h"
@@ -39,6 +46,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -235,15 +243,91 @@ void TimeTreeCommands(TPraxelmainfm& window)
     std::printf("%-52s %9.1f ms\n", "recycle bin of 2,000 nodes and 500 documents emptied", emptyMs);
 }
 
+void ReportBeside(const char* what, double ms, double storeMs)
+{
+    const double added = storeMs > 0 ? (ms / storeMs - 1) * 100 : 0;
+    std::printf("%-52s %9.1f ms   (store alone %.1f ms, %+.0f %%; at most +20 %%)%s\n", what, ms, storeMs, added,
+                added <= 20 ? "" : "  MISSED");
+}
+
+// The new-file dialog on the 10,000-node template library, to its tree
+// shown, and the 500-document bid file saved into a template library through
+// the save dialog, each beside the registry and the library doing the same
+// alone. Each figure is the best of a few runs, the store's and the dialog's
+// in turn, so that neither pays alone for the first use of the files.
+void TimeLibraryDialogs(TPraxelmainfm& window)
+{
+    constexpr int kRuns = 3;
+    TBookDbcmanage& registry = window.MainCtr.DbcManage();
+    TYesToAll yes;
+    double storeOpenMs = 1e9;
+    double newBookMs = 1e9;
+    int shownNodes = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        storeOpenMs = std::min(storeOpenMs, Ms([&] {
+            TTreeNodes plain;
+            QString error;
+            registry.OpenMobanForUse(&plain, QStringLiteral("大模板"), error);
+        }));
+        newBookMs = std::min(newBookMs, Ms([&] {
+            TfmNewBook dialog(0, registry, &window);
+            dialog.show();
+            auto* tree = dialog.findChild<TMobanTree*>(QStringLiteral("treeMoban"));
+            while (tree->Nodes().TopCount() == 0 && dialog.isVisible())
+                QApplication::processEvents();
+            QApplication::processEvents();
+            shownNodes = tree->Nodes().Count();
+        }));
+    }
+    ReportBeside("new-file dialog shown on 10,000 nodes", newBookMs, storeOpenMs);
+    if (shownNodes < 10000)
+        std::fputs("the new-file dialog did not show the large library\n", stderr);
+
+    TTreeNode* top = window.BookNodes().GetFirstNode();
+    Tcopynode source;
+    source.Node = top->Item(top->Count() - 1)->Item(0);  // the bid file of 500 documents
+    source.Dbc = window.BookDbc.get();
+    double storeSaveMs = 1e9;
+    double saveMs = 1e9;
+    bool saved = true;
+    for (int run = 0; run < kRuns; ++run) {
+        const QString storeTarget = QStringLiteral("对照模板%1").arg(run);
+        const QString dialogTarget = QStringLiteral("保存模板%1").arg(run);
+        registry.AddMobanLibrary(storeTarget);
+        registry.AddMobanLibrary(dialogTarget);
+        storeSaveMs = std::min(storeSaveMs, Ms([&] {
+            TTreeNodes tree;
+            QString error;
+            auto moban = registry.OpenMobanForEdit(&tree, storeTarget, error);
+            saved = saved && moban && moban->Paste(tree.GetFirstNode(), source) == 1 && moban->SaveTree();
+        }));
+        const int index = int(registry.GetMobanNames().indexOf(dialogTarget));
+        saveMs = std::min(saveMs, Ms([&] {
+            TfmSaveToTemPlate dialog(source, index, registry, &window);
+            dialog.show();
+            auto* list = dialog.findChild<QComboBox*>(QStringLiteral("cbbMobanType"));
+            list->showPopup();
+            list->hidePopup();
+            emit list->activated(list->currentIndex());
+            dialog.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+            saved = saved && dialog.result() == QDialog::Accepted;
+        }));
+    }
+    ReportBeside("500-document bid file saved into a template library", saveMs, storeSaveMs);
+    if (!saved)
+        std::fputs("the bid file was not saved into the template library\n", stderr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--help") {
-            std::puts("usage: QT_QPA_PLATFORM=offscreen ui_bench\n"
+            std::puts("Usage: QT_QPA_PLATFORM=offscreen ui_bench\n"
                       "Times the main window on libraries of 10,000 nodes: start after the login, a 30-page\n"
-                      "document shown, a library switch and a find.");
+                      "document shown, a library switch and a find; the file tree's commands on 2,000 nodes; the\n"
+                      "new-file and save-to-library dialogs beside the store alone.");
             return 0;
         }
     }
@@ -321,6 +405,7 @@ int main(int argc, char** argv)
     Report("find over 10,000 nodes (the last one)", findMs, 50);
     if (!found || found->Text() != "文档99-9-8")
         std::fputs("find did not reach the last node\n", stderr);
+    TimeLibraryDialogs(window);
     TimeTreeCommands(window);
     window.close();
     return 0;

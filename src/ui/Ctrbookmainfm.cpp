@@ -6,6 +6,8 @@
 #include "ui/services/Messagebox.h"
 #include "ui/Nodetreemodel.h"
 #include "ui/dfmPraxelmain.h"
+#include "ui/dfmMobanManage.h"
+#include "ui/dfmSetPopeDom.h"
 #include "ui/dfmUsermanage.h"
 #include "ui/fmlogging.h"
 #include "ui/olewordfm1.h"
@@ -121,6 +123,31 @@ void CBookMainfmCtr::ShowUserManage(QWidget* owner)
 {
     TfmUsermanage dialog(DbcManage_, owner);
     dialog.exec();
+}
+
+void CBookMainfmCtr::ShowMobanManage(TPraxelmainfm& window)
+{
+    if (!DbcManage_.IsManager(DbcManage_.GetCurrentUser())) {
+        ShowBox(TBox::Application(QStringLiteral("当前用户没有这个权限！"), QStringLiteral("提示"), QMessageBox::Warning));
+        return;
+    }
+    TfmMobanManage(DbcManage_, &window).exec();
+    FillMobanTypes(*window.cbbMobanType());
+    QString errorText;
+    if (ReloadMobanLibrary(window.MobanNodes(), window.cbbMobanType()->currentText(), errorText))
+        window.ExpandNode(window.treemoban(), window.MobanNodes().GetFirstNode());
+    else if (!errorText.isEmpty())
+        ShowBox(TBox::Topmost(errorText, QStringLiteral("提示"), QMessageBox::Information));
+}
+
+void CBookMainfmCtr::ShowPopeDom(QWidget* owner)
+{
+    if (!DbcManage_.IsManager(DbcManage_.GetCurrentUser())) {
+        ShowBox(TBox::Topmost(QStringLiteral("当前用户不能使用该功能"), QStringLiteral("提示"), QMessageBox::Information));
+        return;
+    }
+    if (MobanDbc && MobanDbc->HoldsTreeFile())
+        TfmSetPopeDom(*MobanDbc, DbcManage_, owner).exec();
 }
 
 bool CBookMainfmCtr::CopyMobanNode(TPraxelmainfm& window, TTreeNode* node)

@@ -42,6 +42,9 @@ public:
     bool OpenUserLibraryAsMoban(TPraxelmainfm& window);
 
     void ShowUserManage(QWidget* owner = nullptr);
+    // The library manager and the rights dialog, for administrators only.
+    void ShowMobanManage(TPraxelmainfm& window);
+    void ShowPopeDom(QWidget* owner = nullptr);
     bool CopyMobanNode(TPraxelmainfm& window, TTreeNode* node);
     void UpdateMobanPopup(TPraxelmainfm& window);
 

@@ -9,6 +9,7 @@
 #include "ui/Filetreecommands.h"
 #include "ui/Finddialog.h"
 #include "ui/Findnode.h"
+#include "ui/Mobancommands.h"
 #include "ui/services/Messagebox.h"
 #include "ui/Nodetreemodel.h"
 #include "ui/fengmianfm1.h"
@@ -63,6 +64,7 @@ TPraxelmainfm::TPraxelmainfm(QWidget* parent) : QMainWindow(parent)
     ConnectOwnCommands();
     // The command classes attach to the actions by name.
     fileTreeCommands_ = new TFileTreeCommands(*this);
+    new TMobanCommands(*this);
     DisableUnhandledActions();
     SetApplicationWindow(this);
     // Carried from the start, so that another start finds this copy by it
