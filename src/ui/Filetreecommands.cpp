@@ -9,9 +9,12 @@
 #include "store/Worddocdbc.h"
 #include "ui/services/Messagebox.h"
 #include "ui/Nodetreemodel.h"
+#include "ui/dfmNewBook.h"
+#include "ui/dfmSaveToTemPlate.h"
 #include "ui/dfmPraxelmain.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -122,6 +125,8 @@ void TFileTreeCommands::ConnectCommands()
         w.Popup(QStringLiteral("pmNewBook"))->popup(button->mapToGlobal(QPoint(0, button->height())));
     });
     w.OnTriggered(QStringLiteral("mniNewEmptyBook"), [this]() { mniNewEmptyBookClick(); });
+    w.OnTriggered(QStringLiteral("mniNewBookFromMoban"), [this]() { mniNewBookFromMobanClick(); });
+    w.OnTriggered(QStringLiteral("mniSaveToTemPlate"), [this]() { mniSaveToTemPlateClick(); });
     w.OnTriggered(QStringLiteral("popmcopymanage"), [this]() { popmcopymanageClick(); });
     w.OnTriggered(QStringLiteral("popmcutmanage"), [this]() { popmcutmanageClick(); });
     w.OnTriggered(QStringLiteral("popmpastemanage"), [this]() { popmpastemanageClick(); });
@@ -265,6 +270,62 @@ void TFileTreeCommands::mniNewEmptyBookClick()
     }
     SelectAndEdit(book);
     SaveBookTree();
+}
+
+void TFileTreeCommands::mniNewBookFromMobanClick()
+{
+    if (!Selected())
+        window_.SelectNode(tree_, window_.BookNodes().GetFirstNode());
+    TTreeNode* target = Selected();
+    if (!target) {
+        ShowBox(TBox::Topmost(QStringLiteral("请先选中节？"), kHint, QMessageBox::Information));
+        return;
+    }
+    TfmNewBook dialog(window_.cbbMobanType()->currentIndex(), window_.MainCtr.DbcManage(), &window_);
+    if (dialog.exec() != QDialog::Accepted || !window_.BookDbc)
+        return;
+    // A buffer of its own: the user's copy buffer stays as it was.
+    Tcopynode chosen = dialog.Chosen();
+    if (!chosen.Node || !dialog.MobanDbc())
+        return;
+    TTreeNodeRef pasteTarget = target;
+    int pasted = 0;
+    {
+        TUpdateBracket bracket(window_, tree_);
+        pasted = window_.BookDbc->Paste(target, chosen);
+    }
+    if (!pasted || !pasteTarget)
+        return;
+    SaveBookTree();
+    window_.SelectNode(tree_, pasteTarget->GetLastChild());
+}
+
+void TFileTreeCommands::mniSaveToTemPlateClick()
+{
+    TTreeNode* node = Selected();
+    if (!node) {
+        ShowBox(TBox::Topmost(QStringLiteral("请先选中节？"), kHint, QMessageBox::Information));
+        return;
+    }
+    const int kind = GetNodeKind(node);
+    if (kind < NodeKindDoc || kind > NodeKindFolder || !window_.BookDbc)
+        return;
+    // The library tree lets go of its library, so that the dialog can open
+    // any template library exclusively.
+    window_.MainCtr.CloseMobanLibrary();
+    Tcopynode own;
+    window_.BookDbc->CopyNode(own, node);
+    int saved = -1;
+    {
+        TfmSaveToTemPlate dialog(own, window_.cbbMobanType()->currentIndex(), window_.MainCtr.DbcManage(), &window_);
+        if (dialog.exec() == QDialog::Accepted)
+            saved = dialog.SavedMobanIndex();
+    }
+    // A cancel leaves the library tree empty until a library is chosen again.
+    if (saved < 0)
+        return;
+    window_.cbbMobanType()->setCurrentIndex(saved);
+    window_.cbbMobanTypeChange();
 }
 
 void TFileTreeCommands::popmcopymanageClick()

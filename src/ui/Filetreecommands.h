@@ -65,6 +65,8 @@ public:
     void popmaddchildfolderClick();
     TTreeNode* AddNewBookNode(TTreeNode* parent);
     void mniNewEmptyBookClick();
+    void mniNewBookFromMobanClick();
+    void mniSaveToTemPlateClick();
     void popmcopymanageClick();
     void popmcutmanageClick();
     void popmpastemanageClick();

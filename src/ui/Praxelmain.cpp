@@ -1,6 +1,7 @@
 // The program's entry: one copy per user and product title, then the main
 // window, whose first showing logs the operator in and loads the libraries.
 
+#include "foundation/Commandline.h"
 #include "store/Librarypackage.h"
 #include "ui/services/Messagebox.h"
 #include "ui/services/Widgetservices.h"
@@ -30,15 +31,10 @@ bool HasDisplay()
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            std::puts("usage: praxel\n"
-                      "Starts the program in its home (PRAXEL_HOME, else the program's folder); "
-                      "it reads no other arguments.");
-            return 0;
-        }
-    }
+    if (praxel::AnswerHelp(argc, argv,
+                           "praxel\nStarts the program in its home (PRAXEL_HOME, else the program's folder); it reads "
+                           "no other arguments."))
+        return 0;
     if (!HasDisplay()) {
         std::fputs("praxel needs a graphical display: start it inside a desktop session, or set DISPLAY "
                    "(for example run it under xvfb-run).\n",
