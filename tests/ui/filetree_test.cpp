@@ -9,7 +9,9 @@
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
 #include "store/support/Shape.h"
+#include "support/Testservices.h"
 #include "support/Uitest.h"
+#include "ui/Mobantree.h"
 #include "ui/Filetreecommands.h"
 #include "ui/Nodetreemodel.h"
 #include "ui/dfmPraxelmain.h"
@@ -17,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QTreeView>
@@ -60,6 +64,7 @@ protected:
         test::EnsureApplication();
         ASSERT_TRUE(home.Made());
         ASSERT_TRUE(test::AddPersonalDocument("投标函", "投标函正文"));
+        ASSERT_EQ(TBookDbcmanage().AddMobanLibrary("标准"), TAddMobanResult::Added);
         answers.dialogs.push_back(test::LogIn(kManager, kManagerPassword));
         window = std::make_unique<TPraxelmainfm>();
         window->show();
@@ -189,6 +194,60 @@ TEST_F(FileTree, ImportGoesOnAfterADamagedPackageAndRefusesWithoutRoom)
     EXPECT_FALSE(Commands().InputBookFiles(*window->BookDbc, Root(), {good}));
     EXPECT_EQ(answers.texts, QStringList({"磁盘空间不够!", good + " 文件，导入中止或导入失败！"}));
     EXPECT_EQ(Root()->Count(), 2);
+}
+
+TEST_F(FileTree, ACancelledImportKeepsAndSavesWhatWasRead)
+{
+    const QString package = home.Path("whole.qnrz");
+    ASSERT_TRUE(window->BookDbc->ExportToPackageFile(Root(), package));
+    test::TestServices().progress.cancelAtPoll = 1;
+    answers.texts.clear();
+    EXPECT_FALSE(Commands().InputBookFiles(*window->BookDbc, Root(), {package}));
+    EXPECT_EQ(answers.texts, QStringList({package + " 文件，导入中止或导入失败！"}));
+    const std::string shown = test::Shape(window->BookNodes());
+    EXPECT_EQ(SavedShape(), shown);
+}
+
+TEST_F(FileTree, ABidFileGoesIntoATemplateLibraryAndANewOneComesFromIt)
+{
+    // A bid file holding the personal document.
+    Select(Root());
+    window->Action("mniNewEmptyBook")->trigger();
+    TTreeNode* book = window->SelectedNode(window->treebook());
+    window->BookDbc->CopyNode(window->CopyBuffer, Root()->Item(0));
+    ASSERT_EQ(window->BookDbc->Paste(book, window->CopyBuffer), 1);
+    window->CopyBuffer.Clear();
+
+    Select(book);
+    answers.dialogs.push_back([](QWidget* dialog) {
+        auto* list = dialog->findChild<QComboBox*>("cbbMobanType");
+        list->showPopup();  // the list is filled as it drops down
+        list->hidePopup();
+        list->setCurrentIndex(0);
+        emit list->activated(0);
+        dialog->findChild<QPushButton*>("btnOk")->click();
+    });
+    window->Action("mniSaveToTemPlate")->trigger();
+    EXPECT_EQ(answers.texts, QStringList({"已保存到该模板中！"}));
+    EXPECT_EQ(window->cbbMobanType()->currentText(), "标准");
+    EXPECT_EQ(test::Shape(window->MobanNodes()), "标准(新项目文件(投标函))");
+
+    Select(Root());
+    answers.dialogs.push_back([](QWidget* dialog) {
+        auto* tree = dialog->findChild<TMobanTree*>("treeMoban");
+        const QModelIndex top = tree->model()->index(0, 0);
+        tree->setCurrentIndex(tree->model()->index(0, 0, top));
+        dialog->findChild<QPushButton*>("btnOk")->click();
+    });
+    window->Action("mniNewBookFromMoban")->trigger();
+    ASSERT_EQ(Root()->Count(), 3);
+    TTreeNode* made = Root()->Item(2);
+    EXPECT_EQ(window->SelectedNode(window->treebook()), made);
+    const int32_t original = Root()->Item(1)->Item(0)->DataAs<Tiddoc>()->DocId;
+    const int32_t copied = made->Item(0)->DataAs<Tiddoc>()->DocId;
+    EXPECT_NE(copied, original);
+    EXPECT_TRUE(QFileInfo::exists(DocumentFile(made->Item(0))));
+    EXPECT_EQ(SavedShape(), "个人文档(投标函,新项目文件(投标函),新项目文件(投标函))");
 }
 
 TEST_F(FileTree, DropsAreAcceptedByTheKindsAndPlaces)
