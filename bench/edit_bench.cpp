@@ -12,6 +12,7 @@
 
 #include "foundation/Commandline.h"
 #include "support/Benchclock.h"
+#include "support/Benchpackage.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/model/Editing.h"
 
@@ -66,21 +67,7 @@ std::shared_ptr<model::Document> Generate(int pages)
         if (page % kPagesPerTable == 0)
             body += Table();
     }
-    Package package;
-    package.SetBytes(Package::kContentTypesName,
-                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/"
-                     "package/2006/content-types\"><Default Extension=\"rels\" ContentType=\"application/"
-                     "vnd.openxmlformats-package.relationships+xml\"/><Override PartName=\"/word/document.xml\" "
-                     "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-                     "</Types>");
-    package.SetBytes("_rels/.rels",
-                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/"
-                     "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
-                     "officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>");
-    package.SetBytes("word/document.xml",
-                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"" + std::string(xml::kWordNs) +
-                         "\"><w:body>" + body + "<w:sectPr/></w:body></w:document>");
-    return model::Document::FromPackage(std::move(package));
+    return model::Document::FromPackage(praxel::bench::PackageWithBody(body));
 }
 
 struct Timing {

@@ -18,16 +18,15 @@
 #include "store/Iddoc.h"
 #include "store/Nodekind.h"
 #include "store/Treenodes.h"
-#include "store/Worddocdbc.h"
 #include "store/Idbiaoshu.h"
+#include "store/Worddocdbc.h"
+#include "support/Benchpackage.h"
 #include "ui/Filetreecommands.h"
 #include "ui/Mobantree.h"
 #include "ui/dfmNewBook.h"
 #include "ui/dfmPraxelmain.h"
 #include "ui/dfmSaveToTemPlate.h"
 #include "wordproc/model/Document.h"
-#include "wordproc/package/Package.h"
-#include "wordproc/xml/Schemas.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -69,21 +68,7 @@ QByteArray Docx(int pages)
     std::string body;
     for (int i = 0; i < pages * kParagraphsPerPage; ++i)
         body += std::string("<w:p><w:r><w:t>") + kText + "</w:t></w:r></w:p>";
-    wordproc::Package package;
-    package.SetBytes(wordproc::Package::kContentTypesName,
-                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/"
-                     "package/2006/content-types\"><Default Extension=\"rels\" ContentType=\"application/"
-                     "vnd.openxmlformats-package.relationships+xml\"/><Override PartName=\"/word/document.xml\" "
-                     "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-                     "</Types>");
-    package.SetBytes("_rels/.rels",
-                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/"
-                     "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
-                     "officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>");
-    package.SetBytes("word/document.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"" +
-                                              std::string(wordproc::xml::kWordNs) + "\"><w:body>" + body +
-                                              "<w:sectPr/></w:body></w:document>");
-    const std::string bytes = package.ToBytes();
+    const std::string bytes = bench::PackageWithBody(body).ToBytes();
     return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
 
