@@ -175,6 +175,18 @@ TTreeNode* TFileTreeCommands::Selected() const
     return window_.SelectedNode(tree_);
 }
 
+bool TFileTreeCommands::ChangeTree(const std::function<int()>& change, TSave save)
+{
+    int changed = 0;
+    {
+        TUpdateBracket bracket(window_, tree_);
+        changed = change();
+    }
+    if (changed || save == TSave::Always)
+        SaveBookTree();
+    return changed != 0;
+}
+
 void TFileTreeCommands::SaveBookTree()
 {
     if (window_.BookDbc)
@@ -289,15 +301,8 @@ void TFileTreeCommands::mniNewBookFromMobanClick()
     if (!chosen.Node || !dialog.MobanDbc())
         return;
     TTreeNodeRef pasteTarget = target;
-    int pasted = 0;
-    {
-        TUpdateBracket bracket(window_, tree_);
-        pasted = window_.BookDbc->Paste(target, chosen);
-    }
-    if (!pasted || !pasteTarget)
-        return;
-    SaveBookTree();
-    window_.SelectNode(tree_, pasteTarget->GetLastChild());
+    if (ChangeTree([&] { return window_.BookDbc->Paste(target, chosen); }, TSave::WhenChanged) && pasteTarget)
+        window_.SelectNode(tree_, pasteTarget->GetLastChild());
 }
 
 void TFileTreeCommands::mniSaveToTemPlateClick()
@@ -355,13 +360,7 @@ void TFileTreeCommands::popmpastemanageClick()
     TTreeNode* target = Selected();
     if (!target || !window_.BookDbc || !window_.CopyBuffer.Node)
         return;
-    int pasted = 0;
-    {
-        TUpdateBracket bracket(window_, tree_);
-        pasted = window_.BookDbc->Paste(target, window_.CopyBuffer);
-    }
-    if (pasted)
-        SaveBookTree();
+    ChangeTree([&] { return window_.BookDbc->Paste(target, window_.CopyBuffer); }, TSave::WhenChanged);
 }
 
 void TFileTreeCommands::ForgetSubtree(TTreeNode* node, bool dropOutlineCopy)
@@ -395,8 +394,7 @@ void TFileTreeCommands::popmdelmanageClick()
     if (ShowBox(question.Buttons(QMessageBox::Yes | QMessageBox::No, QMessageBox::No)) != QMessageBox::Yes)
         return;
     TTreeNodeRef target = node;
-    {
-        TUpdateBracket bracket(window_, tree_);
+    ChangeTree([&] {
         TTreeNodes& nodes = window_.BookNodes();
         TTreeNode* bin = FindRecycleNode(nodes);
         if (!bin) {
@@ -412,8 +410,8 @@ void TFileTreeCommands::popmdelmanageClick()
             window_.BookDbc->CutNode(own, target);
             window_.BookDbc->Paste(bin, own);
         }
-    }
-    SaveBookTree();
+        return 1;
+    }, TSave::Always);
 }
 
 void TFileTreeCommands::popmDelRecycleClick()
@@ -425,11 +423,7 @@ void TFileTreeCommands::popmDelRecycleClick()
     if (ShowBox(question.Buttons(QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)) != QMessageBox::Yes)
         return;
     ForgetSubtree(bin, true);
-    {
-        TUpdateBracket bracket(window_, tree_);
-        window_.BookDbc->DeleteSubtree(bin);
-    }
-    SaveBookTree();
+    ChangeTree([&] { return int(window_.BookDbc->DeleteSubtree(bin)); }, TSave::Always);
 }
 
 void TFileTreeCommands::popmprevmanageClick()
@@ -437,13 +431,7 @@ void TFileTreeCommands::popmprevmanageClick()
     TTreeNode* node = Selected();
     if (!node || !window_.BookDbc)
         return;
-    int moved = 0;
-    {
-        TUpdateBracket bracket(window_, tree_);
-        moved = window_.BookDbc->MoveNodeUp(node);
-    }
-    if (moved)
-        SaveBookTree();
+    ChangeTree([&] { return window_.BookDbc->MoveNodeUp(node); }, TSave::WhenChanged);
 }
 
 void TFileTreeCommands::popmnextmanageClick()
@@ -451,13 +439,7 @@ void TFileTreeCommands::popmnextmanageClick()
     TTreeNode* node = Selected();
     if (!node || !window_.BookDbc)
         return;
-    int moved = 0;
-    {
-        TUpdateBracket bracket(window_, tree_);
-        moved = window_.BookDbc->MoveNodeDown(node);
-    }
-    if (moved)
-        SaveBookTree();
+    ChangeTree([&] { return window_.BookDbc->MoveNodeDown(node); }, TSave::WhenChanged);
 }
 
 void TFileTreeCommands::popmsjmanageClick()
@@ -465,11 +447,8 @@ void TFileTreeCommands::popmsjmanageClick()
     TTreeNode* node = Selected();
     if (!node)
         return;
-    {
-        TUpdateBracket bracket(window_, tree_);
-        TTreeCommand().PromoteNode(node);
-    }
-    SaveBookTree();
+    // A refused promotion rewrites the tree file all the same.
+    ChangeTree([&] { return TTreeCommand().PromoteNode(node); }, TSave::Always);
 }
 
 void TFileTreeCommands::popmrenamemanageClick()
@@ -612,13 +591,7 @@ void TFileTreeCommands::treebookDragDrop(QTreeView* source, TTreeNode* target)
         popmpastemanageClick();
         return;
     }
-    int moved = 0;
-    {
-        TUpdateBracket bracket(window_, tree_);
-        moved = window_.BookDbc->SwapNodes(target, window_.DragNode);
-    }
-    if (moved)
-        SaveBookTree();
+    ChangeTree([&] { return window_.BookDbc->SwapNodes(target, window_.DragNode); }, TSave::WhenChanged);
 }
 
 bool TFileTreeCommands::eventFilter(QObject* watched, QEvent* event)

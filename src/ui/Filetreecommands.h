@@ -104,6 +104,10 @@ private:
     void ConnectCommands();
     void AddShortcuts();
     TTreeNode* Selected() const;
+    // Runs a change of the tree's nodes inside one update bracket and writes
+    // the tree file when it changed something (or always); true when it did.
+    enum class TSave { WhenChanged, Always };
+    bool ChangeTree(const std::function<int()>& change, TSave save);
     void SelectAndEdit(TTreeNode* node);
     // Clears what points into the subtree of node before it goes.
     void ForgetSubtree(TTreeNode* node, bool dropOutlineCopy);

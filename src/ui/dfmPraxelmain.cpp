@@ -100,6 +100,16 @@ QAction* TPraxelmainfm::AddAction(QMenu* menu, const QString& name, const QStrin
     return action;
 }
 
+// A row of tool buttons without margins of its own.
+QWidget* TPraxelmainfm::NewStrip(QWidget* parent, const QString& name)
+{
+    auto* strip = new QWidget(parent);
+    strip->setObjectName(name);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    return strip;
+}
+
 QToolButton* TPraxelmainfm::AddButton(QWidget* strip, const QString& name, const QString& text)
 {
     auto* button = new QToolButton(strip);
@@ -118,10 +128,7 @@ QWidget* TPraxelmainfm::BuildToolStrip()
     paneltop->setObjectName(QStringLiteral("paneltop"));
     auto* row = new QHBoxLayout(paneltop);
     row->setContentsMargins(4, 2, 4, 2);
-    auto* pnlTool = new QWidget(paneltop);
-    pnlTool->setObjectName(QStringLiteral("pnlTool"));
-    pnlTool->setLayout(new QHBoxLayout);
-    pnlTool->layout()->setContentsMargins(0, 0, 0, 0);
+    auto* pnlTool = NewStrip(paneltop, QStringLiteral("pnlTool"));
     AddButton(pnlTool, QStringLiteral("btnUsermanage"), QStringLiteral("人员管理"));
     AddButton(pnlTool, QStringLiteral("btnJsgongqi"), QStringLiteral("工期计算"));
     AddButton(pnlTool, QStringLiteral("stylesetbut"), QStringLiteral("格式设置"));
@@ -133,10 +140,7 @@ QWidget* TPraxelmainfm::BuildToolStrip()
     lblUser_->setObjectName(QStringLiteral("lblUser"));
     lblUser_->setStyleSheet(QStringLiteral("color: red;"));
     row->addWidget(lblUser_);
-    panelbook_ = new QWidget(paneltop);
-    panelbook_->setObjectName(QStringLiteral("panelbook"));
-    panelbook_->setLayout(new QHBoxLayout);
-    panelbook_->layout()->setContentsMargins(0, 0, 0, 0);
+    panelbook_ = NewStrip(paneltop, QStringLiteral("panelbook"));
     AddButton(panelbook_, QStringLiteral("bookprintbut"), QStringLiteral("打印"));
     AddButton(panelbook_, QStringLiteral("booksavebut"), QStringLiteral("保存"));
     AddButton(panelbook_, QStringLiteral("bookclosebut"), QStringLiteral("退出"));
@@ -236,10 +240,7 @@ QWidget* TPraxelmainfm::BuildLeftPanel()
     panelLeft_->setObjectName(QStringLiteral("PanelLeft"));
     auto* layout = new QVBoxLayout(panelLeft_);
     layout->setContentsMargins(0, 0, 0, 0);
-    pnlEdit_ = new QWidget(panelLeft_);
-    pnlEdit_->setObjectName(QStringLiteral("pnlEdit"));
-    pnlEdit_->setLayout(new QHBoxLayout);
-    pnlEdit_->layout()->setContentsMargins(0, 0, 0, 0);
+    pnlEdit_ = NewStrip(panelLeft_, QStringLiteral("pnlEdit"));
     AddButton(pnlEdit_, QStringLiteral("btnAutostyle"), QStringLiteral("套用格式"));
     AddButton(pnlEdit_, QStringLiteral("btnEditlimit"), QStringLiteral("修改限制"));
     AddButton(pnlEdit_, QStringLiteral("btnMarco"), QStringLiteral("批量替换"));
@@ -255,10 +256,7 @@ QWidget* TPraxelmainfm::BuildLeftPanel()
     manage->setObjectName(QStringLiteral("tabbookmanage"));
     auto* manageLayout = new QVBoxLayout(manage);
     manageLayout->setContentsMargins(0, 0, 0, 0);
-    auto* panelbookmanage = new QWidget(manage);
-    panelbookmanage->setObjectName(QStringLiteral("panelbookmanage"));
-    panelbookmanage->setLayout(new QHBoxLayout);
-    panelbookmanage->layout()->setContentsMargins(0, 0, 0, 0);
+    auto* panelbookmanage = NewStrip(manage, QStringLiteral("panelbookmanage"));
     for (const auto& [name, text] : {std::pair{"butInputfile", "导入文件"}, {"addchildfolderbut", "新文件夹"},
                                      {"addbookbut", "新建文件"}, {"editbookbut", "编辑"}})
         AddButton(panelbookmanage, QString::fromLatin1(name), QString::fromUtf8(text))->setEnabled(false);
@@ -272,10 +270,7 @@ QWidget* TPraxelmainfm::BuildLeftPanel()
     edit->setObjectName(QStringLiteral("tabbookedit"));
     auto* editLayout = new QVBoxLayout(edit);
     editLayout->setContentsMargins(0, 0, 0, 0);
-    auto* panelbookedit = new QWidget(edit);
-    panelbookedit->setObjectName(QStringLiteral("panelbookedit"));
-    panelbookedit->setLayout(new QHBoxLayout);
-    panelbookedit->layout()->setContentsMargins(0, 0, 0, 0);
+    auto* panelbookedit = NewStrip(edit, QStringLiteral("panelbookedit"));
     AddButton(panelbookedit, QStringLiteral("addbiaotibut"), QStringLiteral("新子标题"))->setEnabled(false);
     AddButton(panelbookedit, QStringLiteral("adddocbut"), QStringLiteral("新建文档"))->setEnabled(false);
     AddButton(panelbookedit, QStringLiteral("btnEditdoc"), QStringLiteral("编辑文档"));

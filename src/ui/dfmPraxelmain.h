@@ -156,6 +156,7 @@ private:
     void BuildPopups();
     QTreeView* BuildTree(TTreeNodes& nodes, const QString& name, const QString& popup);
     QAction* AddAction(QMenu* menu, const QString& name, const QString& text, const QKeySequence& shortcut = {});
+    static QWidget* NewStrip(QWidget* parent, const QString& name);
     QToolButton* AddButton(QWidget* strip, const QString& name, const QString& text);
     void ConnectOwnCommands();
     void DisableUnhandledActions();
