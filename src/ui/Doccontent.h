@@ -28,6 +28,9 @@ public:
     // The shown document's id; -1 when nothing is shown, the node is not a
     // document or the node is gone.
     int32_t Id() const { return Node ? DocId : -1; }
+    // Saves the shown document when it has changes: true when it saved,
+    // false when there was nothing to save.
+    bool Save();
     // The library, while the node still belongs to it.
     TWordDocumentDbc* Library() const { return Node ? Dbc : nullptr; }
 

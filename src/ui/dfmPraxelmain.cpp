@@ -6,12 +6,14 @@
 #include "foundation/Kxsoftfunc.h"
 #include "store/Nodekind.h"
 #include "store/Worddocdbc.h"
+#include "ui/Editmode.h"
 #include "ui/Filetreecommands.h"
 #include "ui/Finddialog.h"
 #include "ui/Findnode.h"
 #include "ui/Mobancommands.h"
 #include "ui/services/Messagebox.h"
 #include "ui/Nodetreemodel.h"
+#include "ui/Outlinecommands.h"
 #include "ui/fengmianfm1.h"
 #include "ui/olewordfm1.h"
 #include "word/Olecontainer.h"
@@ -65,6 +67,8 @@ TPraxelmainfm::TPraxelmainfm(QWidget* parent) : QMainWindow(parent)
     // The command classes attach to the actions by name.
     fileTreeCommands_ = new TFileTreeCommands(*this);
     new TMobanCommands(*this);
+    outlineCommands_ = new TOutlineCommands(*this);
+    editMode_ = new TEditMode(*this);
     DisableUnhandledActions();
     SetApplicationWindow(this);
     // Carried from the start, so that another start finds this copy by it
@@ -723,6 +727,43 @@ int TPraxelmainfm::OpenStartDoc(TOleContainer& container)
         return -1;
     command.ShowDocument(container, true, 0);
     return 0;
+}
+
+// ---- the outline and document edit mode ----
+
+void TPraxelmainfm::OpenBookInEditTree(TTreeNode* bookNode)
+{
+    outlineCommands_->OpenBookInEditTree(bookNode);
+}
+
+void TPraxelmainfm::CopyRecycleToTree(QTreeView* tree, TTreeNode* bin)
+{
+    outlineCommands_->CopyRecycleToTree(tree, bin);
+}
+
+void TPraxelmainfm::AddDocNode(QTreeView* tree, TTreeNode* node)
+{
+    outlineCommands_->AddDocNode(tree, node);
+}
+
+void TPraxelmainfm::SaveCurrentDoc(TDocContent& content)
+{
+    editMode_->SaveCurrentDoc(content);
+}
+
+void TPraxelmainfm::AskSaveModifiedDoc(TDocContent& content, QTreeView* view, TOleContainer& container)
+{
+    editMode_->AskSaveModifiedDoc(content, view, container);
+}
+
+void TPraxelmainfm::BeginEditDoc()
+{
+    editMode_->BeginEditDoc();
+}
+
+void TPraxelmainfm::EndEditDoc()
+{
+    editMode_->EndEditDoc();
 }
 
 // ---- notice panel ----

@@ -39,7 +39,9 @@ class QWidget;
 
 namespace praxel {
 
+class TEditMode;
 class TFileTreeCommands;
+class TOutlineCommands;
 class TFindDialog;
 class TNodeTreeModel;
 class Tolewordfm;
@@ -75,6 +77,15 @@ public:
     int OpenStartDoc(TOleContainer& container);
     void ShowMainGg();
 
+    // ---- the outline and document edit mode ----
+    void OpenBookInEditTree(TTreeNode* bookNode);
+    void CopyRecycleToTree(QTreeView* tree, TTreeNode* bin);
+    void AddDocNode(QTreeView* tree, TTreeNode* node);
+    void SaveCurrentDoc(TDocContent& content);
+    void AskSaveModifiedDoc(TDocContent& content, QTreeView* view, TOleContainer& container);
+    void BeginEditDoc();
+    void EndEditDoc();
+
     // A question asked before the window closes (an unsaved edit, a generated
     // document); false keeps the window open.
     void AddCloseQuestion(std::function<bool()> question);
@@ -109,6 +120,8 @@ public:
     QMenu* Popup(const QString& name) const;
     Tolewordfm* olewordfm() const { return olewordfm_; }
     TFileTreeCommands& FileTreeCommands() const { return *fileTreeCommands_; }
+    TOutlineCommands& OutlineCommands() const { return *outlineCommands_; }
+    TEditMode& EditMode() const { return *editMode_; }
     TOleContainer& oleBookdoc() const;
 
     // The tree's selected node, or null.
@@ -204,6 +217,8 @@ private:
     Tolewordfm* olewordfm_ = nullptr;
     TFindDialog* finddlg_ = nullptr;
     TFileTreeCommands* fileTreeCommands_ = nullptr;
+    TOutlineCommands* outlineCommands_ = nullptr;
+    TEditMode* editMode_ = nullptr;
     std::vector<std::function<bool()>> closeQuestions_;
     bool started_ = false;
     bool startUpRun_ = false;

@@ -1,0 +1,10 @@
+#include "ui/Doccontent.h"
+
+namespace praxel {
+
+bool TDocContent::Save()
+{
+    return false;
+}
+
+}  // namespace praxel
