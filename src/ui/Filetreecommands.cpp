@@ -9,6 +9,7 @@
 #include "store/Worddocdbc.h"
 #include "ui/services/Messagebox.h"
 #include "ui/Nodetreemodel.h"
+#include "ui/Updatebracket.h"
 #include "ui/dfmNewBook.h"
 #include "ui/dfmSaveToTemPlate.h"
 #include "ui/dfmPraxelmain.h"
@@ -48,27 +49,6 @@ bool MayHoldBidFile(const TTreeNode* parent)
     const int kind = parent ? GetNodeKind(parent) : NodeKindRoot;
     return kind == NodeKindRoot || kind == NodeKindFolder || kind == NodeKindRecycleBin;
 }
-
-// The tree's nodes change inside; the selection is put back afterwards
-// without showing its document again.
-class TUpdateBracket {
-public:
-    TUpdateBracket(TPraxelmainfm& window, QTreeView* tree)
-        : window_(window), tree_(tree), selected_(window.SelectedNode(tree))
-    {
-        window_.ModelOf(tree_).Nodes().BeginUpdate();
-    }
-    ~TUpdateBracket()
-    {
-        window_.ModelOf(tree_).Nodes().EndUpdate();
-        window_.RestoreSelection(tree_, selected_);
-    }
-
-private:
-    TPraxelmainfm& window_;
-    QTreeView* tree_;
-    TTreeNodeRef selected_;
-};
 
 }  // namespace
 

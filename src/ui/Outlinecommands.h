@@ -31,7 +31,16 @@ public:
     // the change moved nodes into or out of it), then writes the tree file.
     void CopyOutlineBack(bool binChanged = false);
 
+    // The fixed root "编辑" and the working copy of the open bid file below
+    // it (null when none is open).
+    TTreeNode* OutlineRoot() const;
+    TTreeNode* OutlineBook() const;
+
 private:
+    // The file tree's recycle bin becomes a copy of the outline's (made when
+    // missing, removed when the outline has none).
+    void CopyBinBack();
+
     TPraxelmainfm& window_;
 };
 
