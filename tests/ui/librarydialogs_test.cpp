@@ -305,8 +305,9 @@ TEST_F(Rights, TopNodeGetsTheDataOfItsKind)
         const auto* data = view.GetFirstNode()->DataAs<TIdMulu>();
         EXPECT_EQ(data != nullptr, c.stored);
         EXPECT_EQ(grid->rowCount(), c.stored ? 1 : 0);  // what could not be kept is not shown
-        if (const auto* bid = view.GetFirstNode()->DataAs<TIdBiaoshu>())
+        if (const auto* bid = view.GetFirstNode()->DataAs<TIdBiaoshu>()) {
             EXPECT_EQ(bid->MarcoNo, -1);
+        }
         EXPECT_EQ(view.GetFirstNode()->DataAs<TIdBiaoshu>() != nullptr, c.bidFile);
     }
 }
