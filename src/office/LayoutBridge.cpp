@@ -36,6 +36,7 @@ const char* const kTaskPdf = "保存 PDF 文件";
 const char* const kTaskXml = "保存 XML 文件";
 const char* const kTaskPrint = "打印";
 const char* const kTaskDocx = "读入 .doc 文件";
+const char* const kTaskStart = "启动排版组件";
 
 QString Task(const char* task)
 {
@@ -438,6 +439,12 @@ OfficeCall LayoutBridge::ConvertToDocx(const QString& source, const QString& doc
     return Submit(Task(kTaskDocx), [source](const Connection& connection, const QString& output) {
         uno::StoreDocx(connection.desktop, source, output);
     }, docx);
+}
+
+OfficeCall LayoutBridge::StartInBackground()
+{
+    // Starting and connecting is all: the call's own work is empty.
+    return Submit(Task(kTaskStart), [](const Connection&, const QString&) {});
 }
 
 OfficeCall LayoutBridge::Print(const QString& docx)

@@ -76,6 +76,10 @@ public:
     // Writes a document of an older format (.doc) as .docx to docx.
     OfficeCall ConvertToDocx(const QString& source, const QString& docx);
 
+    // Starts the office without waiting for it, so that the first page view or contents
+    // update finds it running; nothing when it runs already.
+    OfficeCall StartInBackground();
+
     // Stops the call the office works on and every call waiting (OfficeCall::Stop of each),
     // from any thread: for a caller that waits on engine work doing several calls.
     void Stop();

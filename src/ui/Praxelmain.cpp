@@ -2,6 +2,7 @@
 // window, whose first showing logs the operator in and loads the libraries.
 
 #include "foundation/Commandline.h"
+#include "office/LayoutBridge.h"
 #include "store/Librarypackage.h"
 #include "ui/services/Messagebox.h"
 #include "ui/services/Widgetservices.h"
@@ -60,6 +61,9 @@ int main(int argc, char** argv)
             window.raise();
             window.activateWindow();
         });
+        // The office starts while the user logs in, so that the first page view or
+        // contents update does not wait for it; a missing office says so only when used.
+        static_cast<void>(praxel::office::LayoutBridge::Instance().StartInBackground());
         window.show();
         const int status = QApplication::exec();
         praxel::InstallServices(nullptr);
