@@ -422,7 +422,12 @@ TEST(ListNumberingTest, NumbersInTheDocumentsFormats)
         {3, "decimal", "3"},          {4, "lowerRoman", "iv"},     {28, "upperLetter", "BB"},
         {11, "chineseCounting", "十一"}, {20, "chineseCounting", "二十"}, {105, "chineseCountingThousand", "一百零五"},
         {3, "ideographTraditional", "丙"}, {2, "decimalEnclosedCircle", "②"}, {12, "decimalFullWidth", "１２"},
-        {7, "decimalZero", "07"}};
+        {7, "decimalZero", "07"},     {115, "chineseCounting", "一百一十五"},
+        // The legal forms of headings such as 第壹篇: every ten written out, 壹拾 not 拾.
+        {1, "chineseLegalSimplified", "壹"}, {10, "chineseLegalSimplified", "壹拾"},
+        {23, "chineseLegalSimplified", "贰拾叁"}, {105, "chineseLegalSimplified", "壹佰零伍"},
+        {110, "chineseLegalSimplified", "壹佰壹拾"}, {3, "ideographLegalTraditional", "參"},
+        {16, "ideographLegalTraditional", "壹拾陸"}};
     for (const auto& [number, format, expected] : cases)
         EXPECT_EQ(model::ListNumbering::FormatNumber(number, format), expected) << format << ' ' << number;
 }
