@@ -446,7 +446,7 @@ TEST(StyleChainTest, ChainsThatLoopEndEveryReader)
     auto document = model::Document::Open(path);
 
     model::Styles& chains = document->GetStyles();
-    for (const std::string& id : {"Self", "A", "CharA", "TA"})
+    for (const char* id : {"Self", "A", "CharA", "TA"})
         EXPECT_FALSE(chains.OutlineLevel(id)) << id;
     EXPECT_EQ(chains.BasedOnChain("A").size(), 3u);
     EXPECT_EQ(chains.BasedOnChain("Self").size(), 1u);
