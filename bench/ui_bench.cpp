@@ -239,16 +239,19 @@ void ReportBeside(const char* what, double ms, double storeMs)
 // shown, and the 500-document bid file saved into a template library through
 // the save dialog, each beside the registry and the library doing the same
 // alone. Each figure is the best of a few runs, the store's and the dialog's
-// in turn, so that neither pays alone for the first use of the files.
+// in turn, so that neither pays alone for the first use of the files; the
+// dialog's runs take milliseconds, so more of them keep the figure steady on
+// a busy machine.
 void TimeLibraryDialogs(TPraxelmainfm& window)
 {
     constexpr int kRuns = 3;
+    constexpr int kNewBookRuns = 15;
     TBookDbcmanage& registry = window.MainCtr.DbcManage();
     TYesToAll yes;
     double storeOpenMs = 1e9;
     double newBookMs = 1e9;
     int shownNodes = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < kNewBookRuns; ++run) {
         storeOpenMs = std::min(storeOpenMs, Ms([&] {
             TTreeNodes plain;
             QString error;

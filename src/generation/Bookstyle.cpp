@@ -121,16 +121,20 @@ void TBookStyle::LoadFromIni()
 bool TBookStyle::SaveToIni(QString* errorText) const
 {
     TKxIniFile ini(GetBookStyleIniPath());
-    const auto flag = [&ini](const char* key, bool value) { ini.WriteInteger(kSection, QLatin1String(key), value ? 1 : 0); };
-    flag("blmulu", blmulu);
-    flag("blYemei", blYemei);
-    flag("blYejiao", blYejiao);
-    flag("blPagenumber", blPagenumber);
-    ini.WriteInteger(kSection, QStringLiteral("PagenumberptCol"), PagenumberptCol);
-    ini.WriteInteger(kSection, QStringLiteral("PagenumberptRow"), PagenumberptRow);
-    flag("blYemaStartofmuluend", blYemaStartofmuluend);
-    flag("blZwKeepStyle", IsZwKeepStyle());
-    flag("blTableKeepStyle", IsTableKeepStyle());
+    // Each key once, in this order: a key the file held twice would keep its second line.
+    const auto write = [&ini](const char* key, int value) {
+        ini.DeleteKey(kSection, QLatin1String(key));
+        ini.WriteInteger(kSection, QLatin1String(key), value);
+    };
+    write("blmulu", blmulu ? 1 : 0);
+    write("blYemei", blYemei ? 1 : 0);
+    write("blYejiao", blYejiao ? 1 : 0);
+    write("blPagenumber", blPagenumber ? 1 : 0);
+    write("PagenumberptCol", PagenumberptCol);
+    write("PagenumberptRow", PagenumberptRow);
+    write("blYemaStartofmuluend", blYemaStartofmuluend ? 1 : 0);
+    write("blZwKeepStyle", IsZwKeepStyle() ? 1 : 0);
+    write("blTableKeepStyle", IsTableKeepStyle() ? 1 : 0);
     if (ini.UpdateFile())
         return true;
     if (errorText)

@@ -20,6 +20,9 @@ TfmNewBook::TfmNewBook(int mobanIndex, TBookDbcmanage& registry, QWidget* parent
     cbbMobanType = new QComboBox(this);
     cbbMobanType->setObjectName(QStringLiteral("cbbMobanType"));
     treeMoban = new TMobanTree(this);
+    // Every node is one line beside an icon of one size: the view measures one row, not
+    // every row it lays out, when a library of thousands of nodes comes in.
+    treeMoban->setUniformRowHeights(true);
     QPushButton* btnOk = nullptr;
     QHBoxLayout* body = TreeWithButtons(*this, *treeMoban, btnOk);
     connect(cbbMobanType, &QComboBox::activated, this, [this]() { LoadMoban(cbbMobanType->currentText()); });

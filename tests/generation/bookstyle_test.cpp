@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -99,8 +100,13 @@ TEST_F(BookStyleTest, SavedFileHoldsTheNineKeysOnceAndLeavesOtherKeys)
 
     const TKxIniFile ini(GetBookStyleIniPath());
     EXPECT_EQ(ini.ReadSection(QStringLiteral("BookStyle")),
-              QStringList({"blmulu", "Mine", "blYemei", "blYejiao", "blPagenumber", "PagenumberptCol",
+              QStringList({"Mine", "blmulu", "blYemei", "blYejiao", "blPagenumber", "PagenumberptCol",
                            "PagenumberptRow", "blYemaStartofmuluend", "blZwKeepStyle", "blTableKeepStyle"}));
+    // The section read line by line: the key that stood twice stands once, with its new value.
+    QFile file(GetBookStyleIniPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^blmulu="))), QStringList{"blmulu=0"});
     EXPECT_EQ(ini.ReadString("BookStyle", "blZwKeepStyle", ""), QStringLiteral("1"));
     EXPECT_EQ(ini.ReadString("BookStyle", "blTableKeepStyle", ""), QStringLiteral("0"));
     EXPECT_EQ(ini.ReadString("Other", "x", ""), QStringLiteral("1"));

@@ -29,6 +29,7 @@
 #include <zip.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/time.h>
 
 #include <set>
@@ -256,6 +257,43 @@ TEST_F(Packages, AnExportThatDoesNotCompleteKeepsThePackageThatWasThere)
     EXPECT_EQ(FilesOf(packages.path()), QStringList{"f.qnrz"});
     EXPECT_EQ(WorkFolders(), QStringList());
     EXPECT_EQ(IdsInUse(a.DataSource), (std::set<int>{1, 2, 3}));
+}
+
+// The package is written beside its place and renamed over it once complete: the package
+// that was there is never written into (a second name of it keeps its bytes), so a failure
+// part way leaves it whole, and nothing of the new one is left beside it.
+TEST_F(Packages, AnExportReplacesTheEarlierPackageWithoutWritingIntoIt)
+{
+    WriteZip(Package("f.qnrz"), {{"earlier.txt", "earlier package"}});
+    const auto earlier = ReadFile(Package("f.qnrz"));
+    ASSERT_EQ(::link(QFile::encodeName(Package("f.qnrz")).constData(),
+                     QFile::encodeName(Package("earlier.qnrz")).constData()), 0);
+    ASSERT_TRUE(a.ExportToPackageFile(folder, Package("f.qnrz")));
+    EXPECT_EQ(ReadFile(Package("earlier.qnrz")), earlier);
+    const Entries written = ReadZip(Package("f.qnrz"));
+    EXPECT_FALSE(written.empty());
+    for (const auto& [name, bytes] : written)
+        EXPECT_NE(name, "earlier.txt") << "the new package is made anew, not added to the earlier one";
+    EXPECT_EQ(FilesOf(packages.path()), (QStringList{"earlier.qnrz", "f.qnrz"}));
+}
+
+// A document that cannot be copied ends the export: the user hears why, the earlier
+// package stays, and no work folder is left.
+TEST_F(Packages, ADocumentThatCannotBeCopiedEndsTheExport)
+{
+    WriteFile(Package("f.qnrz"), "earlier package");
+    // D2's file becomes one that exists but fails when read.
+    const auto d2 = std::dynamic_pointer_cast<Tiddoc>(folder->Item(1)->Data());
+    ASSERT_TRUE(d2);
+    const QString path = a.DataSource.GetDocumentPath(d2->DocId);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), path));
+
+    EXPECT_FALSE(a.ExportToPackageFile(folder, Package("f.qnrz")));
+    EXPECT_EQ(services.Texts(), (QStringList{"文件复制出错！", "数据备份被中止！"}));
+    EXPECT_EQ(ReadFile(Package("f.qnrz")), "earlier package");
+    EXPECT_EQ(FilesOf(packages.path()), QStringList{"f.qnrz"});
+    EXPECT_EQ(WorkFolders(), QStringList());
 }
 
 TEST_F(Packages, ExportAsksForANameOnlyForBidFilesFoldersAndRoots)

@@ -63,6 +63,26 @@ TEST_F(OleWordProtectionTest, ClearDocumentEndsProtectedForFormsOnlyWhenItWasPro
     EXPECT_EQ(Type(), protection::kForms);
 }
 
+// Protection that cannot be read (the settings part is damaged) is not taken for one: the
+// document is emptied and its protection left alone, where ending it protected for forms
+// would fail on the same unreadable part.
+TEST_F(OleWordProtectionTest, ClearDocumentLeavesAProtectionThatCannotBeReadAlone)
+{
+    test::ZipEntries entries = test::DocxEntries(test::Para("一"), "<w:style w:type=\"paragraph\" w:styleId=\"a\"/>");
+    for (auto& [name, bytes] : entries)
+        if (name == "word/_rels/document.xml.rels")
+            bytes.insert(bytes.rfind("</Relationships>"),
+                         "<Relationship Id=\"rIdSettings\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                         "2006/relationships/settings\" Target=\"settings.xml\"/>");
+    entries.emplace_back("word/settings.xml", "<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
+                                              "2006/main\"><w:documentProtection w:edit=");
+    ShowFile(test::WriteDocx(folder_.path(), "damaged.docx", entries));
+    ASSERT_THROW(Document().Get(QStringLiteral("ProtectionType")), AutomationError);
+
+    EXPECT_NO_THROW(command_.ClearDocument(*container_));
+    EXPECT_EQ(Text(), QStringLiteral("\r"));
+}
+
 TEST_F(OleWordProtectionTest, InsertDocumentFileLiftsTheProtectionFirst)
 {
     Show(test::Para("旧"));

@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace praxel;
@@ -68,6 +70,33 @@ private:
     const xml::WordXml& names_;
 };
 
+// Accepting (accept) or rejecting every change of a result written as Revisions writes it:
+// the other side's text and paragraph marks go, and a paragraph whose mark goes joins the
+// next. The last mark of a cell or of the body cannot go: it stays where it is.
+QString Resolve(const QString& text, bool accept)
+{
+    const QChar dropped = accept ? u'-' : u'+';
+    QString resolved;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar kind = i + 1 < text.size() ? text[i + 1] : QChar();
+        const bool changed = kind == u'+' || kind == u'-';
+        if (text[i] == u'[' && changed) {
+            const qsizetype end = text.indexOf(QString(kind) + u']', i + 2);
+            if (kind != dropped)
+                resolved += text.mid(i + 2, end - i - 2);
+            i = end + 2;
+        } else if (text[i] == u'¶' && changed) {
+            const bool last = i + 2 == text.size() || text[i + 2] == u'|';
+            if (kind != dropped || last)
+                resolved += u'¶';
+            i += 2;
+        } else {
+            resolved += text[i++];
+        }
+    }
+    return resolved;
+}
+
 class CompareTest : public ::testing::Test {
 protected:
     std::shared_ptr<model::Document> Open(const std::string& body)
@@ -84,6 +113,9 @@ protected:
 
     QTemporaryDir folder_;
     int counter_ = 0;
+    // A document's body written as Revisions writes it.
+    QString Shown(const std::string& body) { return Revisions(*Open(body)).text; }
+
     std::string xml_;
 };
 
@@ -111,7 +143,7 @@ TEST_F(CompareTest, ParagraphsInsertedDeletedAndRestyled)
     const std::string original = test::Para("Title") + test::Para("Gone for good") + test::Para("Stays");
     const std::string revised = test::Para("Title") +
                                 "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>Stays</w:t></w:r></w:p>" + test::Para("Brand new");
-    EXPECT_EQ(Compare(original, revised), QStringLiteral("Title¶[-Gone for good-]¶-Stays¶[+Brand new+]¶+"));
+    EXPECT_EQ(Compare(original, revised), QStringLiteral("Title¶[-Gone for good-]¶-Stays¶+[+Brand new+]¶"));
     EXPECT_NE(xml_.find("<w:delText xml:space=\"preserve\">Gone for good</w:delText>"), std::string::npos) << xml_;
     EXPECT_EQ(xml_.find("rPrChange"), std::string::npos);  // the new bold is no change
 
@@ -131,6 +163,43 @@ TEST_F(CompareTest, TablesAreComparedCellByCell)
     EXPECT_EQ(Compare(test::Table({{"a"}}) + test::Para(""), test::Table({{"a"}, {"b"}}) + test::Para("")),
               QStringLiteral("a¶|[+b+]¶+|¶"));
     EXPECT_NE(xml_.find("<w:trPr><w:ins "), std::string::npos) << xml_;
+}
+
+// Text replaced, added or taken away up to the end of a cell or of the body: the last mark
+// there stays unmarked, so that rejecting every change gives the original back and
+// accepting every change the revised, without an extra empty paragraph.
+TEST_F(CompareTest, ChangesAtTheEndOfACellOrTheBodyKeepItsLastMark)
+{
+    using Paragraphs = std::vector<std::string>;
+    const auto body = [](const Paragraphs& paragraphs) {
+        std::string xml;
+        for (const std::string& text : paragraphs)
+            xml += test::Para(text);
+        return xml;
+    };
+    const auto cell = [&](const Paragraphs& paragraphs) {
+        return "<w:tbl><w:tblPr/><w:tblGrid/><w:tr><w:tc><w:tcPr/>" + body(paragraphs) + "</w:tc></w:tr></w:tbl>" +
+               test::Para("后文");
+    };
+    const struct {
+        Paragraphs original, revised;
+        const char* inCell;
+    } cases[] = {
+        {{"合同"}, {"附件"}, "[-合同-][+附件+]¶|后文¶"},
+        {{""}, {"附件"}, "[+附件+]¶|后文¶"},
+        {{"合同"}, {"合同", "附件"}, "合同¶+[+附件+]¶|后文¶"},
+        {{"合同", "附件"}, {"合同"}, "合同¶-[-附件-]¶|后文¶"},
+        {{"合同", "附件"}, {"报价"}, "[-合同-]¶-[-附件-][+报价+]¶|后文¶"},
+        {{"合同"}, {"附件", "报价"}, "[-合同-][+附件+]¶+[+报价+]¶|后文¶"},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(Compare(cell(test.original), cell(test.revised)), QString::fromUtf8(test.inCell));
+        for (const auto& wrap : {std::function<std::string(const Paragraphs&)>(cell), std::function(body)}) {
+            const QString compared = Compare(wrap(test.original), wrap(test.revised));
+            EXPECT_EQ(Resolve(compared, false), Shown(wrap(test.original))) << compared.toStdString();
+            EXPECT_EQ(Resolve(compared, true), Shown(wrap(test.revised))) << compared.toStdString();
+        }
+    }
 }
 
 TEST_F(CompareTest, AutomationMakesANewDocumentAndLeavesBothAlone)

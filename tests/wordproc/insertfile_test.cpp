@@ -8,6 +8,7 @@
 #include "wordproc/automation/Objects.h"
 #include "wordproc/merge/InsertDocument.h"
 #include "wordproc/model/Document.h"
+#include "wordproc/model/ListNumbering.h"
 #include "wordproc/package/Relationships.h"
 
 #include <QFile>
@@ -268,6 +269,52 @@ TEST_F(InsertFileTest, ListsThroughAKeptStyleStartAnew)
         EXPECT_STREQ(restarted.child("w:abstractNumId").attribute("w:val").value(), "0");
         EXPECT_EQ(Values(restarted, "w:lvlOverride/w:startOverride", "w:val"), (std::vector<std::string>{"1", "3"}));
     }
+}
+
+// The list labels of a document's main text, paragraphs outside lists left out.
+std::vector<QString> ListLabels(model::Document& document)
+{
+    model::FormatResolver formats(document.GetPackage(), document.MainPartName());
+    model::ListNumbering numbering(document.GetPackage(), document.MainPartName());
+    std::vector<QString> labels = model::StoryListLabels(document.Main(), formats, numbering);
+    std::erase(labels, QString());
+    return labels;
+}
+
+// A list numbered through a kept style and restarted by hand in its middle (a second list
+// over the same definition, starting at 1): the items after the restarted one count on
+// from it, through the style or through the style's own list, as in their document.
+TEST_F(InsertFileTest, AListRestartedInTheMiddleCountsOnFromItsRestart)
+{
+    const std::string numbering =
+        "<w:abstractNum w:abstractNumId=\"0\"><w:nsid w:val=\"0000BBBB\"/><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+        "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
+    const std::string styles = test::ChineseStyles() +
+                               "<w:style w:type=\"paragraph\" w:styleId=\"ListNumber\"><w:name w:val=\"List Number\"/>"
+                               "<w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style>";
+    const auto restarted = [](const std::string& text, const std::string& numId) {
+        return "<w:p><w:pPr><w:pStyle w:val=\"ListNumber\"/><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"" + numId +
+               "\"/></w:numPr></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+    };
+    RichDocx target;
+    target.styles = styles;
+    target.numbering = numbering;
+    target.body = test::Para("t1", "ListNumber") + test::Para("t2", "ListNumber");
+    RichDocx source;
+    source.styles = styles;
+    source.numbering = numbering + "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\">"
+                                   "<w:startOverride w:val=\"1\"/></w:lvlOverride></w:num>";
+    source.body = test::Para("a1", "ListNumber") + test::Para("a2", "ListNumber") + restarted("b1", "2") +
+                  test::Para("b2", "ListNumber") + restarted("b3", "1") + test::Para("b4", "ListNumber");
+    const std::vector<QString> inSource = {"1.", "2.", "1.", "2.", "3.", "4."};
+    ASSERT_EQ(ListLabels(*Open(source, "source.docx")), inSource);
+
+    auto document = Open(target);
+    Append(*document, source);
+    std::vector<QString> expected = {"1.", "2."};
+    expected.insert(expected.end(), inSource.begin(), inSource.end());
+    EXPECT_EQ(ListLabels(*document), expected);
 }
 
 TEST_F(InsertFileTest, PicturesAreCopiedWithTheirRelationshipsAndUniqueDrawingIds)

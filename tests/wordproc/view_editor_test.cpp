@@ -2,11 +2,14 @@
 // edits made through it as they reach the saved .docx.
 
 #include "support/DocxFixture.h"
+#include "foundation/Kxautomation.h"
+#include "wordproc/automation/Objects.h"
 #include "wordproc/model/Bookmarks.h"
 #include "wordproc/model/ControlCharacters.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/model/Formatting.h"
 #include "wordproc/model/ListNumbering.h"
+#include "wordproc/model/Styles.h"
 #include "wordproc/view/DocumentEditor.h"
 #include "wordproc/view/PageView.h"
 
@@ -416,13 +419,64 @@ TEST_F(EditorTest, PageViewShowsTheLayoutItIsGivenOrSaysWhyItIsEmpty)
     EXPECT_TRUE(document_->Saved());  // laying out changes nothing of the document
 }
 
+// Styles based on themselves, or on a chain that loops back into itself (A on B, B on C,
+// C on B), of every kind: each reader of the chains ends, taking every style of the loop
+// once.
+TEST(StyleChainTest, ChainsThatLoopEndEveryReader)
+{
+    const auto style = [](const char* type, const std::string& id, const std::string& basedOn, const std::string& own) {
+        return std::string("<w:style w:type=\"") + type + "\" w:styleId=\"" + id + "\"><w:name w:val=\"" + id +
+               "\"/><w:basedOn w:val=\"" + basedOn + "\"/>" + own + "</w:style>";
+    };
+    const std::string styles =
+        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"a\"><w:name w:val=\"Normal\"/></w:style>" +
+        style("paragraph", "Self", "Self", "<w:rPr><w:b/></w:rPr>") + style("paragraph", "A", "B", "") +
+        style("paragraph", "B", "C", "") + style("paragraph", "C", "B", "<w:rPr><w:sz w:val=\"28\"/></w:rPr>") +
+        style("character", "CharA", "CharB", "") + style("character", "CharB", "CharA", "<w:rPr><w:i/></w:rPr>") +
+        style("table", "TA", "TB", "") + style("table", "TB", "TC", "") +
+        style("table", "TC", "TB",
+              "<w:tblPr><w:tblBorders><w:top w:val=\"single\" w:sz=\"8\" w:color=\"000000\"/></w:tblBorders></w:tblPr>");
+    const std::string body =
+        Para("甲", "A") + Para("乙", "Self") +
+        "<w:p><w:r><w:rPr><w:rStyle w:val=\"CharA\"/></w:rPr><w:t>丙</w:t></w:r></w:p>"
+        "<w:tbl><w:tblPr><w:tblStyle w:val=\"TA\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid>"
+        "<w:tr><w:tc>" + Para("丁") + "</w:tc></w:tr></w:tbl>" + Para("");
+    QTemporaryDir folder;
+    const QString path = test::WriteDocx(folder.path(), "loops.docx", test::DocxEntries(body, styles));
+    auto document = model::Document::Open(path);
+
+    model::Styles& chains = document->GetStyles();
+    for (const char* id : {"Self", "A", "CharA", "TA"})
+        EXPECT_FALSE(chains.OutlineLevel(id)) << id;
+    EXPECT_EQ(chains.BasedOnChain("A").size(), 3u);
+    EXPECT_EQ(chains.BasedOnChain("Self").size(), 1u);
+
+    model::Story& main = document->Main();
+    model::FormatResolver formats(document->GetPackage(), document->MainPartName());
+    const model::ParagraphLook first = formats.Paragraph(main.Names(), main.Unit(0).node);
+    EXPECT_EQ(first.mark.size, 14.0);  // from C, at the loop's end
+    EXPECT_TRUE(formats.Paragraph(main.Names(), main.Unit(1).node).mark.bold);
+
+    const AutomationValue opened = automation::OpenDocument(path);
+    EXPECT_EQ(opened.CallWith("Range", 0, 1).Get("Font").Get("Size").ToDouble(), 14.0);
+    EXPECT_TRUE(opened.CallWith("Range", 2, 3).Get("Font").Get("Bold").ToBool());
+
+    DocumentEditor editor(document);
+    EXPECT_TRUE(editor.document()->toPlainText().contains(QStringLiteral("丁")));
+}
+
 TEST(ListNumberingTest, NumbersInTheDocumentsFormats)
 {
     const std::vector<std::tuple<int, std::string, QString>> cases = {
         {3, "decimal", "3"},          {4, "lowerRoman", "iv"},     {28, "upperLetter", "BB"},
         {11, "chineseCounting", "十一"}, {20, "chineseCounting", "二十"}, {105, "chineseCountingThousand", "一百零五"},
         {3, "ideographTraditional", "丙"}, {2, "decimalEnclosedCircle", "②"}, {12, "decimalFullWidth", "１２"},
-        {7, "decimalZero", "07"}};
+        {7, "decimalZero", "07"},     {115, "chineseCounting", "一百一十五"},
+        // The legal forms of headings such as 第壹篇: every ten written out, 壹拾 not 拾.
+        {1, "chineseLegalSimplified", "壹"}, {10, "chineseLegalSimplified", "壹拾"},
+        {23, "chineseLegalSimplified", "贰拾叁"}, {105, "chineseLegalSimplified", "壹佰零伍"},
+        {110, "chineseLegalSimplified", "壹佰壹拾"}, {3, "ideographLegalTraditional", "參"},
+        {16, "ideographLegalTraditional", "壹拾陸"}};
     for (const auto& [number, format, expected] : cases)
         EXPECT_EQ(model::ListNumbering::FormatNumber(number, format), expected) << format << ' ' << number;
 }

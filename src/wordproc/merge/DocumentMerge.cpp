@@ -46,6 +46,41 @@ int HighestBookmarkId(model::Story& story)
     return highest;
 }
 
+// The list (and level, if it names one) a style numbers with, through the styles it is
+// based on.
+std::pair<std::optional<std::string>, std::optional<std::string>> StyleList(pugi::xml_node stylesRoot, std::string id)
+{
+    const xml::WordXml names(stylesRoot);
+    std::pair<std::optional<std::string>, std::optional<std::string>> found;
+    for (int depth = 0; depth < 10 && !found.first; ++depth) {
+        pugi::xml_node style;
+        for (pugi::xml_node candidate : stylesRoot.children())
+            if (names.Is(candidate, "style") && names.Value(candidate, "styleId") == id)
+                style = candidate;
+        const pugi::xml_node numbering = names.Child(names.Child(style, "pPr"), "numPr");
+        found.first = names.ChildVal(numbering, "numId");
+        if (!found.second)
+            found.second = names.ChildVal(numbering, "ilvl");
+        const std::optional<std::string> basedOn = names.ChildVal(style, "basedOn");
+        if (!basedOn)
+            break;
+        id = *basedOn;
+    }
+    return found;
+}
+
+// The style of styles a paragraph is numbered through: none when it has a list of its own
+// (its list is copied anew) or its style is not one of styles.
+std::optional<std::string> NumberingStyle(const xml::WordXml& names, pugi::xml_node paragraph,
+                                          const std::set<std::string>& styles)
+{
+    const pugi::xml_node properties = names.Child(paragraph, "pPr");
+    const std::optional<std::string> style = names.ChildVal(properties, "pStyle");
+    if (!style || !styles.contains(*style) || names.Child(names.Child(properties, "numPr"), "numId"))
+        return std::nullopt;
+    return style;
+}
+
 struct PartReference {
     std::string name;
     std::string type;  // of the relationship
@@ -197,10 +232,31 @@ void DocumentMerge::Prepare()
     ids_.bookmarks = RenameBookmarks();
     copier_.SetStoryCopy([this](const std::string& from, const std::string& to) { CopyStory(from, to); });
 
+    FollowKeptStyleLists();
     RewriteBody();
     RewriteShared();
     RestartStyleLists();
     CopyCustomXml();
+}
+
+void DocumentMerge::FollowKeptStyleLists()
+{
+    const pugi::xml_node sourceStyles = shared_[kStyles].sourceRoot;
+    const pugi::xml_node targetStyles = shared_[kStyles].targetRoot;
+    if (!sourceStyles || !targetStyles || !shared_[kNumbering].targetRoot)
+        return;
+    const xml::WordXml names(sourceRoot_);
+    std::set<std::string> numbering;  // source ids of kept styles that number inserted paragraphs
+    ForEachParagraph([&](pugi::xml_node paragraph) {
+        if (const std::optional<std::string> style = NumberingStyle(names, paragraph, styles_->Receiving()))
+            numbering.insert(*style);
+    });
+    for (const std::string& sourceId : numbering) {
+        const std::optional<std::string> sourceList = StyleList(sourceStyles, sourceId).first;
+        const std::optional<std::string> receivingList = StyleList(targetStyles, ids_.styles.at(sourceId)).first;
+        if (sourceList && receivingList && *sourceList != "0" && *receivingList != "0")
+            numbering_->FollowReceiving(*sourceList, *receivingList);
+    }
 }
 
 void DocumentMerge::RestartStyleLists()
@@ -211,48 +267,32 @@ void DocumentMerge::RestartStyleLists()
     std::set<std::string> receiving;  // receiving ids of the styles the receiving document kept
     for (const std::string& sourceId : styles_->Receiving())
         receiving.insert(ids_.styles.at(sourceId));
-    const xml::WordXml styleNames(stylesRoot);
-    // The list (and level, if it names one) a receiving style numbers with, through the
-    // styles it is based on.
-    const auto styleList = [&](std::string id) {
-        std::pair<std::optional<std::string>, std::optional<std::string>> found;
-        for (int depth = 0; depth < 10 && !found.first; ++depth) {
-            pugi::xml_node style;
-            for (pugi::xml_node candidate : stylesRoot.children())
-                if (styleNames.Is(candidate, "style") && styleNames.Value(candidate, "styleId") == id)
-                    style = candidate;
-            const pugi::xml_node numbering = styleNames.Child(styleNames.Child(style, "pPr"), "numPr");
-            found.first = styleNames.ChildVal(numbering, "numId");
-            if (!found.second)
-                found.second = styleNames.ChildVal(numbering, "ilvl");
-            const std::optional<std::string> basedOn = styleNames.ChildVal(style, "basedOn");
-            if (!basedOn)
-                break;
-            id = *basedOn;
-        }
-        return found;
-    };
     const xml::WordXml names(sourceRoot_);
-    const auto restart = [&](pugi::xml_node paragraph) {
-        pugi::xml_node properties = names.Child(paragraph, "pPr");
-        const std::optional<std::string> style = names.ChildVal(properties, "pStyle");
-        if (!style || !receiving.contains(*style) || names.Child(names.Child(properties, "numPr"), "numId"))
-            return;  // numbered by the paragraph itself (its list is copied anew), or not through a kept style
-        const auto [list, level] = styleList(*style);
+    ForEachParagraph([&](pugi::xml_node paragraph) {
+        const std::optional<std::string> style = NumberingStyle(names, paragraph, receiving);
+        if (!style)
+            return;
+        const auto [list, level] = StyleList(stylesRoot, *style);
         const std::string restarted = list && *list != "0" ? numbering_->RestartedList(*list) : std::string();
         if (restarted.empty())
             return;
+        pugi::xml_node properties = names.Child(paragraph, "pPr");
         pugi::xml_node numbering = names.EnsureOrderedChild(properties, "numPr", xml::kParagraphPropertyOrder);
         if (level && !names.Child(numbering, "ilvl"))
             names.SetChildVal(numbering, "ilvl", *level);
         names.SetChildVal(numbering, "numId", restarted);
-    };
+    });
+}
+
+void DocumentMerge::ForEachParagraph(const std::function<void(pugi::xml_node)>& visit) const
+{
+    const xml::WordXml names(sourceRoot_);
     for (pugi::xml_node block : blocks_) {
         if (names.Is(block, "p"))
-            restart(block);
+            visit(block);
         for (const pugi::xpath_node& found : block.select_nodes(".//*"))
             if (names.Is(found.node(), "p"))
-                restart(found.node());
+                visit(found.node());
     }
 }
 

@@ -28,6 +28,7 @@
 #include "wordproc/model/Document.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -72,10 +73,17 @@ private:
     ContentRewriter SharedRewriter(Kind kind);
     void EnsureStylesPart();
     void CopyCustomXml();
+    // Lists of the inserted document over the definition a style the receiving document
+    // keeps numbers with count on with that style's restarted list, as they counted on
+    // with the style's list in their document: a list restarted by hand in the middle of
+    // such a list goes on 1, 2, 3 before and after its first item.
+    void FollowKeptStyleLists();
     // Paragraphs numbered through a style the receiving document keeps get a list of their
     // own over the same definition, restarting: each inserted document's lists start as
     // they started in it, instead of continuing the receiving count.
     void RestartStyleLists();
+    // Every paragraph of the inserted body, those in tables and text boxes too.
+    void ForEachParagraph(const std::function<void(pugi::xml_node)>& visit) const;
     void CopyStory(const std::string& sourcePart, const std::string& targetPart);
     BookmarkRenames RenameBookmarks();
     // The name the target gives a shared part it lacks.

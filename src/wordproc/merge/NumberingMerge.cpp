@@ -63,18 +63,64 @@ std::string NumberingMerge::MapList(const std::string& sourceId)
     const auto list = sourceLists_.find(sourceId);
     std::string id = "0";
     if (list != sourceLists_.end() && sourceId != "0") {
-        id = std::to_string(nextList_++);
-        lists_.push_back(list->second);
+        id = FollowingList(sourceId, list->second);
+        if (id.empty()) {
+            id = std::to_string(nextList_++);
+            lists_.push_back(list->second);
+        }
     }
     listIds_.emplace(sourceId, id);
     return id;
+}
+
+void NumberingMerge::FollowReceiving(const std::string& sourceListId, const std::string& receivingId)
+{
+    const auto list = sourceLists_.find(sourceListId);
+    if (list != sourceLists_.end())
+        followed_.try_emplace(SourceAbstractOf(list->second), Followed{sourceListId, receivingId});
+}
+
+std::string NumberingMerge::SourceAbstractOf(pugi::xml_node list) const
+{
+    return list.child(Qualified("abstractNumId").c_str()).attribute(Qualified("val").c_str()).value();
+}
+
+std::string NumberingMerge::FollowingList(const std::string& sourceId, pugi::xml_node list)
+{
+    const auto followed = followed_.find(SourceAbstractOf(list));
+    if (followed == followed_.end())
+        return {};
+    const std::string& receivingId = followed->second.receivingList;
+    if (sourceId == followed->second.sourceList)
+        return RestartedList(receivingId);
+    // Its own restarts, read from the source, over the receiving definition.
+    std::map<std::string, std::string> starts;
+    const std::string overrideName = Qualified("lvlOverride");
+    for (pugi::xml_node override : list.children(overrideName.c_str()))
+        if (pugi::xml_node start = override.child(Qualified("startOverride").c_str()))
+            starts[override.attribute(Qualified("ilvl").c_str()).value()] = start.attribute(Qualified("val").c_str()).value();
+    return AddReceivingList(receivingId, [&](pugi::xml_node) { return starts; });
 }
 
 std::string NumberingMerge::RestartedList(const std::string& receivingId)
 {
     if (const auto done = restartIds_.find(receivingId); done != restartIds_.end())
         return done->second;
-    std::string id;
+    const xml::WordXml names(targetRoot_);
+    const std::string id = AddReceivingList(receivingId, [&](pugi::xml_node abstract) {
+        std::map<std::string, std::string> starts;
+        const std::string levelName = names.Name("lvl");  // outlives the loop over its children
+        for (pugi::xml_node level : abstract.children(levelName.c_str()))
+            starts[names.Value(level, "ilvl").value_or("0")] = names.ChildVal(level, "start").value_or("1");
+        return starts;
+    });
+    restartIds_.emplace(receivingId, id);
+    return id;
+}
+
+std::string NumberingMerge::AddReceivingList(
+    const std::string& receivingId, const std::function<std::map<std::string, std::string>(pugi::xml_node)>& startsOf)
+{
     const xml::WordXml names(targetRoot_);
     pugi::xml_node list, abstract;
     for (pugi::xml_node child : targetRoot_.children())
@@ -84,19 +130,17 @@ std::string NumberingMerge::RestartedList(const std::string& receivingId)
     for (pugi::xml_node child : targetRoot_.children())
         if (abstractId && names.Is(child, "abstractNum") && names.Value(child, "abstractNumId") == abstractId)
             abstract = child;
-    if (abstract) {
-        id = std::to_string(nextList_++);
-        pugi::xml_node restarted = restarted_.append_child(names.Name("num").c_str());
-        names.SetValue(restarted, "numId", id);
-        names.SetChildVal(restarted, "abstractNumId", *abstractId);
-        const std::string levelName = names.Name("lvl");  // outlives the loop over its children
-        for (pugi::xml_node level : abstract.children(levelName.c_str())) {
-            pugi::xml_node override = names.Append(restarted, "lvlOverride");
-            names.SetValue(override, "ilvl", names.Value(level, "ilvl").value_or("0"));
-            names.SetChildVal(override, "startOverride", names.ChildVal(level, "start").value_or("1"));
-        }
+    if (!abstract)
+        return {};
+    const std::string id = std::to_string(nextList_++);
+    pugi::xml_node added = restarted_.append_child(names.Name("num").c_str());
+    names.SetValue(added, "numId", id);
+    names.SetChildVal(added, "abstractNumId", *abstractId);
+    for (const auto& [level, start] : startsOf(abstract)) {
+        pugi::xml_node override = names.Append(added, "lvlOverride");
+        names.SetValue(override, "ilvl", level);
+        names.SetChildVal(override, "startOverride", start);
     }
-    restartIds_.emplace(receivingId, id);
     return id;
 }
 

@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -33,6 +34,11 @@ public:
     // through a style the receiving document has, which would else continue its count.
     // Empty when the receiving document defines no such list.
     std::string RestartedList(const std::string& receivingId);
+    // The source's lists over the definition of its list sourceListId count on with the
+    // receiving list receivingId, as a kept style numbers inserted paragraphs with it: that
+    // list maps to the receiving list restarted (RestartedList), each other to a new list
+    // over the receiving definition with its own restarts. Call before the first MapList.
+    void FollowReceiving(const std::string& sourceListId, const std::string& receivingId);
     bool CopiesNothing() const override { return lists_.empty() && restarted_.empty(); }
 
     // Rewrites the noted lists and their definitions for the receiving document.
@@ -42,6 +48,14 @@ public:
     void Commit(pugi::xml_node targetRoot) const override;
 
 private:
+    std::string SourceAbstractOf(pugi::xml_node list) const;
+    // The receiving list a source list follows (FollowReceiving); empty when it follows none.
+    std::string FollowingList(const std::string& sourceId, pugi::xml_node list);
+    // A new list over the definition of the receiving list receivingId, restarting each level
+    // startsOf (given that definition) names at the start it gives; empty when the receiving
+    // document defines no such list.
+    std::string AddReceivingList(const std::string& receivingId,
+                                 const std::function<std::map<std::string, std::string>(pugi::xml_node)>& startsOf);
     std::string MapAbstract(const std::string& sourceId);
     std::string NewNsid();
     std::string MapPictureBullet(const std::string& sourceId);
@@ -58,6 +72,10 @@ private:
     std::map<std::string, std::string> listIds_, abstractIds_, bulletIds_;
     std::vector<pugi::xml_node> lists_, abstracts_, bullets_;
     pugi::xml_node targetRoot_;
+    struct Followed {
+        std::string sourceList, receivingList;
+    };
+    std::map<std::string, Followed> followed_;       // source definition id -> the lists it follows
     std::map<std::string, std::string> restartIds_;  // receiving list id -> its restarted list
     pugi::xml_document restarted_;                   // the restarted lists, in the receiving prefix
 };

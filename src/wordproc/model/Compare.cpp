@@ -162,6 +162,63 @@ private:
                     .push_back(steps[k].kind == Step::Deleted ? original[steps[k].original] : revised[steps[k].revised]);
             after = ReplaceBlocks(deleted, inserted, resultContainer, after);
         }
+        KeepLastMark(resultContainer);
+    }
+
+    // The last paragraph mark of a body or a cell ends it: accepting or rejecting cannot
+    // take it away. A change that reaches it moves to the mark before the changed
+    // paragraphs; when that mark carries the opposite change, the paragraph it ends joins
+    // the first changed one instead (deleted text, then inserted, before one mark).
+    void KeepLastMark(pugi::xml_node container)
+    {
+        const std::vector<pugi::xml_node> blocks = Blocks(container, names_);
+        if (blocks.empty() || !names_.Is(blocks.back(), "p"))
+            return;
+        const std::string change = MarkChange(blocks.back());
+        if (change.empty())
+            return;
+        size_t first = blocks.size() - 1;
+        while (first > 0 && names_.Is(blocks[first - 1], "p") && MarkChange(blocks[first - 1]) == change)
+            --first;
+        if (first == 0 || !names_.Is(blocks[first - 1], "p"))
+            return;  // no mark before to take the change: left as it is
+        const pugi::xml_node before = blocks[first - 1];
+        ClearMarkChange(blocks.back());
+        if (MarkChange(before).empty())
+            MarkProperty(before, change.c_str());
+        else
+            JoinInto(before, blocks[first]);
+    }
+
+    // "ins" or "del" when a paragraph's mark is inserted or deleted, else empty.
+    std::string MarkChange(pugi::xml_node paragraph) const
+    {
+        const pugi::xml_node mark = names_.Child(names_.Child(paragraph, "pPr"), "rPr");
+        for (const char* local : {"ins", "del"})
+            if (names_.Child(mark, local))
+                return local;
+        return {};
+    }
+
+    void ClearMarkChange(pugi::xml_node paragraph)
+    {
+        pugi::xml_node mark = names_.Child(names_.Child(paragraph, "pPr"), "rPr");
+        for (const char* local : {"ins", "del"})
+            if (pugi::xml_node found = names_.Child(mark, local))
+                mark.remove_child(found);
+    }
+
+    // Moves the content of a paragraph to the start of the next one and drops it, mark and all.
+    void JoinInto(pugi::xml_node from, pugi::xml_node into)
+    {
+        pugi::xml_node at = names_.Child(into, "pPr");
+        std::vector<pugi::xml_node> content;
+        for (pugi::xml_node child : from.children())
+            if (!names_.Is(child, "pPr"))
+                content.push_back(child);
+        for (pugi::xml_node child : content)
+            at = at ? into.insert_move_after(child, at) : into.prepend_move(child);
+        from.parent().remove_child(from);
     }
 
     // A stretch of original blocks replaced by revised ones: blocks of one kind that are alike

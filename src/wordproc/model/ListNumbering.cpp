@@ -37,26 +37,43 @@ QString Letters(int number)
     return QString(repeat, QChar('a' + letter));
 }
 
-QString ChineseNumber(int number)
+// The characters of one way of writing numbers in Chinese words.
+struct ChineseNumerals {
+    const char16_t* digits;  // 零 .. 九
+    char16_t ten, hundred;
+    bool bareTen;  // 10 .. 19 written 十 .. 十九 rather than 一十 .. 一十九
+};
+
+constexpr ChineseNumerals kCounting{u"零一二三四五六七八九", u'十', u'百', true};
+constexpr ChineseNumerals kLegalSimplified{u"零壹贰叁肆伍陆柒捌玖", u'拾', u'佰', false};
+constexpr ChineseNumerals kLegalTraditional{u"零壹貳參肆伍陸柒捌玖", u'拾', u'佰', false};
+
+// Numbers up to 999 in words; larger ones in digits.
+QString ChineseNumber(int number, const ChineseNumerals& numerals, bool bareTen)
 {
-    static const QString kDigits = QStringLiteral("零一二三四五六七八九");
+    const auto digit = [&](int value) { return QString(QChar(numerals.digits[value])); };
     if (number < 10)
-        return kDigits.at(number);
-    if (number < 20)
-        return QStringLiteral("十") + (number % 10 ? QString(kDigits.at(number % 10)) : QString());
-    if (number < 100)
-        return QString(kDigits.at(number / 10)) + QStringLiteral("十") +
-               (number % 10 ? QString(kDigits.at(number % 10)) : QString());
+        return digit(number);
+    if (number < 100) {
+        const int tens = number / 10;
+        const int ones = number % 10;
+        return (tens == 1 && bareTen ? QString() : digit(tens)) + QChar(numerals.ten) + (ones ? digit(ones) : QString());
+    }
     if (number < 1000) {
         const int rest = number % 100;
-        QString text = QString(kDigits.at(number / 100)) + QStringLiteral("百");
+        QString text = digit(number / 100) + QChar(numerals.hundred);
         if (rest == 0)
             return text;
         if (rest < 10)
-            return text + QStringLiteral("零") + kDigits.at(rest);
-        return text + (rest < 20 ? QStringLiteral("一") + ChineseNumber(rest) : ChineseNumber(rest));
+            return text + digit(0) + digit(rest);
+        return text + ChineseNumber(rest, numerals, false);  // 一百一十, never 一百十
     }
     return QString::number(number);
+}
+
+QString ChineseNumber(int number, const ChineseNumerals& numerals)
+{
+    return ChineseNumber(number, numerals, numerals.bareTen);
 }
 
 // Symbol fonts' private-use bullets, shown with the characters they look like.
@@ -99,7 +116,11 @@ QString ListNumbering::FormatNumber(int number, const std::string& format)
         return Letters(number);
     if (format == "chineseCounting" || format == "chineseCountingThousand" || format == "japaneseCounting" ||
         format == "taiwaneseCounting" || format == "taiwaneseCountingThousand")
-        return ChineseNumber(number);
+        return ChineseNumber(number, kCounting);
+    if (format == "chineseLegalSimplified")
+        return ChineseNumber(number, kLegalSimplified);
+    if (format == "ideographLegalTraditional")
+        return ChineseNumber(number, kLegalTraditional);
     if (format == "ideographTraditional")
         return QString(QStringLiteral("甲乙丙丁戊己庚辛壬癸").at((number - 1) % 10));
     if (format == "ideographZodiac")
