@@ -384,8 +384,9 @@ TEST_F(EditorTest, UndoAndRedoShowOnlyWhatTheyChangedAsAFreshViewWould)
         ASSERT_TRUE(editor.RedoStep());
         EXPECT_EQ(editor.document()->toHtml(), after);
         EXPECT_EQ(editor.document()->toHtml(), FreshViewHtml());
-        if (test.inPlace)
+        if (test.inPlace) {
             EXPECT_EQ(editor.document(), shown);
+        }
     }
 }
 
