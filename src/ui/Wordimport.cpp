@@ -192,6 +192,9 @@ TImportResult TWordImportCommands::ImportWordByBiaoti(QTreeView* tree, TTreeNode
     std::unique_ptr<TProgressWindow> progress = Services().CreateProgressWindow();
     progress->SetHint(kProgressHint);
     progress->SetCancelVisible(true);
+    // Shown before the file is read: a .doc takes the office a while.
+    progress->SetMaximum(0);
+    progress->Show();
     TOleWordCommand command;
     TOleContainer source;
     if (command.OpenDocument(path, source) == -1) {
@@ -210,7 +213,6 @@ TImportResult TWordImportCommands::ImportWordByBiaoti(QTreeView* tree, TTreeNode
         TKxVariant paragraphs;
         const int count = command.GetParagraphCount(source, paragraphs);
         progress->SetMaximum(count);
-        progress->Show();
         while (index < count) {
             if (progress->ProcessMessagesAndCancelled()) {
                 result.outcome = TImportResult::TOutcome::Cancelled;

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -93,9 +95,11 @@ TEST_F(WordImport, ByHeadingsMakesTitlesAndDocumentsEqualToTheirStretches)
 {
     TTreeNode* book = OpenNewBook();
     chosen = {Write(ThreeLevels(), "plan.v2.docx")};
+    QGuiApplication::clipboard()->setText("用户复制的内容");
     window->Action("popminputwordbookedit")->trigger();
     EXPECT_FALSE(chosenMultiple);
     EXPECT_EQ(answers.texts, QStringList({"文档导入完成！"}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "用户复制的内容");
 
     // Only the final extension leaves the name.
     const Runs source = ReadRuns(chosen[0], true);
