@@ -21,6 +21,7 @@
 #include "store/Idbiaoshu.h"
 #include "store/Worddocdbc.h"
 #include "support/Benchpackage.h"
+#include "ui_bench_import.h"
 #include "ui/Filetreecommands.h"
 #include "ui/Mobantree.h"
 #include "ui/dfmNewBook.h"
@@ -395,6 +396,7 @@ int main(int argc, char** argv)
         std::fputs("find did not reach the last node\n", stderr);
     TimeLibraryDialogs(window);
     TimeTreeCommands(window);
+    TimeWordImport(window);
     window.close();
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "ui/services/Messagebox.h"
 #include "ui/Nodetreemodel.h"
 #include "ui/Outlinecommands.h"
+#include "ui/Wordimport.h"
 #include "ui/fengmianfm1.h"
 #include "ui/olewordfm1.h"
 #include "word/Olecontainer.h"
@@ -69,6 +70,7 @@ TPraxelmainfm::TPraxelmainfm(QWidget* parent) : QMainWindow(parent)
     new TMobanCommands(*this);
     outlineCommands_ = new TOutlineCommands(*this);
     editMode_ = new TEditMode(*this);
+    new TWordImportCommands(*this);
     DisableUnhandledActions();
     SetApplicationWindow(this);
     // Carried from the start, so that another start finds this copy by it

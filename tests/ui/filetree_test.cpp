@@ -87,10 +87,7 @@ protected:
     std::string SavedShape()
     {
         window->close();
-        TTreeNodes nodes;
-        QString error;
-        auto library = TBookDbcmanage().OpenUserLibraryExclusive(&nodes, error);
-        return library ? test::Shape(nodes) : "<" + error.toStdString() + ">";
+        return test::SavedPersonalShape();
     }
     QString DocumentFile(TTreeNode* node)
     {

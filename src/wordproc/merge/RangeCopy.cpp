@@ -9,6 +9,10 @@ namespace praxel::wordproc::merge {
 
 namespace {
 
+// The copies live in memory only, read back at once: compressing their text
+// parts would cost more than the copy itself on a long document.
+constexpr Package::Compression kInMemory = Package::Compression::Store;
+
 // The child of the story's root that holds node.
 pugi::xml_node TopBlock(pugi::xml_node root, pugi::xml_node node)
 {
@@ -71,7 +75,7 @@ void TrimBefore(model::Story& story, int start)
 std::string CopyRange(model::Document& source, int start, int end)
 {
     const std::shared_ptr<model::Document> copy =
-        model::Document::FromPackage(Package::FromBytes(source.GetPackage().ToBytes()));
+        model::Document::FromPackage(Package::FromBytes(source.GetPackage().ToBytes(kInMemory)));
     model::Story& story = copy->Main();
     const int length = story.Length();
     start = std::clamp(start, 0, length);
@@ -81,7 +85,7 @@ std::string CopyRange(model::Document& source, int start, int end)
         TrimAfter(story, end);
     if (start > 0)
         TrimBefore(story, start);
-    return copy->GetPackage().ToBytes();
+    return copy->GetPackage().ToBytes(kInMemory);
 }
 
 int PasteRange(model::Document& target, int start, int end, const std::string& copy)

@@ -5,6 +5,7 @@
 #include "store/Nodekind.h"
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
+#include "store/support/Shape.h"
 #include "support/DocxFixture.h"
 
 #include "foundation/Kxfilecb.h"
@@ -141,6 +142,14 @@ bool AddPersonalDocument(const QString& name, const QString& text)
     node->SetImages(DocumentImage, DocumentSelected);
     node->SetData(std::make_shared<Tiddoc>(library.get(), id));
     return library->SaveTree();
+}
+
+std::string SavedPersonalShape()
+{
+    TTreeNodes nodes;
+    QString error;
+    auto library = TBookDbcmanage().OpenUserLibraryExclusive(&nodes, error);
+    return library ? Shape(nodes) : "<" + error.toStdString() + ">";
 }
 
 }  // namespace praxel::test

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QWidget;
 
@@ -73,5 +74,9 @@ std::function<void(QWidget*)> LogIn(const QString& name, const QString& password
 // Adds a document node with a one-paragraph document under the personal
 // library's top node; false when the library could not be changed.
 bool AddPersonalDocument(const QString& name, const QString& text);
+
+// The personal library's tree as its file holds it (test::Shape), read
+// after the window has let go of it; "<why>" when it cannot be opened.
+std::string SavedPersonalShape();
 
 }  // namespace praxel::test

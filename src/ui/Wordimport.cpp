@@ -1,0 +1,373 @@
+#include "ui/Wordimport.h"
+
+#include "foundation/Services.h"
+#include "store/Iddoc.h"
+#include "store/Nodekind.h"
+#include "store/Treenodes.h"
+#include "store/Worddocdbc.h"
+#include "ui/Filetreecommands.h"
+#include "ui/Nodetreemodel.h"
+#include "ui/Outlinecommands.h"
+#include "ui/Wordsplit.h"
+#include "ui/dfmPraxelmain.h"
+#include "ui/services/Messagebox.h"
+#include "word/Olecontainer.h"
+#include "word/Olewordcommand.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTreeView>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <stdexcept>
+
+namespace praxel {
+
+namespace {
+
+const QString kHint = QStringLiteral("提示");
+const QString kFilter = QStringLiteral("docx;doc (*.docx *.doc *.DOCX *.DOC)");
+const QString kProgressHint = QStringLiteral("请稍后...(文档导入中)");
+
+// A step of the import that could not be done; the message says which.
+class TImportError : public std::runtime_error {
+public:
+    explicit TImportError(const QString& reason) : std::runtime_error(reason.toStdString()) {}
+};
+
+QString ReasonOf(const std::exception& error)
+{
+    if (const auto* automation = dynamic_cast<const AutomationError*>(&error))
+        return automation->Message();
+    return QString::fromStdString(error.what());
+}
+
+// Copies stretches of a loaded source into new documents of the library.
+// Each document starts from the program's start document, so that it has the
+// library's page and styles, and takes the library's body and table styles
+// as a document the user makes would.
+class TStretchCopier {
+public:
+    TStretchCopier(TPraxelmainfm& window, TOleContainer& source, TTreeNodes& nodes)
+        : window_(window), source_(source), nodes_(nodes)
+    {
+    }
+
+    // Fills the stretch's node; on failure the node goes and TImportError or
+    // AutomationError is raised.
+    void Fill(const TSplitStretch& stretch)
+    {
+        if (!stretch)
+            return;
+        try {
+            Copy(stretch);
+        } catch (...) {
+            nodes_.Remove(stretch.node);
+            throw;
+        }
+    }
+
+private:
+    void Copy(const TSplitStretch& stretch)
+    {
+        // A fresh container for each document: nothing of the one before
+        // (styles, pictures) is carried into the next.
+        TOleContainer target;
+        if (command_.OpenDocument(window_.MakeStyle.GetStartDocFile(), target) == -1)
+            throw TImportError(QStringLiteral("无法新建文档"));
+        // The engine's own range copy: the user's clipboard is not touched.
+        source_.OleObject().CallWith(QStringLiteral("Range"), stretch.start, stretch.end).Call(QStringLiteral("Copy"));
+        const AutomationValue document = target.OleObject();
+        document.Get(QStringLiteral("Content")).Call(QStringLiteral("Paste"));
+        command_.SetRangeStyle(TKxVariant(document.Get(QStringLiteral("Content"))), window_.MakeStyle.GetZwStyle());
+        command_.SetAllTablesStyle(target, window_.MakeStyle.GetTableStyle());
+        TWordDocumentDbc& library = *window_.BookDbc;
+        const int32_t id = library.SaveNewDocument(target);
+        if (id < 0)
+            throw TImportError(QStringLiteral("文档无法保存到文档库"));
+        stretch.node->SetData(std::make_shared<Tiddoc>(&library, id));
+        stretch.node->SetText(Lead(target) + QStringLiteral("..."));
+    }
+
+    QString Lead(TOleContainer& target)
+    {
+        try {
+            return command_.GetDocumentLead(target, 3);
+        } catch (const AutomationError&) {
+            return QString();
+        }
+    }
+
+    TPraxelmainfm& window_;
+    TOleContainer& source_;
+    TTreeNodes& nodes_;
+    TOleWordCommand command_;
+};
+
+// The paragraph's outline level and place; a level that cannot be read
+// counts as body text, a place that cannot be read ends the split.
+TSourceParagraph ReadParagraph(const TKxVariant& paragraphs, int index)
+{
+    TKxVariant range;
+    TSourceParagraph paragraph;
+    paragraph.level = TOleWordCommand().GetParagraphOutlineLevel(paragraphs, index, range);
+    const AutomationValue place = range.Value();
+    if (place.IsEmpty())
+        throw TImportError(QStringLiteral("段落无法读取"));
+    paragraph.start = place.Get(QStringLiteral("Start")).ToInt();
+    paragraph.end = place.Get(QStringLiteral("End")).ToInt();
+    if (IsHeadingLevel(paragraph.level))
+        paragraph.text = place.Get(QStringLiteral("Text")).ToText();
+    return paragraph;
+}
+
+QString FailureLine(const TImportResult& result)
+{
+    const QString name = QFileInfo(result.path).fileName();
+    const QString where = result.paragraph > 0 ? QStringLiteral("（第%1段）").arg(result.paragraph) : QString();
+    return QStringLiteral("“%1”%2：%3").arg(name, where, result.reason);
+}
+
+}  // namespace
+
+QString ImportMessage(const std::vector<TImportResult>& results)
+{
+    QStringList failures;
+    bool cancelled = false;
+    for (const TImportResult& result : results) {
+        if (result.outcome == TImportResult::TOutcome::Failed)
+            failures << FailureLine(result);
+        cancelled = cancelled || result.outcome == TImportResult::TOutcome::Cancelled;
+    }
+    QStringList lines;
+    if (!failures.isEmpty())
+        lines << QStringLiteral("文档导入出错！") << failures;
+    if (cancelled)
+        lines << QStringLiteral("文档导入已取消！");
+    if (lines.isEmpty())
+        return QStringLiteral("文档导入完成！");
+    lines << QStringLiteral("已导入的内容已保留。");
+    return lines.join(u'\n');
+}
+
+TWordImportCommands::TWordImportCommands(TPraxelmainfm& window) : QObject(&window), window_(window)
+{
+    chooseFiles_ = [this](bool multiple) {
+        if (multiple)
+            return QFileDialog::getOpenFileNames(&window_, QString(), QString(), kFilter);
+        const QString path = QFileDialog::getOpenFileName(&window_, QString(), QString(), kFilter);
+        return path.isEmpty() ? QStringList() : QStringList{path};
+    };
+    window.OnTriggered(QStringLiteral("popminputdocedit"), [this]() { popminputdoceditClick(); });
+    window.OnTriggered(QStringLiteral("popminputwordbookedit"), [this]() { popminputwordbookeditClick(); });
+    window.OnTriggered(QStringLiteral("popmInputWord"), [this]() { popmInputWordClick(); });
+}
+
+QString TWordImportCommands::ChooseFile()
+{
+    return chooseFiles_(false).value(0);
+}
+
+void TWordImportCommands::Report(const std::vector<TImportResult>& results)
+{
+    const bool failed = std::any_of(results.begin(), results.end(), [](const TImportResult& result) {
+        return result.outcome == TImportResult::TOutcome::Failed;
+    });
+    ShowBox(TBox::Topmost(ImportMessage(results), kHint, failed ? QMessageBox::Warning : QMessageBox::Information));
+}
+
+// ---- the split ----
+
+TImportResult TWordImportCommands::ImportWordByBiaoti(QTreeView* tree, TTreeNode* node, const QString& path)
+{
+    TImportResult result;
+    result.path = path;
+    if (!window_.BookDbc) {
+        result.outcome = TImportResult::TOutcome::Failed;
+        result.reason = QStringLiteral("没有打开的文档库");
+        return result;
+    }
+    std::unique_ptr<TProgressWindow> progress = Services().CreateProgressWindow();
+    progress->SetHint(kProgressHint);
+    progress->SetCancelVisible(true);
+    // Shown before the file is read: a .doc takes the office a while.
+    progress->SetMaximum(0);
+    progress->Show();
+    TOleWordCommand command;
+    TOleContainer source;
+    if (command.OpenDocument(path, source) == -1) {
+        result.outcome = TImportResult::TOutcome::Failed;
+        result.reason = QStringLiteral("文件无法打开");
+        return result;
+    }
+    result.opened = true;
+    // Only the last extension goes: "plan.v2.docx" names "plan.v2".
+    node->SetText(QFileInfo(path).completeBaseName());
+    TTreeNodes& nodes = window_.ModelOf(tree).Nodes();
+    TWordSplit split(nodes, node);
+    TStretchCopier copier(window_, source, nodes);
+    int index = 0;
+    try {
+        TKxVariant paragraphs;
+        const int count = command.GetParagraphCount(source, paragraphs);
+        progress->SetMaximum(count);
+        while (index < count) {
+            if (progress->ProcessMessagesAndCancelled()) {
+                result.outcome = TImportResult::TOutcome::Cancelled;
+                break;
+            }
+            progress->StepBy(1);
+            ++index;
+            copier.Fill(split.Paragraph(ReadParagraph(paragraphs, index)));
+        }
+        // What was read since the last heading is kept after a cancel too.
+        copier.Fill(split.Finish());
+    } catch (const std::exception& error) {
+        result.outcome = TImportResult::TOutcome::Failed;
+        result.paragraph = std::max(index, 1);
+        result.reason = ReasonOf(error);
+    }
+    command.CloseDocument(source);
+    return result;
+}
+
+void TWordImportCommands::popminputwordbookeditClick()
+{
+    QTreeView* outline = window_.treebookedit();
+    TTreeNode* node = window_.SelectedNode(outline);
+    if (!node || !node->Parent() || !window_.BookDbc)
+        return;
+    if (!IsBiaoshuNode(node) && GetNodeKind(node) != NodeKindTitle)
+        return;
+    const QString path = ChooseFile();
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo(path).isFile()) {
+        ShowBox(TBox::Application(QStringLiteral("该文件不存在！"), kHint, QMessageBox::Warning));
+        return;
+    }
+    window_.AskSaveModifiedDoc(window_.CurDocContent, outline, window_.oleBookdoc());
+    TTreeNodeRef start = node;
+    const TImportResult result = ImportWordByBiaoti(outline, node, path);
+    // What was imported stays, however the import ended.
+    window_.OutlineCommands().CopyOutlineBack();
+    if (start) {
+        window_.ExpandNode(outline, start);
+        window_.SelectNode(outline, start);
+    }
+    Report({result});
+}
+
+void TWordImportCommands::popmInputWordClick()
+{
+    QTreeView* tree = window_.treebook();
+    TFileTreeCommands& fileTree = window_.FileTreeCommands();
+    TTreeNodeRef parent = window_.SelectedNode(tree);
+    if (!parent) {
+        fileTree.AddNewBookNode(nullptr);  // tells the user to select a node
+        return;
+    }
+    if (!window_.BookDbc)
+        return;
+    const QStringList paths = chooseFiles_(true);
+    if (paths.isEmpty())
+        return;
+    std::vector<TImportResult> results;
+    for (const QString& path : paths) {
+        TTreeNode* book = parent ? fileTree.AddNewBookNode(parent) : nullptr;
+        if (!book) {
+            ShowBox(TBox::Application(QStringLiteral("新建标书节点失败！"), kHint, QMessageBox::Warning));
+            break;
+        }
+        results.push_back(ImportWordByBiaoti(tree, book, path));
+        // A file that could not be read leaves no empty bid file behind.
+        if (!results.back().opened)
+            window_.BookNodes().Remove(book);
+        else
+            window_.CollapseNode(tree, book);
+        fileTree.SaveBookTree();
+        if (results.back().outcome == TImportResult::TOutcome::Cancelled)
+            break;
+    }
+    if (parent) {
+        window_.ExpandNode(tree, parent);
+        window_.SelectNode(tree, parent);
+    }
+    if (!results.empty())
+        Report(results);
+}
+
+// ---- whole files ----
+
+bool TWordImportCommands::InsertWordFile(const QString& path, QString& reason)
+{
+    TOleContainer& host = window_.oleBookdoc();
+    try {
+        if (host.State() != osUIActive)
+            TOleWordCommand().ActivateDocument(host);
+        host.OleObject()
+            .Get(QStringLiteral("Application"))
+            .Get(QStringLiteral("Selection"))
+            .CallWith(QStringLiteral("InsertFile"), path);
+        return true;
+    } catch (const std::exception& error) {
+        reason = ReasonOf(error);
+    }
+    return false;
+}
+
+void TWordImportCommands::popminputdoceditClick()
+{
+    QTreeView* outline = window_.treebookedit();
+    TTreeNode* node = window_.SelectedNode(outline);
+    // The fixed root and the recycle bin take no document.
+    if (!node || !node->Parent())
+        return;
+    const QString path = ChooseFile();
+    if (!path.isEmpty()) {
+        if (!QFileInfo(path).isFile())
+            ShowBox(TBox::Application(QStringLiteral("文件不存在！"), QStringLiteral("警告"), QMessageBox::Warning));
+        else if (IsDocNode(node))
+            InsertIntoShownDocument(node, path);
+        else
+            InsertIntoNewDocument(node, path);
+    }
+    window_.OutlineCommands().CopyOutlineBack();
+}
+
+// The file goes into the node's own document only, opened for editing: a
+// document shown for viewing, or another node's, never takes it.
+void TWordImportCommands::InsertIntoShownDocument(TTreeNode* node, const QString& path)
+{
+    if (!window_.blEditing || window_.CurDocContent.Node.Get() != node) {
+        ShowBox(TBox::Application(QStringLiteral("请先编辑该文档，再导入！"), kHint, QMessageBox::Warning));
+        return;
+    }
+    QString reason;
+    if (!InsertWordFile(path, reason))
+        Report({{TImportResult::TOutcome::Failed, path, true, 0, reason}});
+}
+
+// A new document under node, made by the outline's own command (which asks
+// about unsaved edits first); when none was made the file is not imported.
+void TWordImportCommands::InsertIntoNewDocument(TTreeNode* node, const QString& path)
+{
+    std::set<TTreeNode*> before;
+    for (int i = 0; i < node->Count(); ++i)
+        before.insert(node->Item(i));
+    TTreeNodeRef parent = node;
+    window_.AddDocNode(window_.treebookedit(), node);
+    TTreeNode* made = window_.CurDocContent.Node.Get();
+    const bool isNew = parent && made && made->Parent() == parent.Get() && IsDocNode(made) && !before.contains(made);
+    if (!isNew || !window_.blEditing) {
+        ShowBox(TBox::Application(QStringLiteral("未能新建文档，文件没有导入！"), kHint, QMessageBox::Warning));
+        return;
+    }
+    QString reason;
+    if (!InsertWordFile(path, reason))
+        Report({{TImportResult::TOutcome::Failed, path, true, 0, reason}});
+}
+
+}  // namespace praxel
