@@ -51,6 +51,8 @@
 
 using namespace praxel;
 
+void TimeGenerationCommand(TPraxelmainfm& window);  // ui_bench_generate.cpp
+
 namespace {
 
 constexpr int kFolders = 100;
@@ -392,6 +394,7 @@ int main(int argc, char** argv)
         std::fputs("find did not reach the last node\n", stderr);
     TimeLibraryDialogs(window);
     TimeTreeCommands(window);
+    TimeGenerationCommand(window);
     window.close();
     return 0;
 }

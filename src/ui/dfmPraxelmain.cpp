@@ -9,6 +9,7 @@
 #include "ui/Editmode.h"
 #include "ui/Filetreecommands.h"
 #include "ui/Finddialog.h"
+#include "ui/Makebookdriver.h"
 #include "ui/Findnode.h"
 #include "ui/Mobancommands.h"
 #include "ui/services/Messagebox.h"
@@ -69,6 +70,7 @@ TPraxelmainfm::TPraxelmainfm(QWidget* parent) : QMainWindow(parent)
     new TMobanCommands(*this);
     outlineCommands_ = new TOutlineCommands(*this);
     editMode_ = new TEditMode(*this);
+    new TMakeBookDriver(*this);
     DisableUnhandledActions();
     SetApplicationWindow(this);
     // Carried from the start, so that another start finds this copy by it
