@@ -16,7 +16,6 @@
 #include "support/Benchoutline.h"
 #include "ui/dfmPraxelmain.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -59,8 +58,10 @@ public:
             if (!box || !box->isVisible())
                 return;
             texts << box->text();
-            if (QAbstractButton* button = box->defaultButton() ? static_cast<QAbstractButton*>(box->defaultButton()) : box->escapeButton())
+            if (QPushButton* button = box->defaultButton())
                 button->click();
+            else
+                box->accept();
         });
         timer_.start(5);
     }
@@ -118,6 +119,7 @@ double GenerateBenchRun(const QString& folder, const QString& out)
 struct WindowRun {
     double seconds = -1;
     double longestStallMs = 0;
+    QString stallAfter;  // the last phase done before the longest stall
 };
 
 // "生成标书", "保存" as .docx and as PDF, then "退出"; the time to the PDF written.
@@ -129,8 +131,18 @@ WindowRun WindowGeneration(TPraxelmainfm& window, BenchServices& services, const
     // between two is the longest the window went without answering.
     QElapsedTimer sinceTick;
     QTimer ticks;
+    QString phaseDone = QStringLiteral("start");
+    QString phaseAtTick = phaseDone;
+    window.BookMaker.OnPhaseDone = [&](const char* phase) { phaseDone = QString::fromLatin1(phase); };
     QObject::connect(&ticks, &QTimer::timeout, [&]() {
-        run.longestStallMs = std::max(run.longestStallMs, double(sinceTick.nsecsElapsed()) / 1e6);
+        // While the run is under way: afterwards the stop window is gone, and the view of the
+        // finished document is built.
+        const double sinceLast = double(sinceTick.nsecsElapsed()) / 1e6;
+        if (window.BookMaker.State == 0 && sinceLast > run.longestStallMs) {
+            run.longestStallMs = sinceLast;
+            run.stallAfter = phaseAtTick;
+        }
+        phaseAtTick = phaseDone;
         sinceTick.restart();
     });
     const bench::Stopwatch watch;
@@ -138,6 +150,7 @@ WindowRun WindowGeneration(TPraxelmainfm& window, BenchServices& services, const
     ticks.start(5);
     window.Button(QStringLiteral("makebookbut"))->click();
     ticks.stop();
+    window.BookMaker.OnPhaseDone = nullptr;
     if (window.BookMaker.State != 1 || answers.texts.value(0) != QStringLiteral("制作完成！")) {
         std::fprintf(stderr, "the generation did not complete: %s\n", qPrintable(answers.texts.join(u'\n')));
         return run;
@@ -182,7 +195,7 @@ void TimeGenerationCommand(TPraxelmainfm& window)
     TServices* previous = InstallServices(&services);
     std::vector<double> ours;
     std::vector<double> alone;
-    double longestStallMs = 0;
+    WindowRun longestStall;
     for (int pair = 0; pair < kPairs; ++pair) {
         const WindowRun run = WindowGeneration(window, services, work.path());
         const double bench = GenerateBenchRun(folder, work.path());
@@ -192,7 +205,8 @@ void TimeGenerationCommand(TPraxelmainfm& window)
         }
         ours.push_back(run.seconds);
         alone.push_back(bench);
-        longestStallMs = std::max(longestStallMs, run.longestStallMs);
+        if (run.longestStallMs > longestStall.longestStallMs)
+            longestStall = run;
         std::printf("generation of the dozen corpus documents, pair %d: window %7.2f s, generate_bench %7.2f s (%+.1f %%)\n",
                     pair + 1, run.seconds, bench, 100.0 * (run.seconds / bench - 1));
     }
@@ -205,5 +219,6 @@ void TimeGenerationCommand(TPraxelmainfm& window)
     const double aloneMedian = alone[alone.size() / 2];
     std::printf("generation through the window (medians)  %7.2f s   (generate_bench %.2f s: %+.1f %%, allowed +10 %%)\n",
                 oursMedian, aloneMedian, 100.0 * (oursMedian / aloneMedian - 1));
-    std::printf("longest the window went without answering during a run  %.0f ms   (target under 200 ms)\n", longestStallMs);
+    std::printf("longest the window went without answering during a run  %.0f ms, after the phase \"%s\"   (target under 200 ms)\n",
+                longestStall.longestStallMs, qPrintable(longestStall.stallAfter));
 }

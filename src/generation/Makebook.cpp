@@ -403,6 +403,7 @@ const TMakeBookReport& TMakeBook::MakeBook(TWordDocumentDbc& library, TOleContai
     host.RunStarts(bidFile ? library.CountDescendants(bidFile) : 0);
     if (!Begin(style.StyleFile, container))
         return report_;
+    host.DocumentBegun(container);
     PhaseDone("begin");
     // Without a bid file the document is the style document with headers, footers,
     // contents and page numbers.

@@ -49,6 +49,8 @@ public:
     virtual ~TMakeBookHost() = default;
     // Before the style document is loaded; nodes: how many the walk may add.
     virtual void RunStarts(int nodes) = 0;
+    // The style document is loaded and shown in container; the document is built from here.
+    virtual void DocumentBegun(TOleContainer& /*container*/) {}
     // Before each node of the walk is looked at; true when the user asked to stop.
     virtual bool NodeReached(TTreeNode* node) = 0;
     // After a node was added (or failed to be).

@@ -144,9 +144,6 @@ void TMakeBookDriver::Generate(TTreeNode* book)
         stopWindow_ = std::make_unique<TfmStopMakebook>(&window_.BookMaker.Stopped);
         stopWindow_->show();
         window_.StatusPanel(1)->setText(QStringLiteral("正在生成..."));
-        // No view while the document is built: it changes on another thread, and the view
-        // would show the style document only.
-        host.SetVisible(false);
         try {
             report = window_.BookMaker.MakeBook(*window_.BookDbc, host, book, window_.MakeStyle, *this);
         } catch (const std::exception& error) {
@@ -155,6 +152,7 @@ void TMakeBookDriver::Generate(TTreeNode* book)
             window_.BookMaker.State = report.begun ? 1 : -1;
         }
         stopWindow_.reset();
+        // Shown again also when the run ended before the document was.
         host.SetVisible(true);
         EndProgress();
     }
@@ -186,6 +184,14 @@ void TMakeBookDriver::RunStarts(int nodes)
     // Qt shows a busy bar for a maximum of 0; a run without nodes shows an empty one.
     window_.pgbarjindu()->setRange(0, std::max(nodes, 1));
     window_.pgbarjindu()->setValue(0);
+}
+
+void TMakeBookDriver::DocumentBegun(TOleContainer& container)
+{
+    // No view while the document is built: the document changes on another thread, and the
+    // view would only show the style document. Finishing the run shows the document.
+    container.Close();
+    container.SetVisible(false);
 }
 
 bool TMakeBookDriver::NodeReached(TTreeNode* node)

@@ -21,6 +21,7 @@ namespace praxel {
 
 class TPraxelmainfm;
 class TfmStopMakebook;
+class TOleContainer;
 class TTreeNode;
 
 // The format settings a run takes, asked before it starts; false when the user gave up.
@@ -52,6 +53,7 @@ public:
 private:
     // TMakeBookHost: the run's progress in the status strip and the outline.
     void RunStarts(int nodes) override;
+    void DocumentBegun(TOleContainer& container) override;
     bool NodeReached(TTreeNode* node) override;
     void Run(const std::function<void()>& step) override;
 

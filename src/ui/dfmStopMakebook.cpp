@@ -75,7 +75,7 @@ void TBusyAnimation::paintEvent(QPaintEvent*)
     }
 }
 
-TfmStopMakebook::TfmStopMakebook(bool* stopped) : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint), stopped_(stopped)
+TfmStopMakebook::TfmStopMakebook(bool* stopped) : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint), stopped_(stopped)
 {
     setObjectName(QStringLiteral("fmStopMakebook"));
     setWindowTitle(QStringLiteral("正在生成...."));

@@ -118,6 +118,7 @@ TEST_F(MakeBookCommand, TheRunShowsItsProgressAndEndsWithTheDocumentInTheHost)
     struct Seen {
         bool windowEnabled = true;
         bool stopShown = false;
+        bool hostShown = true;
         QString status;
         int maximum = 0;
         TTreeNode* selected = nullptr;
@@ -126,6 +127,7 @@ TEST_F(MakeBookCommand, TheRunShowsItsProgressAndEndsWithTheDocumentInTheHost)
     QObject::connect(window->pgbarjindu(), &QProgressBar::valueChanged, window.get(), [&](int value) {
         if (value > 0 && window->BookMaker.State == 0)
             seen.push_back({window->isEnabled(), Driver().StopWindow() && Driver().StopWindow()->isVisible(),
+                            window->oleBookdoc().isVisible() || window->oleBookdoc().State() == osUIActive,
                             window->StatusPanel(1)->text(), window->pgbarjindu()->maximum(),
                             window->SelectedNode(window->treebookedit())});
     });
@@ -135,6 +137,7 @@ TEST_F(MakeBookCommand, TheRunShowsItsProgressAndEndsWithTheDocumentInTheHost)
     for (const Seen& step : seen) {
         EXPECT_FALSE(step.windowEnabled);
         EXPECT_TRUE(step.stopShown);
+        EXPECT_FALSE(step.hostShown) << "no view reads the document while it is built";
         EXPECT_EQ(step.status, QStringLiteral("正在生成..."));
         EXPECT_EQ(step.maximum, 6);
     }
