@@ -319,10 +319,11 @@ void TMakeBook::Finish(TOleContainer& container)
     Stopped = true;
     State = 1;
     TOleWordCommand command;
-    // The view was made for the style document: show the generated one.
+    // The view was made for the style document: show the generated one, from its start (a
+    // view takes the caret where the document's selection is when it is made).
     container.Close();
-    command.ShowDocument(container, false, kZoom);
     command.GoToDocumentStart(container);
+    command.ShowDocument(container, false, kZoom);
     command.ShowDocumentMap(container);
 }
 

@@ -14,6 +14,7 @@
 #include "ui/dfmStopMakebook.h"
 #include "word/Olecontainer.h"
 #include "wordproc/automation/Objects.h"
+#include "wordproc/view/DocumentView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -156,7 +157,9 @@ TEST_F(MakeBookCommand, TheRunShowsItsProgressAndEndsWithTheDocumentInTheHost)
     EXPECT_TRUE(window->panelbook()->isVisible());
     EXPECT_FALSE(window->PanelLeft()->isVisible());
     EXPECT_EQ(window->oleBookdoc().State(), osUIActive);
-    EXPECT_NE(window->oleBookdoc().View(), nullptr);
+    auto* view = qobject_cast<wordproc::view::DocumentView*>(window->oleBookdoc().View());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Editor().Caret(), 0) << "the document is shown from its start";
     const QString text = HostText();
     QStringList order;
     for (const char* piece : {"第1章", "第1章的正文", "第2章", "第2章的正文", "第3章", "第3章的正文"})
