@@ -85,6 +85,33 @@ TEST(BackgroundStep, RunsAwayFromTheWindowThreadWhileItsEventsAreHandled)
     EXPECT_EQ(services.threads.front(), QThread::currentThread()) << "boxes are shown on the window's thread";
 }
 
+TEST(StopWindow, OnlyAConfirmedStopSetsTheFlag)
+{
+    test::ModalAnswers answers;
+    bool stopped = false;
+    TfmStopMakebook window(&stopped);
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("正在生成...."));
+    EXPECT_EQ(window.btnStop()->text(), QStringLiteral("停止生成"));
+    // The animation runs while the window is shown.
+    const int frame = window.aniStopbook()->Frame();
+    EXPECT_TRUE(test::Await([&] { return window.aniStopbook()->Frame() != frame; }));
+    // Closing the window is no way round the question.
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(stopped);
+
+    answers.buttons = {QMessageBox::No, QMessageBox::Yes};
+    window.btnStop()->click();
+    EXPECT_EQ(answers.texts, QStringList{QStringLiteral("是否终止生成？")});
+    EXPECT_EQ(answers.captions, QStringList{QStringLiteral("警告")});
+    EXPECT_FALSE(stopped);
+    EXPECT_TRUE(window.isVisible());
+    window.btnStop()->click();
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(window.isVisible());
+}
+
 class MakeBookCommand : public test::BidOutlineWindow {
 protected:
     void SetUp() override
