@@ -27,11 +27,10 @@
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
 #include "support/Benchclock.h"
+#include "support/Benchoutline.h"
 #include "support/Home.h"
 #include "support/Library.h"
-#include "word/Macrobookmark.h"
 #include "word/Olecontainer.h"
-#include "wordproc/automation/Objects.h"
 
 #include <QApplication>
 #include <QDir>
@@ -114,20 +113,6 @@ private:
     bench::Stopwatch sinceLast_;
 };
 
-// The replacement items the document's bookmarks bind.
-QStringList ItemsOf(const QString& path)
-{
-    const AutomationValue bookmarks = wordproc::automation::OpenDocument(path).Get(QStringLiteral("Bookmarks"));
-    QStringList items;
-    const int count = bookmarks.Get(QStringLiteral("Count")).ToInt();
-    for (int i = 1; i <= count; ++i) {
-        const QString name = bookmarks.CallWith(QStringLiteral("Item"), i).Get(QStringLiteral("Name")).ToText();
-        if (const std::optional<QString> item = word::MacroItemOfBookmark(name, {}))
-            items << *item;
-    }
-    return items;
-}
-
 // The temporary home, library and outline of the run.
 class BenchLibrary {
 public:
@@ -163,31 +148,7 @@ private:
         bid->SetData(data);
     }
 
-    void AddDocuments(const QString& folder)
-    {
-        const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.docx")}, QDir::Files, QDir::Name);
-        if (files.isEmpty())
-            Fail(QStringLiteral("no .docx files in %1").arg(folder));
-        TKxIniFile items(library.DataSource.GetMacroFilePath(1));
-        TTreeNode* parents[4] = {bid, nullptr, nullptr, nullptr};
-        for (const QFileInfo& file : files) {
-            const int level = documents % 3 + 1;
-            TTreeNode* title = tree.AddChild(parents[level - 1], file.completeBaseName());
-            title->SetImages(FirstTitleImage - 1 + level, FirstTitleImage - 1 + level);
-            parents[level] = title;
-            const int id = library.DataSource.AllocateContentId();
-            if (id < 0 || !QFile::copy(file.filePath(), library.DataSource.MakeDocumentPath(id, QStringLiteral(".docx"))))
-                Fail(QStringLiteral("%1 cannot be stored in the library").arg(file.filePath()));
-            TTreeNode* node = tree.AddChild(title, file.completeBaseName());
-            node->SetImages(DocumentImage, DocumentSelected);
-            node->SetData(std::make_shared<Tiddoc>(&library, id));
-            for (const QString& item : ItemsOf(file.filePath()))
-                items.WriteString(QStringLiteral("bsMarco"), item, QStringLiteral("替换值：") + item);
-            ++documents;
-        }
-        if (!items.UpdateFile())
-            Fail(items.ErrorString());
-    }
+    void AddDocuments(const QString& folder) { bench::AddFolderToOutline(library, tree, bid, folder, documents); }
 
     test::TempHome home_{test::TempHome::Databases::None};
 };

@@ -52,6 +52,8 @@
 
 using namespace praxel;
 
+void TimeGenerationCommand(TPraxelmainfm& window);  // ui_bench_generate.cpp
+
 namespace {
 
 constexpr int kFolders = 100;
@@ -397,6 +399,7 @@ int main(int argc, char** argv)
     TimeLibraryDialogs(window);
     TimeTreeCommands(window);
     TimeWordImport(window);
+    TimeGenerationCommand(window);
     window.close();
     return 0;
 }

@@ -14,6 +14,8 @@
 
 #include <QFileInfo>
 
+#include <memory>
+
 namespace praxel {
 
 namespace {
@@ -79,6 +81,25 @@ bool WalkBelow(TTreeNode* parent, const std::function<bool(TTreeNode*)>& visit)
     }
     return true;
 }
+
+// The store's progress window: a bar with a step for each node added and a cancel button
+// that stops the walk.
+class TProgressWindowHost : public TMakeBookHost {
+public:
+    void RunStarts(int nodes) override
+    {
+        window_ = Services().CreateProgressWindow();
+        window_->SetHint(QStringLiteral("正在生成标书..."));
+        window_->SetMaximum(nodes);
+        window_->Show();
+    }
+    bool NodeReached(TTreeNode*) override { return window_->ProcessMessagesAndCancelled(); }
+    void NodeDone(TTreeNode*) override { window_->StepBy(1); }
+    void WalkEnded() override { window_->SetCancelVisible(false); }
+
+private:
+    std::unique_ptr<TProgressWindow> window_;
+};
 
 }  // namespace
 
@@ -298,10 +319,11 @@ void TMakeBook::Finish(TOleContainer& container)
     Stopped = true;
     State = 1;
     TOleWordCommand command;
-    // The view was made for the style document: show the generated one.
+    // The view was made for the style document: show the generated one, from its start (a
+    // view takes the caret where the document's selection is when it is made).
     container.Close();
-    command.ShowDocument(container, false, kZoom);
     command.GoToDocumentStart(container);
+    command.ShowDocument(container, false, kZoom);
     command.ShowDocumentMap(container);
 }
 
@@ -311,10 +333,10 @@ void TMakeBook::Close(TOleContainer& container)
     TOleWordCommand().HideDocumentMap(container);
 }
 
-void TMakeBook::RunStep(const char* phase, const QString& what, const std::function<void()>& step)
+void TMakeBook::RunStep(TMakeBookHost& host, const char* phase, const QString& what, const std::function<void()>& step)
 {
     try {
-        step();
+        host.Run(step);
     } catch (const std::exception& error) {
         report_.problems << QStringLiteral("%1没有完成：%2").arg(what, ErrorText(error));
     }
@@ -350,11 +372,11 @@ void TMakeBook::AddNode(TWordDocumentDbc& library, TOleContainer& container, TTr
 }
 
 void TMakeBook::WalkOutline(TWordDocumentDbc& library, TOleContainer& container, TTreeNode* bidFile,
-                            const TBookStyle& style, TProgress& progress)
+                            const TBookStyle& style, TMakeBookHost& host)
 {
     const TIdBiaoshu* bid = bidFile->DataAs<TIdBiaoshu>();
     WalkBelow(bidFile, [&](TTreeNode* node) {
-        if (progress.ProcessMessagesAndCancelled())
+        if (host.NodeReached(node))
             Stopped = true;
         if (GetNodeKind(node) == NodeKindRecycleBin)
             return false;
@@ -363,8 +385,8 @@ void TMakeBook::WalkOutline(TWordDocumentDbc& library, TOleContainer& container,
             report_.stoppedAt = node->Text().trimmed();
             return false;
         }
-        AddNode(library, container, node, bid, style);
-        progress.StepBy(1);
+        host.Run([&] { AddNode(library, container, node, bid, style); });
+        host.NodeDone(node);
         return true;
     });
 }
@@ -372,23 +394,28 @@ void TMakeBook::WalkOutline(TWordDocumentDbc& library, TOleContainer& container,
 const TMakeBookReport& TMakeBook::MakeBook(TWordDocumentDbc& library, TOleContainer& container, TTreeNode* bidFile,
                                            const TBookStyle& style)
 {
-    std::unique_ptr<TProgressWindow> progress = Services().CreateProgressWindow();
-    progress->SetHint(QStringLiteral("正在生成标书..."));
-    progress->SetMaximum(bidFile ? library.CountDescendants(bidFile) : 0);
-    progress->Show();
+    TProgressWindowHost host;
+    return MakeBook(library, container, bidFile, style, host);
+}
+
+const TMakeBookReport& TMakeBook::MakeBook(TWordDocumentDbc& library, TOleContainer& container, TTreeNode* bidFile,
+                                           const TBookStyle& style, TMakeBookHost& host)
+{
+    host.RunStarts(bidFile ? library.CountDescendants(bidFile) : 0);
     if (!Begin(style.StyleFile, container))
         return report_;
+    host.DocumentBegun(container);
     PhaseDone("begin");
     // Without a bid file the document is the style document with headers, footers,
     // contents and page numbers.
     if (bidFile)
-        WalkOutline(library, container, bidFile, style, *progress);
-    progress->SetCancelVisible(false);
+        WalkOutline(library, container, bidFile, style, host);
+    host.WalkEnded();
     PhaseDone("walk");
-    RunStep("headers", QStringLiteral("页眉页脚"), [&] { SetHeadersFooters(&style, container); });
-    RunStep("contents", QStringLiteral("目录"), [&] { AddTableOfContents(&style, container); });
-    RunStep("numbering", QStringLiteral("页码"), [&] { SetSectionNumbering(&style, container); });
-    RunStep("page numbers", QStringLiteral("目录页码"), [&] { UpdateContentsPageNumbers(container); });
+    RunStep(host, "headers", QStringLiteral("页眉页脚"), [&] { SetHeadersFooters(&style, container); });
+    RunStep(host, "contents", QStringLiteral("目录"), [&] { AddTableOfContents(&style, container); });
+    RunStep(host, "numbering", QStringLiteral("页码"), [&] { SetSectionNumbering(&style, container); });
+    RunStep(host, "page numbers", QStringLiteral("目录页码"), [&] { UpdateContentsPageNumbers(container); });
     Finish(container);
     PhaseDone("finish");
     return report_;

@@ -5,10 +5,10 @@
 //
 // A run either goes step by step (Begin, AddTitle / AddDocContent for each node,
 // SetHeadersFooters, AddTableOfContents, SetSectionNumbering, UpdateContentsPageNumbers,
-// Finish) or whole through MakeBook, which also shows the progress window and stops when
-// it is cancelled. Whatever went wrong on the way (a missing style document or stored
-// document, a node that could not be added, a step that failed) is collected and told to
-// the user after the run, in one list.
+// Finish) or whole through MakeBook, under a host that shows its progress and lets the
+// user stop the walk (the progress window unless the caller brings its own). Whatever went
+// wrong on the way (a missing style document or stored document, a node that could not be
+// added, a step that failed) is collected and told to the user after the run, in one list.
 
 #include "foundation/Kxvariant.h"
 
@@ -25,7 +25,6 @@ class TBookStyle;
 class TIdBiaoshu;
 class Tiddoc;
 class TOleContainer;
-class TProgress;
 class TTreeNode;
 class TWordDocumentDbc;
 
@@ -39,6 +38,28 @@ struct TMakeBookReport {
     bool Complete() const { return begun && !stopped && problems.isEmpty(); }
     // "制作完成！" for a complete run, else what was left out and why.
     QString Text() const;
+};
+
+// What a whole run is carried out under: it shows the run's progress, lets the user stop
+// the walk between two nodes, and runs the long steps (each node's content, each phase
+// after the walk) where its window can go on painting meanwhile. Begin and Finish, which
+// show the document, always run on the caller's thread.
+class TMakeBookHost {
+public:
+    virtual ~TMakeBookHost() = default;
+    // Before the style document is loaded; nodes: how many the walk may add.
+    virtual void RunStarts(int nodes) = 0;
+    // The style document is loaded and shown in container; the document is built from here.
+    virtual void DocumentBegun(TOleContainer& /*container*/) {}
+    // Before each node of the walk is looked at; true when the user asked to stop.
+    virtual bool NodeReached(TTreeNode* node) = 0;
+    // After a node was added (or failed to be).
+    virtual void NodeDone(TTreeNode* /*node*/) {}
+    // The walk is over: what follows cannot be stopped.
+    virtual void WalkEnded() {}
+    // Runs one step and returns when it is done, raising what it raised. A step touches
+    // only the document, the library and the outline, never a window.
+    virtual void Run(const std::function<void()>& step) { step(); }
 };
 
 class TMakeBook {
@@ -86,6 +107,9 @@ public:
     // began; the report says what happened.
     const TMakeBookReport& MakeBook(TWordDocumentDbc& library, TOleContainer& container, TTreeNode* bidFile,
                                     const TBookStyle& style);
+    // The same under the caller's host.
+    const TMakeBookReport& MakeBook(TWordDocumentDbc& library, TOleContainer& container, TTreeNode* bidFile,
+                                    const TBookStyle& style, TMakeBookHost& host);
     const TMakeBookReport& Report() const { return report_; }
 
     bool Stopped = false;
@@ -96,10 +120,10 @@ public:
 
 private:
     void WalkOutline(TWordDocumentDbc& library, TOleContainer& container, TTreeNode* bidFile, const TBookStyle& style,
-                     TProgress& progress);
+                     TMakeBookHost& host);
     void AddNode(TWordDocumentDbc& library, TOleContainer& container, TTreeNode* node, const TIdBiaoshu* bidFile,
                  const TBookStyle& style);
-    void RunStep(const char* phase, const QString& what, const std::function<void()>& step);
+    void RunStep(TMakeBookHost& host, const char* phase, const QString& what, const std::function<void()>& step);
     void PhaseDone(const char* phase) const;
     bool BreakAfterOwnContents(TOleContainer& container);
 

@@ -9,6 +9,7 @@
 #include "ui/Editmode.h"
 #include "ui/Filetreecommands.h"
 #include "ui/Finddialog.h"
+#include "ui/Makebookdriver.h"
 #include "ui/Findnode.h"
 #include "ui/Mobancommands.h"
 #include "ui/services/Messagebox.h"
@@ -71,6 +72,7 @@ TPraxelmainfm::TPraxelmainfm(QWidget* parent) : QMainWindow(parent)
     outlineCommands_ = new TOutlineCommands(*this);
     editMode_ = new TEditMode(*this);
     new TWordImportCommands(*this);
+    new TMakeBookDriver(*this);
     DisableUnhandledActions();
     SetApplicationWindow(this);
     // Carried from the start, so that another start finds this copy by it

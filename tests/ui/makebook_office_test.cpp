@@ -1,0 +1,158 @@
+// The generate command with the page layout, on a bid made of real documents: the PDF the
+// save command writes shows in every contents entry the page on which its heading stands,
+// and the .docx and 2003 XML it writes read back with the bid's headings.
+
+#include "foundation/Kxvariant.h"
+#include "support/Bidoutline.h"
+#include "support/Office.h"
+#include "support/Testservices.h"
+#include "word/Olecontainer.h"
+#include "wordproc/automation/Objects.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QXmlStreamReader>
+
+namespace praxel {
+namespace {
+
+using test::OutlineItem;
+using test::Squeezed;
+
+// The style document numbers its headings: a heading's line starts with its label
+// ("第一章", "第一节") before its text.
+constexpr int kLongestLabel = 4;
+
+// The page (1-based) after page `after` on which heading stands as a line of its own; 0
+// when none.
+int PageOfHeading(const QStringList& pages, const QString& heading, int after)
+{
+    const QString text = Squeezed(heading);
+    for (int i = after; i < pages.size(); ++i)
+        for (const QString& line : pages[i].split(QLatin1Char('\n'))) {
+            const QString squeezed = Squeezed(line);
+            if (squeezed.endsWith(text) && squeezed.size() - text.size() <= kLongestLabel)
+                return i + 1;
+        }
+    return 0;
+}
+
+// The numbers the contents lines for heading show.
+QStringList ContentsNumbers(const QStringList& pages, const QString& heading)
+{
+    const QRegularExpression entry(QStringLiteral("^.{0,%1}").arg(kLongestLabel) +
+                                   QRegularExpression::escape(Squeezed(heading)) + QStringLiteral("[.…·]+(\\d+)$"));
+    QStringList numbers;
+    for (const QString& page : pages)
+        for (const QString& line : page.split(QLatin1Char('\n')))
+            if (const QRegularExpressionMatch match = entry.match(Squeezed(line)); match.hasMatch())
+                numbers << match.captured(1);
+    return numbers;
+}
+
+// The shared corpus beside the checkout.
+QDir Corpus()
+{
+    return QDir(QDir::cleanPath(QStringLiteral(PRAXEL_FIXTURES "/../../../../shared/corpus")));
+}
+
+
+class MakeBookOffice : public test::BidOutlineWindow {
+protected:
+    void SetUp() override
+    {
+        if (!Corpus().exists())
+            GTEST_SKIP() << "the shared corpus is not here";
+        BidOutlineWindow::SetUp();
+        ChangeStyle([](TBookStyle& style) {
+            style.blmulu = true;
+            style.blPagenumber = true;
+            style.blYemaStartofmuluend = true;
+            style.PagenumberptCol = 0;  // footer
+            style.PagenumberptRow = 1;  // centred
+        });
+        const auto real = [](const char* name) { return Corpus().filePath(QString::fromLatin1(name)); };
+        AddBid(QStringLiteral("软件项目投标文件"),
+               {{1, headings[0], {}},
+                {0, QStringLiteral("项目建议书"), real("c14_project_proposal.docx")},
+                {2, headings[1], {}},
+                {0, QStringLiteral("项目章程"), real("c27_project_charter.docx")},
+                {1, headings[2], {}},
+                {0, QStringLiteral("查重通知"), real("c08_notice_word2007.docx")},
+                {2, headings[3], {}},
+                {0, QStringLiteral("合同"), real("c06_contract_template.docx")}});
+        Start();
+    }
+    // Saves the generated document through the save command under name.
+    QString Save(const QString& name)
+    {
+        test::TestServices().chosenFile = Folder(name);
+        answers.texts.clear();
+        window->Button(QStringLiteral("booksavebut"))->click();
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join('\n').toStdString();
+        return Folder(name);
+    }
+
+    const QStringList headings = {QStringLiteral("项目建议书部分"), QStringLiteral("项目章程部分"),
+                                  QStringLiteral("查重通知部分"), QStringLiteral("合同条款部分")};
+};
+
+TEST_F(MakeBookOffice, ThePdfShowsEachHeadingOnThePageItsContentsEntryNames)
+{
+    Generate();
+    ASSERT_EQ(answers.texts, QStringList{QStringLiteral("制作完成！")});
+    const QStringList pages = test::PdfPages(Save(QStringLiteral("bid.pdf")));
+    ASSERT_GE(pages.size(), 3);
+
+    // Numbering starts again behind the contents, which fill the pages before the first chapter.
+    const int contentsPages = PageOfHeading(pages, headings.front(), 0) - 1;
+    ASSERT_GE(contentsPages, 1);
+    for (const QString& heading : headings) {
+        SCOPED_TRACE(heading.toStdString());
+        const int page = PageOfHeading(pages, heading, contentsPages);
+        ASSERT_GT(page, contentsPages) << "the heading is not in the PDF's text";
+        const QString printed = test::FooterNumber(pages[page - 1]);
+        EXPECT_EQ(printed, QString::number(page - contentsPages));
+        EXPECT_EQ(ContentsNumbers(pages, heading), QStringList{printed});
+    }
+}
+
+TEST_F(MakeBookOffice, TheDocxAndTheXmlReadBackWithTheBidsHeadings)
+{
+    Generate();
+    ASSERT_EQ(answers.texts, QStringList{QStringLiteral("制作完成！")});
+
+    const AutomationValue docx = wordproc::automation::OpenDocument(Save(QStringLiteral("bid.docx")));
+    EXPECT_EQ(docx.Get(QStringLiteral("TablesOfContents")).Get(QStringLiteral("Count")).ToInt(), 1);
+    const QString text = docx.Get(QStringLiteral("Content")).Get(QStringLiteral("Text")).ToText();
+    for (const QString& heading : headings)
+        EXPECT_TRUE(text.contains(heading)) << heading.toStdString();
+
+    QFile xml(Save(QStringLiteral("bid.XML")));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    QXmlStreamReader reader(&xml);
+    QString root;
+    QString words;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && root.isEmpty())
+            root = reader.qualifiedName().toString();
+        if (reader.isCharacters())
+            words += reader.text();
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_EQ(root, QStringLiteral("w:wordDocument")) << "the 2003 word processor's XML";
+    for (const QString& heading : headings)
+        EXPECT_TRUE(words.contains(heading)) << heading.toStdString();
+    // Saved: closing asks only whether to quit.
+    answers.texts.clear();
+    answers.buttons = {QMessageBox::Yes};
+    window->Button(QStringLiteral("bookclosebut"))->click();
+    EXPECT_EQ(answers.texts, QStringList{QStringLiteral("真的要退出吗?")});
+    EXPECT_TRUE(window->BookMaker.IsIdle());
+}
+
+}  // namespace
+}  // namespace praxel
