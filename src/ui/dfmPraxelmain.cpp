@@ -11,6 +11,7 @@
 #include "ui/Finddialog.h"
 #include "ui/Findnode.h"
 #include "ui/Mobancommands.h"
+#include "ui/Stylesetcommands.h"
 #include "ui/services/Messagebox.h"
 #include "ui/Nodetreemodel.h"
 #include "ui/Outlinecommands.h"
@@ -67,6 +68,7 @@ TPraxelmainfm::TPraxelmainfm(QWidget* parent) : QMainWindow(parent)
     // The command classes attach to the actions by name.
     fileTreeCommands_ = new TFileTreeCommands(*this);
     new TMobanCommands(*this);
+    new TStyleSetCommands(*this);
     outlineCommands_ = new TOutlineCommands(*this);
     editMode_ = new TEditMode(*this);
     DisableUnhandledActions();
