@@ -40,7 +40,7 @@ constexpr TPlaceText kPageNumberColumns[] = {{0, "页面底部"}, {1, "页面顶
 constexpr TPlaceText kPageNumberRows[] = {{1, "居中"}, {0, "居左"}, {2, "居右"}};
 
 // Radio group items: the first makes the documents uniform, the second keeps their own style.
-enum KeepItem { UniformItem = 0, KeepItem = 1 };
+enum KeepChoice { UniformItem = 0, KeepItem = 1 };
 
 QStringList PlaceTexts(std::span<const TPlaceText> places)
 {
@@ -218,7 +218,7 @@ QWidget* Tstylesetfm::BuildGeneralPage()
     yemarowcob = NamedList(pageNumbers, QStringLiteral("yemarowcob"), PlaceTexts(kPageNumberRows));
     chkYemaStartofmuluend =
         NamedCheck(pageNumbers, QStringLiteral("chkYemaStartofmuluend"), QStringLiteral("页码从目录后开始"));
-    connect(pagenumberckb, &QCheckBox::clicked, this, &Tstylesetfm::pagenumberckbClick);
+    connect(pagenumberckb, &QCheckBox::toggled, this, &Tstylesetfm::pagenumberckbClick);
     auto* pageNumberGrid = new QGridLayout(pageNumbers);
     pageNumberGrid->addWidget(pagenumberckb, 0, 0);
     pageNumberGrid->addWidget(new QLabel(QStringLiteral("页码位置："), pageNumbers), 0, 1);
