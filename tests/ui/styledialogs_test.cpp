@@ -259,7 +259,12 @@ TEST_F(StyleDialogs, FailuresAreToldAndLeaveTheSettingsUsable)
     style.SelectStyleFile(1);
     ASSERT_TRUE(QFile::remove(StylePath(2)));
     Tstylesetfm dialog(style);
+    answers.dialogs.push_back([](QWidget* other) {
+        ADD_FAILURE() << "a dialog on another style document";
+        static_cast<QDialog*>(other)->reject();
+    });
     Click(dialog, "btnBiaotiFont");
+    answers.dialogs.clear();
     ASSERT_EQ(answers.texts.size(), 1);
     EXPECT_TRUE(answers.texts[0].startsWith("样式文档操作失败")) << answers.texts[0].toStdString();
     EXPECT_EQ(answers.captions[0], "错误");
