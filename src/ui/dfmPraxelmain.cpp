@@ -12,6 +12,7 @@
 #include "ui/Makebookdriver.h"
 #include "ui/Findnode.h"
 #include "ui/Mobancommands.h"
+#include "ui/Stylesetcommands.h"
 #include "ui/services/Messagebox.h"
 #include "ui/Nodetreemodel.h"
 #include "ui/Outlinecommands.h"
@@ -69,6 +70,7 @@ TPraxelmainfm::TPraxelmainfm(QWidget* parent) : QMainWindow(parent)
     // The command classes attach to the actions by name.
     fileTreeCommands_ = new TFileTreeCommands(*this);
     new TMobanCommands(*this);
+    new TStyleSetCommands(*this);
     outlineCommands_ = new TOutlineCommands(*this);
     editMode_ = new TEditMode(*this);
     new TWordImportCommands(*this);

@@ -13,6 +13,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace praxel {
 
 class TOleWordCommand {
@@ -107,6 +109,10 @@ public:
     bool EditPageSetup(TOleContainer& container, const QString& styleDocumentPath);
     bool EditStyleParagraph(TOleContainer& container, const QString& styleDocumentPath, int32_t styleId);
     bool EditStyleFont(TOleContainer& container, const QString& styleDocumentPath, int32_t styleId);
+    // The same cycle without a dialog: edit changes the loaded copy and answers whether it
+    // is to be saved over the style document.
+    bool EditStyleDocument(TOleContainer& container, const QString& styleDocumentPath,
+                           const std::function<bool(const AutomationValue& document)>& edit);
     void CopyParagraphFormat(const AutomationValue& source, const AutomationValue& target);
     void CopyShading(const AutomationValue& source, const AutomationValue& target);
     void CopyFont(const AutomationValue& source, const AutomationValue& target);

@@ -234,6 +234,15 @@ bool TOleWordCommand::EditStyleFont(TOleContainer& container, const QString& sty
     return SaveOverStyleDocument(*this, container, styleDocumentPath);
 }
 
+bool TOleWordCommand::EditStyleDocument(TOleContainer& container, const QString& styleDocumentPath,
+                                        const std::function<bool(const AutomationValue& document)>& edit)
+{
+    const TStyleEditCopy copy(*this, container, styleDocumentPath);
+    if (!edit(container.OleObject()))
+        return false;
+    return SaveOverStyleDocument(*this, container, styleDocumentPath);
+}
+
 void TOleWordCommand::CopyParagraphFormat(const AutomationValue& source, const AutomationValue& target)
 {
     for (const char* member : kParagraphFormatMembers) {

@@ -215,14 +215,21 @@ int NumberStyleOf(const xml::WordXml& names, pugi::xml_node level)
     return kListNumberStyleNone;
 }
 
+std::string NumberFormatWord(int style)
+{
+    if (style == kListNumberStyleLegal)
+        return "decimal";
+    for (const auto& [number, word] : kNumberStyles)
+        if (number == style)
+            return word;
+    return {};
+}
+
 void SetNumberStyle(const xml::WordXml& names, pugi::xml_node level, int style)
 {
     const bool legal = style == kListNumberStyleLegal;
-    const char* format = legal ? "decimal" : nullptr;
-    for (const auto& [number, word] : kNumberStyles)
-        if (number == style)
-            format = word;
-    if (!format)
+    const std::string format = NumberFormatWord(style);
+    if (format.empty())
         throw std::invalid_argument("There is no list number style " + std::to_string(style) + ".");
     names.SetValue(names.EnsureOrderedChild(level, "numFmt", xml::kListLevelPropertyOrder), "val", format);
     if (legal)

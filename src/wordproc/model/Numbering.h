@@ -59,6 +59,9 @@ private:
 // A level's number style and its text: the word for w:numFmt (with w:isLgl for legal
 // numbering) and back. A format the word processor has no number for reads as none.
 int NumberStyleOf(const xml::WordXml& names, pugi::xml_node level);
+// The w:numFmt word of a number style ("decimal" for legal numbering); empty for a style
+// that has none.
+std::string NumberFormatWord(int style);
 // Raises std::invalid_argument for a number style that has no format.
 void SetNumberStyle(const xml::WordXml& names, pugi::xml_node level, int style);
 
