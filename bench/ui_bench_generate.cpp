@@ -54,7 +54,13 @@ public:
     BoxAnswers()
     {
         QObject::connect(&timer_, &QTimer::timeout, [this]() {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QWidget* modal = QApplication::activeModalWidget();
+            // The format settings before the run: OK, as they are.
+            if (auto* ok = modal ? modal->findChild<QPushButton*>(QStringLiteral("okbut")) : nullptr) {
+                ok->click();
+                return;
+            }
+            auto* box = qobject_cast<QMessageBox*>(modal);
             if (!box || !box->isVisible())
                 return;
             texts << box->text();

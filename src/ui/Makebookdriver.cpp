@@ -6,6 +6,7 @@
 #include "store/Worddocdbc.h"
 #include "ui/Backgroundstep.h"
 #include "ui/Nodetreemodel.h"
+#include "ui/Stylesetcommands.h"
 #include "ui/dfmPraxelmain.h"
 #include "ui/dfmStopMakebook.h"
 #include "ui/services/Messagebox.h"
@@ -79,13 +80,6 @@ private:
 
 }  // namespace
 
-bool AskFormatSettings(TPraxelmainfm& window)
-{
-    // The settings as last saved; the format settings dialog takes this place.
-    window.MakeStyle.LoadFromIni();
-    return true;
-}
-
 TMadeBookFormat MadeBookFormatOf(const QString& path)
 {
     const QString extension = QFileInfo(path).suffix().toLower();
@@ -128,7 +122,7 @@ void TMakeBookDriver::MakeBook()
     if (window_.blEditing || !window_.BookMaker.IsIdle() || !window_.BookDbc)
         return;
     TTreeNode* book = OutlineBook();
-    if (!book || !AskFormatSettings(window_))
+    if (!book || !ShowFormatSettings(window_))
         return;
     Generate(book);
 }

@@ -24,9 +24,6 @@ class TfmStopMakebook;
 class TOleContainer;
 class TTreeNode;
 
-// The format settings a run takes, asked before it starts; false when the user gave up.
-bool AskFormatSettings(TPraxelmainfm& window);
-
 // What a name given to the save dialog writes.
 enum class TMadeBookFormat { Docx, Pdf, Xml, Refused };
 TMadeBookFormat MadeBookFormatOf(const QString& path);

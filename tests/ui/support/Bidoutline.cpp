@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace praxel::test {
@@ -99,6 +100,8 @@ TMakeBookDriver& BidOutlineWindow::Driver() const
 
 void BidOutlineWindow::Generate()
 {
+    // The format settings come first; OK goes on with them.
+    answers.dialogs.push_back([](QWidget* settings) { settings->findChild<QPushButton*>(QStringLiteral("okbut"))->click(); });
     window->Button(QStringLiteral("makebookbut"))->click();
 }
 
