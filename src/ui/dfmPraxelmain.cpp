@@ -14,6 +14,8 @@
 #include "ui/services/Messagebox.h"
 #include "ui/Nodetreemodel.h"
 #include "ui/Outlinecommands.h"
+#include "ui/Softupdate.h"
+#include "ui/Toolcommands.h"
 #include "ui/fengmianfm1.h"
 #include "ui/olewordfm1.h"
 #include "word/Olecontainer.h"
@@ -69,6 +71,7 @@ TPraxelmainfm::TPraxelmainfm(QWidget* parent) : QMainWindow(parent)
     new TMobanCommands(*this);
     outlineCommands_ = new TOutlineCommands(*this);
     editMode_ = new TEditMode(*this);
+    new TToolCommands(*this);
     DisableUnhandledActions();
     SetApplicationWindow(this);
     // Carried from the start, so that another start finds this copy by it
@@ -667,6 +670,9 @@ bool TPraxelmainfm::StartUp()
     startUpRun_ = true;
     if (!MainCtr.Login(this))
         return false;
+    // The update check runs beside the rest of start-up; updating closes the
+    // window the normal way, with its questions.
+    StartUpdateCheck(this, [this]() { return close(); });
     QPointer<Tfengmianfm> splash = new Tfengmianfm;
     splash->show();
     QApplication::processEvents();
