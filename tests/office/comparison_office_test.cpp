@@ -20,7 +20,7 @@ namespace {
 // The shared corpus beside the checkout, else where the workplace keeps it.
 QDir Corpus()
 {
-    const QDir beside(QStringLiteral(PRAXEL_FIXTURES "/../../../../shared/corpus"));
+    const QDir beside(QDir::cleanPath(QStringLiteral(PRAXEL_FIXTURES "/../../../../shared/corpus")));
     return beside.exists() ? beside : QDir(QStringLiteral("/work/shared/corpus"));
 }
 
@@ -30,9 +30,13 @@ QString ReadText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// The main text without white space and without the marks of pictures and objects, which
+// deleted material does not carry (their parts belong to the original).
 QString EngineText(const AutomationValue& document)
 {
-    return test::Squeezed(document.Get(QStringLiteral("Content")).Get(QStringLiteral("Text")).ToText());
+    QString text = test::Squeezed(document.Get(QStringLiteral("Content")).Get(QStringLiteral("Text")).ToText());
+    text.remove(QChar(1));
+    return text;
 }
 
 TEST(ComparisonOffice, TrackedChangesReadByLibreOffice)
@@ -61,7 +65,8 @@ TEST(ComparisonOffice, TrackedChangesReadByLibreOffice)
         jobs << QStringLiteral("%1=%2=%3").arg(QLatin1String(mode), document, dir.filePath(QLatin1String(output)));
     QProcess office;
     office.start(QStringLiteral("/usr/bin/python3"),
-                 QStringList{QStringLiteral(PRAXEL_FIXTURES "/../support/tracked_text.py"), dir.filePath("profile")} +
+                 QStringList{QDir::cleanPath(QStringLiteral(PRAXEL_FIXTURES "/../support/tracked_text.py")),
+                             dir.filePath("profile")} +
                      jobs);
     ASSERT_TRUE(office.waitForFinished(600000)) << "LibreOffice did not finish";
     ASSERT_EQ(office.exitCode(), 0) << office.readAllStandardError().toStdString();

@@ -19,6 +19,13 @@ namespace {
 
 const model::RevisionMark kMark{QStringLiteral("审阅人"), QStringLiteral("2026-01-31T09:30:00Z")};
 
+// Blocks inside a content control, as a table of contents stands.
+std::string Control(const std::string& blocks)
+{
+    return "<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val=\"Table of Contents\"/></w:docPartObj></w:sdtPr>"
+           "<w:sdtContent>" + blocks + "</w:sdtContent></w:sdt>";
+}
+
 class RevisionsTest : public ::testing::Test {
 protected:
     std::shared_ptr<model::Document> Open(const std::string& body)
@@ -56,6 +63,9 @@ TEST_F(RevisionsTest, AllAcceptedGiveTheRevisedTextAllRejectedTheOriginal)
         {"a row added", Table({{"a", "b"}}), Table({{"a", "b"}, {"c", "d"}})},
         {"a row removed", Table({{"a", "b"}, {"c", "d"}}), Table({{"a", "b"}})},
         {"text before a table", Para("标题") + Table({{"x"}}), Para("新标题") + Table({{"x"}})},
+        {"a content control", Para("前") + Control(Para("目录") + Para("第一章 1")),
+         Para("前") + Control(Para("目录") + Para("第一章 2") + Para("第二章 3"))},
+        {"a content control removed", Para("前") + Control(Para("目录")) + Para("后"), Para("前") + Para("后")},
     };
     for (const Case& c : cases) {
         const QString originalText = Text(*Open(c.original));

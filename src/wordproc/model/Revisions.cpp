@@ -1,6 +1,7 @@
 #include "wordproc/model/Revisions.h"
 
 #include "wordproc/model/Document.h"
+#include "wordproc/model/Inline.h"
 #include "wordproc/model/Story.h"
 
 #include <stdexcept>
@@ -159,14 +160,19 @@ private:
 
     // The last paragraph of its body or cell losing its mark: what it still holds goes to
     // the end of the paragraph before it, whose mark ends the body or cell now. Without a
-    // paragraph before it, it stays.
+    // paragraph before it, it stays, unless it is all that is left of a content control,
+    // which then goes.
     void JoinPrevious(pugi::xml_node paragraph)
     {
         pugi::xml_node previous = paragraph.previous_sibling();
         while (previous && !names_.Is(previous, "p") && !names_.Is(previous, "tbl"))
             previous = previous.previous_sibling();
-        if (!names_.Is(previous, "p"))
+        if (!names_.Is(previous, "p")) {
+            const pugi::xml_node content = paragraph.parent();
+            if (!previous && names_.Is(content, "sdtContent") && InlineText(names_, paragraph).isEmpty())
+                Remove(content.parent());
             return;
+        }
         for (pugi::xml_node child = paragraph.first_child(); child;) {
             pugi::xml_node following = child.next_sibling();
             if (!names_.Is(child, "pPr"))
