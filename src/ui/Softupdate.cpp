@@ -137,6 +137,7 @@ TfmSoftUpdate::TfmSoftUpdate(const TUpdateOffer& offer, std::function<bool()> cl
     connect(http, &QPushButton::clicked, this, &TfmSoftUpdate::btnHttpClick);
     connect(update, &QPushButton::clicked, this, &TfmSoftUpdate::btnAutpSoftClick);
     connect(ok, &QPushButton::clicked, this, &QDialog::close);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TfmSoftUpdate::btnDownloadfileClick()

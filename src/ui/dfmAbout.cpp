@@ -50,6 +50,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner)
     layout->addWidget(btnExit, 4, 2, Qt::AlignRight);
     connect(btnWeb, &QPushButton::clicked, this, &TAboutBox::btnWebClick);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::accept);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     FormShow();
 }
 

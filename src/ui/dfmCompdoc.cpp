@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
@@ -94,6 +95,7 @@ TfmCompdoc::TfmCompdoc(QWidget* owner)
     layout->addLayout(buttons, 2, 0, 1, 3);
     connect(compare, &QPushButton::clicked, this, [this]() { btnCompfileClick(); });
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TfmCompdoc::ChooseFile(QLineEdit* edit, const QString& caption)
@@ -155,15 +157,18 @@ TfmCompResult::TfmCompResult(const QString& source, const QString& revised, QWid
     result_->DoVerb(word::kPrimaryVerb);
     source_->DoVerb(word::kPrimaryVerb);
     ShowChanges();
-    resize(1400, 860);
+    const QSize room = screen()->availableGeometry().size();
+    resize(std::min(1400, room.width() * 9 / 10), std::min(860, room.height() * 9 / 10));
 }
 
 TfmCompResult::~TfmCompResult() = default;
 
+// The result and the source side by side, the list of changes below them.
 void TfmCompResult::BuildControls(const QString& source)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* documents = new QSplitter(Qt::Horizontal, this);
+    auto* parts = new QSplitter(Qt::Vertical, this);
+    auto* documents = new QSplitter(Qt::Horizontal, parts);
     const auto pane = [&](const QString& caption, TOleContainer*& container, const QString& name) {
         auto* holder = new QWidget(documents);
         auto* column = new QVBoxLayout(holder);
@@ -176,22 +181,26 @@ void TfmCompResult::BuildControls(const QString& source)
     };
     pane(QStringLiteral("比较结果"), result_, QStringLiteral("oleResult"));
     pane(QStringLiteral("源文件：%1").arg(QFileInfo(source).fileName()), source_, QStringLiteral("oleSource"));
+    parts->addWidget(documents);
 
-    auto* side = new QWidget(documents);
-    auto* sideLayout = new QVBoxLayout(side);
-    sideLayout->setContentsMargins(0, 0, 0, 0);
-    sideLayout->addWidget(new QLabel(QStringLiteral("修订列表"), side));
-    changes_ = new QTreeWidget(side);
+    auto* bottom = new QWidget(parts);
+    auto* row = new QHBoxLayout(bottom);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* list = new QVBoxLayout;
+    list->addWidget(new QLabel(QStringLiteral("修订列表"), bottom));
+    changes_ = new QTreeWidget(bottom);
     changes_->setObjectName(QStringLiteral("lstChanges"));
     changes_->setHeaderLabels({QStringLiteral("类型"), QStringLiteral("内容"), QStringLiteral("作者")});
     changes_->setRootIsDecorated(false);
+    changes_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     changes_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    sideLayout->addWidget(changes_, 1);
-    auto* grid = new QGridLayout;
-    const auto add = [&](const QString& name, const QString& text, int row, int column, auto handler) {
-        QPushButton* button = NewButton(side, name, text);
+    list->addWidget(changes_, 1);
+    row->addLayout(list, 1);
+    auto* buttons = new QGridLayout;
+    const auto add = [&](const QString& name, const QString& text, int at, int column, auto handler) {
+        QPushButton* button = NewButton(bottom, name, text);
         connect(button, &QPushButton::clicked, this, handler);
-        grid->addWidget(button, row, column);
+        buttons->addWidget(button, at, column);
     };
     add(QStringLiteral("btnAccept"), QStringLiteral("接受"), 0, 0, [this]() { AcceptSelected(true); });
     add(QStringLiteral("btnReject"), QStringLiteral("拒绝"), 0, 1, [this]() { AcceptSelected(false); });
@@ -199,10 +208,13 @@ void TfmCompResult::BuildControls(const QString& source)
     add(QStringLiteral("btnRejectAll"), QStringLiteral("全部拒绝"), 1, 1, [this]() { ResolveAll(false); });
     add(QStringLiteral("btnSave"), QStringLiteral("保存"), 2, 0, [this]() { Save(); });
     add(QStringLiteral("btnClose"), QStringLiteral("关闭"), 2, 1, [this]() { close(); });
-    sideLayout->addLayout(grid);
-    documents->addWidget(side);
-    documents->setSizes({560, 560, 280});
-    layout->addWidget(documents, 1);
+    buttons->setRowStretch(3, 1);
+    row->addLayout(buttons);
+    parts->addWidget(bottom);
+    parts->setStretchFactor(0, 3);
+    parts->setStretchFactor(1, 1);
+    parts->setSizes({600, 200});
+    layout->addWidget(parts, 1);
 }
 
 void TfmCompResult::ShowChanges()

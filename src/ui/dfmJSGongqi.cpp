@@ -21,6 +21,7 @@ QDateEdit* NewDatePicker(QWidget* parent, const QString& name)
     auto* picker = new QDateEdit(kFirstShown, parent);
     picker->setObjectName(name);
     picker->setCalendarPopup(true);
+    picker->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     picker->setDisplayFormat(QStringLiteral("yyyy'年'M'月'd'日' dddd"));
     return picker;
 }
@@ -69,6 +70,7 @@ TfmJSGongqi::TfmJSGongqi(QWidget* owner)
     connect(dtpEnd_, &QDateEdit::dateChanged, this, &TfmJSGongqi::CalcGongqi);
     connect(edtGongqi_, &QLineEdit::textEdited, this, &TfmJSGongqi::edtGongqiChange);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::close);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     CalcGongqi();
 }
 
