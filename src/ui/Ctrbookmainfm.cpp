@@ -154,7 +154,7 @@ void CBookMainfmCtr::ShowPopeDom(QWidget* owner)
 void CBookMainfmCtr::ShowMarcoSet(TPraxelmainfm& window)
 {
     if (!marcoSet_) {
-        if (GetNodeKind(window.OpenBookNode) != NodeKindBiaoshu || !window.BookDbc)
+        if (!window.OpenBookNode || GetNodeKind(window.OpenBookNode) != NodeKindBiaoshu || !window.BookDbc)
             return;
         TMarcoTarget target{[&window]() { return window.OpenBookNode.Get(); },
                             [&window]() { return window.BookDbc.get(); }, &window.oleBookdoc()};

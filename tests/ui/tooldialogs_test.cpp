@@ -18,12 +18,14 @@
 #include "ui/dfmCompdoc.h"
 #include "ui/dfmJSGongqi.h"
 #include "ui/dfmMarcoSet.h"
+#include "ui/dfmPraxelmain.h"
 #include "word/Macrobookmark.h"
 #include "word/Olecontainer.h"
 #include "word/Olewordcommand.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDateEdit>
@@ -410,6 +412,59 @@ TEST_F(MarcoBinding, FindStepsThroughTheBindingsInOrder)
         Click(dialog, "btnGotobookmark");
         EXPECT_EQ(SelectionStart(), expected);
     }
+}
+
+// ---- the tools in the main window ----
+
+template <class Window>
+QPointer<Window> Shown()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<Window*>(widget); window && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+TEST(MainWindowTools, ButtonsAndMenuOpenTheTools)
+{
+    test::EnsureApplication();
+    test::UiHome home;
+    ASSERT_TRUE(home.Made());
+    test::ModalAnswers answers;
+    answers.dialogs.push_back(test::LogIn(test::kManager, test::kManagerPassword));
+    TPraxelmainfm window;
+    window.show();
+    ASSERT_TRUE(test::Await([&] { return window.Started(); }));
+
+    // The replacement items need a bid file open in the outline; one window at a time.
+    window.Button("btnMarco")->click();
+    EXPECT_TRUE(Shown<TfmMarcoSet>().isNull());
+    TTreeNode* bid = window.BookNodes().AddChild(window.BookNodes().GetFirstNode(), "标书");
+    bid->SetImages(BidFileImage, BidFileSelected);
+    window.OpenBookNode = bid;
+    window.Button("btnMarco")->click();
+    QPointer<TfmMarcoSet> items = Shown<TfmMarcoSet>();
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->FileNode(), bid);
+    window.Button("btnMarco")->click();
+    EXPECT_EQ(Shown<TfmMarcoSet>(), items);
+    window.OpenBookNode = nullptr;  // the outline closed: the window follows
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return items.isNull(); }));
+
+    window.Button("btnJsgongqi")->click();
+    EXPECT_TRUE(Shown<TfmJSGongqi>());
+
+    QStringList modal;
+    const auto closeIt = [&](QWidget* dialog) {
+        modal << dialog->windowTitle();
+        dialog->close();
+    };
+    answers.dialogs.push_back(closeIt);
+    window.Action("menuAbout")->trigger();
+    answers.dialogs.push_back(closeIt);
+    window.Button("btnComp")->click();
+    EXPECT_EQ(modal, QStringList({"关于", "文档比较"}));
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join('\n').toStdString();
 }
 
 // ---- the construction-period calculator ----
