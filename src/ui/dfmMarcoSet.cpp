@@ -4,6 +4,7 @@
 #include "ui/services/Messagebox.h"
 #include "word/Olecontainer.h"
 #include "word/Olewordcommand.h"
+#include "wordproc/view/DocumentView.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -227,6 +228,16 @@ AutomationValue TfmMarcoSet::Selection() const
     return target_.container->OleObject().Get(QStringLiteral("Application")).Get(QStringLiteral("Selection"));
 }
 
+// The editing view shows the selection the engine was given.
+void TfmMarcoSet::ShowSelection()
+{
+    auto* view = qobject_cast<wordproc::view::DocumentView*>(target_.container->View());
+    if (!view)
+        return;
+    const AutomationValue selection = Selection();
+    view->Editor().Select(selection.Get(QStringLiteral("Start")).ToInt(), selection.Get(QStringLiteral("End")).ToInt());
+}
+
 void TfmMarcoSet::btnBangdingClick()
 {
     if (!Follow() || !HostActive())
@@ -286,6 +297,7 @@ void TfmMarcoSet::btnGotobookmarkClick()
             .Get(QStringLiteral("Range"))
             .Call(QStringLiteral("Select"));
         ++foundCount_;
+        ShowSelection();
     } catch (const AutomationError& error) {
         Warn(error.Message());
     }

@@ -74,6 +74,7 @@ private:
     bool HostActive() const;
     // The host's selection; raises AutomationError when the engine fails.
     AutomationValue Selection() const;
+    void ShowSelection();
     void Warn(const QString& text, const QString& caption = QStringLiteral("提示"));
 
     TMarcoTarget target_;

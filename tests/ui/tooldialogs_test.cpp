@@ -22,6 +22,7 @@
 #include "word/Macrobookmark.h"
 #include "word/Olecontainer.h"
 #include "word/Olewordcommand.h"
+#include "wordproc/view/DocumentView.h"
 
 #include <gtest/gtest.h>
 
@@ -320,22 +321,23 @@ protected:
     void SetUp() override
     {
         MarcoLibrary::SetUp();
+        host = std::make_unique<TOleContainer>();
         const QString path = test::WriteDocx(dir.path(), "doc.docx",
                                              test::DocxEntries(test::Para("本工程为XX项目，由YY承建，ZZ监理。")));
-        host.CreateObjectFromFile(path, false);
-        host.DoVerb(word::kPrimaryVerb);
-        ASSERT_EQ(host.State(), osUIActive);
-        dialog = new TfmMarcoSet({[this]() { return bids[0]; }, [this]() { return &*library; }, &host});
+        host->CreateObjectFromFile(path, false);
+        host->DoVerb(word::kPrimaryVerb);
+        ASSERT_EQ(host->State(), osUIActive);
+        dialog = new TfmMarcoSet({[this]() { return bids[0]; }, [this]() { return &*library; }, host.get()});
         dialog->show();
         grid = dialog->findChild<QTableWidget*>("gridMarco");
     }
     void TearDown() override { delete dialog.data(); }
 
     int At(const QString& text) const { return static_cast<int>(Text().indexOf(text)); }
-    QString Text() const { return host.OleObject().Get("Content").Get("Text").ToText(); }
-    void Select(int start, int end) { host.OleObject().CallWith("Range", start, end).Call("Select"); }
-    int SelectionStart() const { return host.OleObject().Get("Application").Get("Selection").Get("Start").ToInt(); }
-    AutomationValue Bookmarks() const { return host.OleObject().Get("Bookmarks"); }
+    QString Text() const { return host->OleObject().Get("Content").Get("Text").ToText(); }
+    void Select(int start, int end) { host->OleObject().CallWith("Range", start, end).Call("Select"); }
+    int SelectionStart() const { return host->OleObject().Get("Application").Get("Selection").Get("Start").ToInt(); }
+    AutomationValue Bookmarks() const { return host->OleObject().Get("Bookmarks"); }
     void Bind(int row, const QString& text)
     {
         grid->setCurrentCell(row, 1);
@@ -344,7 +346,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    TOleContainer host;
+    std::unique_ptr<TOleContainer> host;  // made once the application exists
     QPointer<TfmMarcoSet> dialog;
     QTableWidget* grid = nullptr;
 };
@@ -374,7 +376,7 @@ TEST_F(MarcoBinding, ItemIsBoundFilledAtGenerationAndUnbound)
     ASSERT_TRUE(QTest::qWaitFor([&]() { return dialog.isNull(); }));
     ASSERT_EQ(NumberOf(bids[0]), 1);
     const QString saved = dir.filePath("bound.docx");
-    ASSERT_TRUE(TOleWordCommand().SaveDocumentAs(host, saved));
+    ASSERT_TRUE(TOleWordCommand().SaveDocumentAs(*host, saved));
     TOleContainer generated;
     generated.CreateObjectFromFile(saved, false);
     TMakeBook().ReplaceMarcos(TKxVariant(generated.OleObject().Get("Content")), bids[0]->DataAs<TIdBiaoshu>(),
@@ -383,7 +385,7 @@ TEST_F(MarcoBinding, ItemIsBoundFilledAtGenerationAndUnbound)
               "本工程为某市大型工程项目项目，由YY承建，ZZ监理。");
 
     // Unbinding: the caret inside the binding removes it; outside any, the user is told.
-    dialog = new TfmMarcoSet({[this]() { return bids[0]; }, [this]() { return &*library; }, &host});
+    dialog = new TfmMarcoSet({[this]() { return bids[0]; }, [this]() { return &*library; }, host.get()});
     dialog->show();
     answers.texts.clear();
     Select(start + 1, start + 1);
@@ -408,9 +410,12 @@ TEST_F(MarcoBinding, FindStepsThroughTheBindingsInOrder)
     Bind(1, "YY");
     ASSERT_EQ(Bookmarks().Get("Count").ToInt(), 3);
     const int starts[] = {At("XX"), At("YY"), At("ZZ"), At("XX")};
+    auto* view = qobject_cast<wordproc::view::DocumentView*>(host->View());
+    ASSERT_TRUE(view);
     for (int expected : starts) {
         Click(dialog, "btnGotobookmark");
         EXPECT_EQ(SelectionStart(), expected);
+        EXPECT_EQ(view->Editor().Selection(), std::make_pair(expected, expected + 2));  // shown to the user
     }
 }
 
