@@ -238,51 +238,54 @@ void TfmMarcoSet::ShowSelection()
     view->Editor().Select(selection.Get(QStringLiteral("Start")).ToInt(), selection.Get(QStringLiteral("End")).ToInt());
 }
 
-void TfmMarcoSet::btnBangdingClick()
+// Runs a step on the document in the host while the window still follows an
+// open bid file and the host edits its document; an engine failure is told.
+void TfmMarcoSet::OnHost(const std::function<void()>& step)
 {
     if (!Follow() || !HostActive())
         return;
-    const int row = gridMarco->currentRow();
-    if (row < 0)
-        return;
-    const QString name = gridMarco->item(row, kNameColumn)->text().trimmed();
-    if (name.isEmpty())
-        return Warn(QStringLiteral("请先选择要绑定的替换项！"), QStringLiteral("警告"));
-    if (const QString problem = MarcoNameProblem(name); !problem.isEmpty())
-        return Warn(problem, QStringLiteral("警告"));
     try {
+        step();
+    } catch (const AutomationError& error) {
+        Warn(error.Message());
+    }
+}
+
+void TfmMarcoSet::btnBangdingClick()
+{
+    OnHost([this]() {
+        const int row = gridMarco->currentRow();
+        if (row < 0)
+            return;
+        const QString name = gridMarco->item(row, kNameColumn)->text().trimmed();
+        if (name.isEmpty())
+            return Warn(QStringLiteral("请先选择要绑定的替换项！"), QStringLiteral("警告"));
+        if (const QString problem = MarcoNameProblem(name); !problem.isEmpty())
+            return Warn(problem, QStringLiteral("警告"));
         const AutomationValue selection = Selection();
         const int32_t start = selection.Get(QStringLiteral("Start")).ToInt();
         const int32_t end = selection.Get(QStringLiteral("End")).ToInt();
         if (start >= end)
             return Warn(QStringLiteral("请先选择要修改的文本！"), QStringLiteral("警告"));
         TOleWordCommand().AddMacroBookmark(*target_.container, start, end, name);
-    } catch (const AutomationError& error) {
-        Warn(error.Message());
-    }
+    });
 }
 
 void TfmMarcoSet::btnRemoveClick()
 {
-    if (!Follow() || !HostActive())
-        return;
-    try {
+    OnHost([this]() {
         const int32_t position = Selection().Get(QStringLiteral("Start")).ToInt();
         if (TOleWordCommand().DeleteBookmarkAt(*target_.container, position) == -1)
             ShowBox(TBox::Topmost(QStringLiteral("选择点要位于书签之间！"), QStringLiteral("提示"),
                                   QMessageBox::Information));
-    } catch (const AutomationError& error) {
-        Warn(error.Message());
-    }
+    });
 }
 
 // Steps through every bookmark of the document in the order of the text,
 // and from the last back to the first.
 void TfmMarcoSet::btnGotobookmarkClick()
 {
-    if (!Follow() || !HostActive())
-        return;
-    try {
+    OnHost([this]() {
         const AutomationValue bookmarks = target_.container->OleObject().Get(QStringLiteral("Bookmarks"));
         bookmarks.Put(QStringLiteral("DefaultSorting"), kSortByLocation);
         const int count = bookmarks.Get(QStringLiteral("Count")).ToInt();
@@ -298,9 +301,7 @@ void TfmMarcoSet::btnGotobookmarkClick()
             .Call(QStringLiteral("Select"));
         ++foundCount_;
         ShowSelection();
-    } catch (const AutomationError& error) {
-        Warn(error.Message());
-    }
+    });
 }
 
 // ---- following the open bid file, and closing ----

@@ -72,6 +72,7 @@ private:
     bool AskSaveEdits(bool canCancel);
     void CloseWithoutQuestion();
     bool HostActive() const;
+    void OnHost(const std::function<void()>& step);
     // The host's selection; raises AutomationError when the engine fails.
     AutomationValue Selection() const;
     void ShowSelection();
