@@ -119,6 +119,13 @@ TKxIniFile::TKxIniFile(const QString& fileName) : fileName(fileName)
     Load();
 }
 
+TKxIniFile TKxIniFile::FromBytes(const QByteArray& bytes)
+{
+    TKxIniFile settings{QString()};
+    settings.Parse(DecodeIniBytes(bytes, settings.byteOrderMark));
+    return settings;
+}
+
 void TKxIniFile::Load()
 {
     QFile file(fileName);

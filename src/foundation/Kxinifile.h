@@ -31,6 +31,10 @@ class TKxIniFile {
 public:
     explicit TKxIniFile(const QString& fileName);
 
+    // Settings read from bytes as a file's contents are read, with no file
+    // behind them (settings downloaded and kept in memory); UpdateFile fails.
+    static TKxIniFile FromBytes(const QByteArray& bytes);
+
     const QString& FileName() const { return fileName; }
 
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;

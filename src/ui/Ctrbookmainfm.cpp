@@ -6,6 +6,7 @@
 #include "ui/services/Messagebox.h"
 #include "ui/Nodetreemodel.h"
 #include "ui/dfmPraxelmain.h"
+#include "ui/dfmMarcoSet.h"
 #include "ui/dfmMobanManage.h"
 #include "ui/dfmSetPopeDom.h"
 #include "ui/dfmUsermanage.h"
@@ -148,6 +149,20 @@ void CBookMainfmCtr::ShowPopeDom(QWidget* owner)
     }
     if (MobanDbc && MobanDbc->HoldsTreeFile())
         TfmSetPopeDom(*MobanDbc, DbcManage_, owner).exec();
+}
+
+void CBookMainfmCtr::ShowMarcoSet(TPraxelmainfm& window)
+{
+    if (!marcoSet_) {
+        if (!window.OpenBookNode || GetNodeKind(window.OpenBookNode) != NodeKindBiaoshu || !window.BookDbc)
+            return;
+        TMarcoTarget target{[&window]() { return window.OpenBookNode.Get(); },
+                            [&window]() { return window.BookDbc.get(); }, &window.oleBookdoc()};
+        marcoSet_ = new TfmMarcoSet(std::move(target), &window);
+    }
+    marcoSet_->show();
+    marcoSet_->raise();
+    marcoSet_->activateWindow();
 }
 
 bool CBookMainfmCtr::CopyMobanNode(TPraxelmainfm& window, TTreeNode* node)

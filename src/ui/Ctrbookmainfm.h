@@ -7,6 +7,7 @@
 
 #include "store/Bookdbcmanage.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -47,6 +48,9 @@ public:
     void ShowPopeDom(QWidget* owner = nullptr);
     bool CopyMobanNode(TPraxelmainfm& window, TTreeNode* node);
     void UpdateMobanPopup(TPraxelmainfm& window);
+    // The replacement items of the bid file open in the outline, modeless;
+    // the window already open comes to the front instead of a second one.
+    void ShowMarcoSet(TPraxelmainfm& window);
 
     void SelectBookNode(TPraxelmainfm& window, TTreeNode* node, TWordDocumentDbc* library);
     void SelectMobanNode(TPraxelmainfm& window, TTreeNode* node);
@@ -71,6 +75,7 @@ private:
     bool blShowTitle = true;
     TBookDbcmanage DbcManage_;
     std::unique_ptr<TWordDocumentDbc> MobanDbc;
+    QPointer<QWidget> marcoSet_;
 };
 
 }  // namespace praxel

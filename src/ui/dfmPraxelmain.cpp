@@ -17,6 +17,8 @@
 #include "ui/Nodetreemodel.h"
 #include "ui/Outlinecommands.h"
 #include "ui/Wordimport.h"
+#include "ui/Softupdate.h"
+#include "ui/Toolcommands.h"
 #include "ui/fengmianfm1.h"
 #include "ui/olewordfm1.h"
 #include "word/Olecontainer.h"
@@ -75,6 +77,7 @@ TPraxelmainfm::TPraxelmainfm(QWidget* parent) : QMainWindow(parent)
     editMode_ = new TEditMode(*this);
     new TWordImportCommands(*this);
     new TMakeBookDriver(*this);
+    new TToolCommands(*this);
     DisableUnhandledActions();
     SetApplicationWindow(this);
     // Carried from the start, so that another start finds this copy by it
@@ -673,6 +676,9 @@ bool TPraxelmainfm::StartUp()
     startUpRun_ = true;
     if (!MainCtr.Login(this))
         return false;
+    // The update check runs beside the rest of start-up; updating closes the
+    // window the normal way, with its questions.
+    StartUpdateCheck(this, [this]() { return close(); });
     QPointer<Tfengmianfm> splash = new Tfengmianfm;
     splash->show();
     QApplication::processEvents();

@@ -52,6 +52,15 @@ void TOleContainer::CreateObjectFromFile(const QString& path, bool /*iconic: alw
     state_ = osLoaded;
 }
 
+void TOleContainer::CreateObjectFromDocument(const AutomationValue& document)
+{
+    if (!wordproc::automation::ModelOf(document))
+        throw AutomationError(QStringLiteral("CreateObjectFromDocument: the value is no document."));
+    DestroyObject();
+    document_ = document;
+    state_ = osLoaded;
+}
+
 void TOleContainer::RequireObject(const char* operation) const
 {
     if (state_ == osEmpty)

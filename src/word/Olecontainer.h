@@ -40,6 +40,9 @@ public:
     // Raises TOleFileError when the file cannot be loaded, AutomationError when the
     // engine fails. The container then keeps what it held.
     void CreateObjectFromFile(const QString& path, bool iconic);
+    // Takes a document the engine made (a comparison's result, say) as the container's new
+    // document, loaded and never saved; raises AutomationError when value is no document.
+    void CreateObjectFromDocument(const AutomationValue& document);
     // Puts the document into the running state; raises AutomationError when empty.
     void Run();
     // The primary verb activates the document in place and shows it; raises when empty

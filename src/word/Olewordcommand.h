@@ -76,6 +76,12 @@ public:
     // user itself, else to the user.
     bool SaveDocumentAs(TOleContainer& container, const QString& path, QString* reason = nullptr);
 
+    // Compares the document at revised with the one at original into a new document, loaded
+    // into result: the revised text with what differs from the original as tracked changes,
+    // word by word. Plain: a file the engine cannot open or a comparison it refuses raises
+    // AutomationError, and result keeps what it held.
+    void CompareDocuments(const QString& original, const QString& revised, TOleContainer& result);
+
     // ---- styles, contents, headers, footers and replacement bookmarks ----
 
     void SetAllTablesStyle(TOleContainer& container, int32_t style);

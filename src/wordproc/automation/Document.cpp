@@ -111,6 +111,7 @@ const AutomationMember<DocumentObject> kDocumentMembers[] = {
      },
      nullptr},
     {"SaveAs", SaveAs, nullptr},
+    {"Revisions", [](DocumentObject& self, const Args&) { return RevisionsOf(self.Document()); }, nullptr},
     {"ActiveWindow", [](DocumentObject& self, const Args&) { return WindowOf(self.Document()); }, nullptr},
     {"CommandBars", [](DocumentObject& self, const Args&) { return CommandBarsOf(self.Document()); }, nullptr},
     {"ListTemplates", [](DocumentObject& self, const Args&) { return ListTemplatesOf(self.Document()); }, nullptr},

@@ -165,6 +165,9 @@ private:
 // Application.CompareDocuments(original, revised, ...) (Compare.cpp): a new document.
 AutomationValue CompareDocumentsCall(const AutomationArgs& args);
 
+// Document.Revisions (Revisions.cpp): the tracked changes of the main text.
+AutomationValue RevisionsOf(const DocumentPtr& document);
+
 // Range.Copy and Range.Paste through the engine's own clip (RangeCopy.cpp): a pasted range
 // brings its formatting, styles, lists and pictures; the user's clipboard is left alone.
 AutomationValue CopyRange(RangeObject& range);

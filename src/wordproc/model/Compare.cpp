@@ -122,14 +122,23 @@ private:
     {
         std::vector<pugi::xml_node> blocks;
         for (pugi::xml_node child : container.children())
-            if (names.Is(child, "p") || names.Is(child, "tbl"))
+            if (names.Is(child, "p") || names.Is(child, "tbl") || names.Is(child, "sdt"))
                 blocks.push_back(child);
         return blocks;
     }
 
+    // A content control around blocks (a table of contents, say) is one block, matched by
+    // the text of all its paragraphs.
     QString Key(pugi::xml_node block, const xml::WordXml& names) const
     {
-        return names.Is(block, "p") ? QStringLiteral("P") + InlineText(names, block) : QStringLiteral("T");
+        if (names.Is(block, "p"))
+            return QStringLiteral("P") + InlineText(names, block);
+        if (names.Is(block, "tbl"))
+            return QStringLiteral("T");
+        QString text = QStringLiteral("S");
+        for (pugi::xpath_node paragraph : block.select_nodes(".//*[local-name()='p']"))
+            text += InlineText(names, paragraph.node()) + u'\r';
+        return text;
     }
 
     // The blocks (paragraphs and tables) of a body or a cell.
@@ -232,7 +241,10 @@ private:
             deletedWords.push_back(WordsOf(originalNames_.Is(block, "p") ? InlineText(originalNames_, block) : QString()));
         for (pugi::xml_node block : inserted)
             insertedWords.push_back(WordsOf(names_.Is(block, "p") ? InlineText(names_, block) : QString()));
+        // Content controls that differ are replaced whole.
         const auto alike = [&](size_t i, size_t j) {
+            if (originalNames_.Is(deleted[i], "sdt") || names_.Is(inserted[j], "sdt"))
+                return false;
             const bool table = originalNames_.Is(deleted[i], "tbl");
             return table == names_.Is(inserted[j], "tbl") && (table || Similar(deletedWords[i], insertedWords[j]));
         };
@@ -431,9 +443,17 @@ private:
     // A copy of an original block in the result, after `after` (first in parent when null),
     // marked deleted. What would point nowhere in the result goes: pictures and objects (their
     // parts are the original's), notes and comment marks, bookmarks, and styles and lists
-    // the result does not have.
+    // the result does not have. A content control goes in as the blocks it holds: readers
+    // take a table of contents' control as the contents themselves, whose text they make
+    // anew and whose marks they drop.
     pugi::xml_node InsertDeleted(pugi::xml_node block, pugi::xml_node parent, pugi::xml_node after)
     {
+        if (originalNames_.Is(block, "sdt")) {
+            for (pugi::xml_node inner : originalNames_.Child(block, "sdtContent").children())
+                if (originalNames_.Is(inner, "p") || originalNames_.Is(inner, "tbl") || originalNames_.Is(inner, "sdt"))
+                    after = InsertDeleted(inner, parent, after);
+            return after;
+        }
         pugi::xml_node copy = after ? parent.insert_copy_after(block, after) : parent.insert_copy_before(block, FirstBlock(parent));
         Scrub(copy);
         MarkAll(copy, "del");

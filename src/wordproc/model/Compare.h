@@ -3,7 +3,8 @@
 // the original marked as tracked insertions and deletions (w:ins, w:del) of one author at
 // one time. Paragraphs are matched by their text; a changed paragraph is compared word by
 // word (ICU word breaking, so Chinese text is compared by its words too), tables cell by
-// cell. Formatting changes are left alone. Only the main text is compared.
+// cell, content controls around blocks (a table of contents) whole, by their text.
+// Formatting changes are left alone. Only the main text is compared.
 
 #include <QString>
 

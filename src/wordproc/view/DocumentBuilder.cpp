@@ -435,6 +435,9 @@ const QTextCharFormat& DocumentBuilder::RunFormat(const xml::WordXml& names, pug
     if (names.Is(container, "del") || names.Is(container, "moveFrom")) {
         format.setFontStrikeOut(true);
         format.setForeground(QColor(0xC0, 0x00, 0x00));
+    } else if (names.Is(container, "ins") || names.Is(container, "moveTo")) {
+        format.setFontUnderline(true);
+        format.setForeground(QColor(0x00, 0x40, 0xC0));
     }
     return runFormats_.emplace(key, format).first->second;
 }

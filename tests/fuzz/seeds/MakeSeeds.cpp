@@ -142,6 +142,10 @@ void SettingsSeeds()
          "[bsMarco]\r\n招标项目名称=某某工程\r\nName=\"  引号  \"\r\n"
          "这是一个很长很长很长很长很长很长很长很长很长很长的替换项名称=长\r\n"
          "带 空格-和符号=值\r\n空值=\r\n[other]\r\nk=v\r\n");
+    Seed("update_info", "newver.txt",
+         "[HTTP]\r\nhttp=https://www.example/down\r\n[DownLoadFile]\r\ndownloadfile=http://dl.example/a.zip\r\n"
+         "[DownExefile]\r\nDownExefile=--from 1.0 \"two words\"\r\n[filever]\r\nFileVer=20260201\r\n"
+         "[ExeVer]\r\nExeVer=2026013x\r\n");
     Seed("book_style", "BookStyle.ini",
          "[BookStyle]\nblmulu=1\nblYemei=0\nblYejiao=1\nblPagenumber=1\nPagenumberptCol=2\n"
          "PagenumberptRow=0\nblYemaStartofmuluend=1\nblZwKeepStyle=0\nblTableKeepStyle=1\n"
