@@ -950,7 +950,13 @@ void TPraxelmainfm::pagebookChange(int index)
             editNodes_.Remove(root->GetFirstChild());
         return;
     }
-    QTreeView* tree = index == 0 ? treebook_ : treebookedit_;
+    if (index == 1) {
+        // The outline is taken again from the file tree, its bid file selected.
+        outlineCommands_->OpenBookInEditTree(OpenBookNode);
+        FindStartNode = SelectedNode(treebookedit_);
+        return;
+    }
+    QTreeView* tree = treebook_;
     TTreeNode* selected = SelectedNode(tree);
     tree->setFocus();
     if (selected) {
