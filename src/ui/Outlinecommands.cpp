@@ -430,6 +430,8 @@ void TOutlineCommands::popmDeleditRecycleClick()
         return;
     if (IsNodeInTree(bin, window_.CopyBuffer.Node))
         window_.CopyBuffer.Clear();
+    if (IsNodeInTree(bin, window_.CurDocContent.Node))
+        window_.AskSaveModifiedDoc(window_.CurDocContent, Outline(), window_.oleBookdoc());
     bool emptied = false;
     {
         TUpdateBracket bracket(window_, Outline());

@@ -526,6 +526,19 @@ TEST_F(Outline, TheFileTreesEditButtonOpensTheSelectedBidFile)
     EXPECT_EQ(window->OpenBookNode.Get(), other);
 }
 
+TEST_F(Outline, ExpandAndCollapseTakeTheWholeSubtree)
+{
+    TTreeNode* chapter = OutlineBook()->Item(0);
+    TTreeNode* section = Add(chapter, "第二节", FirstTitleImage + 1, FirstTitleImage + 1);
+    Add(section, "附件", DocumentImage, DocumentSelected);
+    const auto expanded = [&](TTreeNode* node) { return Tree()->isExpanded(window->ModelOf(Tree()).IndexOf(node)); };
+    Select(OutlineBook());
+    window->Action("popBihebookedit")->trigger();
+    EXPECT_FALSE(expanded(OutlineBook()) || expanded(chapter) || expanded(section));
+    window->Action("popZhankaibookedit")->trigger();
+    EXPECT_TRUE(expanded(OutlineBook()) && expanded(chapter) && expanded(section));
+}
+
 TEST_F(Outline, KeysReachTheirCommandsInTheOutline)
 {
     window->activateWindow();
