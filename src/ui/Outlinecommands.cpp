@@ -373,6 +373,9 @@ void TOutlineCommands::AddDocNode(QTreeView* tree, TTreeNode* node)
     window_.BeginEditDoc();
     if (!at)
         return;
+    // What the host holds from here on belongs to no node until the new one
+    // is selected: nothing may be saved from it under the shown node.
+    window_.CurDocContent = TDocContent(nullptr, -1, &window_.oleBookdoc(), window_.BookDbc.get());
     TOleWordCommand().ClearDocument(window_.oleBookdoc());
     const int32_t id = window_.BookDbc->SaveNewDocument(window_.oleBookdoc());
     // No node may name a document that was not written (the failure is reported).
