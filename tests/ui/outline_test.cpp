@@ -185,6 +185,29 @@ TEST_F(Outline, OpensAsAWorkingCopySharingTheFileTreesData)
     EXPECT_EQ(window->OpenBookNode.Get(), book.Get());
 }
 
+TEST_F(Outline, ThePopupShowsWhatFitsTheNodeItOpensOn)
+{
+    const auto visible = [&](const char* action) { return window->Action(QString::fromLatin1(action))->isVisible(); };
+    TTreeNode* chapter = OutlineBook()->Item(0);
+    Select(chapter);
+    EXPECT_TRUE(visible("popmaddbiaoti") && visible("popmdeledit") && visible("popminputwordbookedit"));
+    EXPECT_FALSE(window->Action("popmpasteedit")->isEnabled());
+    // At the top level the import item keeps the state it had.
+    Select(Commands().OutlineRoot());
+    EXPECT_FALSE(visible("popmaddbiaoti") || visible("popmdeledit") || visible("popmDeleditRecycle"));
+    EXPECT_TRUE(visible("popminputwordbookedit"));
+    Select(chapter->Item(0));
+    EXPECT_TRUE(visible("popmeditdoc") && visible("popmcutedit"));
+    EXPECT_FALSE(visible("popmpasteedit") || visible("popminputwordbookedit"));
+    Commands().popmcopyeditClick();
+    Select(OutlineBook());
+    EXPECT_TRUE(visible("popmmakebook") && visible("popmpasteedit") && visible("popminputwordbookedit"));
+    EXPECT_TRUE(window->Action("popmpasteedit")->isEnabled());
+    EXPECT_FALSE(visible("popmdeledit") || visible("popmcopyedit"));
+    for (const char* always : {"popFindbooedit", "popmrenameedit", "popZhankaibookedit", "popBihebookedit"})
+        EXPECT_TRUE(visible(always)) << always;
+}
+
 TEST_F(Outline, TitlesTakeTheImageOfTheirLevelAndNoneGoesBelowTheDeepest)
 {
     Select(OutlineBook());
