@@ -432,6 +432,14 @@ TEST_F(Outline, ALibraryDropPastesOnlyWhatTheLibraryCopied)
     Commands().treebookeditDragDrop(window->treemoban(), Commands().OutlineRoot());
     EXPECT_EQ(Shape(window->EditNodes()), "编辑(标书(第一章(投标函)))");
     EXPECT_EQ(window->CopyBuffer.Node.Get(), letter);
+
+    // A node the library copies is pasted where it is dropped.
+    TTreeNode* offered = Add(window->MobanNodes().GetFirstNode(), "模板章", FirstTitleImage, FirstTitleImage);
+    window->SelectNode(window->treemoban(), offered);
+    Commands().treebookeditDragDrop(window->treemoban(), OutlineBook());
+    EXPECT_EQ(Shape(window->EditNodes(), ShapeImages::With), "编辑 1(标书 4(第一章 13(投标函 8),模板章 13))");
+    EXPECT_TRUE(InStep());
+    EXPECT_EQ(SavedShape(), "个人文档(投标函,标书(第一章(投标函),模板章))");
 }
 
 TEST_F(Outline, ACutPastedAcrossTheTreesIsCopiedSoNoIdIsHeldTwice)
