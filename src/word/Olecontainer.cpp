@@ -3,6 +3,7 @@
 #include "wordproc/automation/Objects.h"
 #include "wordproc/view/DocumentView.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -124,6 +125,21 @@ QWidget* TOleContainer::View()
     return view_;
 }
 
+void TOleContainer::RefreshView()
+{
+    if (!view_)
+        return;
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const bool focused = view_->isAncestorOf(focus);
+    DropView();
+    BuildView();
+    // The keyboard stays where it was: a tree being stepped through keeps it.
+    if (focused)
+        view_->setFocus();
+    else if (focus)
+        focus->setFocus();
+}
+
 void TOleContainer::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -139,7 +155,9 @@ void TOleContainer::AwaitView()
 void TOleContainer::BuildView()
 {
     // The view installs its own presenter on the document.
-    view_ = new wordproc::view::DocumentView(Document(), this);
+    auto* view = new wordproc::view::DocumentView(Document(), this);
+    connect(&view->Editor(), &wordproc::view::DocumentEditor::SaveRequested, this, &TOleContainer::SaveRequested);
+    view_ = view;
     pendingPresenter_.reset();
     layout()->addWidget(view_);
 }

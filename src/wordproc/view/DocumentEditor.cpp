@@ -241,8 +241,14 @@ void DocumentEditor::Rebuild()
     }
     EngineTextDocument* old = text_;
     text_ = fresh;
+    // The shading of editable ranges holds cursors into the old text document: they go
+    // before it does (they are drawn anew below).
+    setExtraSelections({});
     setDocument(text_);
-    delete old;
+    // Not deleted here: a rebuild from a resize can run while Qt walks the editor's
+    // children to show them, and the old document is one of them.
+    if (old)
+        old->deleteLater();
     setLineWrapColumnOrWidth(static_cast<int>(scale_.textWidth + 24));
     connect(text_, &QTextDocument::contentsChange, this, [this](int, int, int) { DocumentContentsChanged(); });
     model::Story& story = document_->Main();
@@ -1227,9 +1233,12 @@ void DocumentEditor::inputMethodEvent(QInputMethodEvent* event)
         event->ignore();
         return;
     }
-    // The pre-edit is shown by the text control in the layout only; the commit goes to the engine.
+    // The pre-edit is shown by the text control in the layout only (which is no change of
+    // the text: it must not be taken for one and rebuilt away); the commit goes to the engine.
     QInputMethodEvent preedit(event->preeditString(), event->attributes());
+    syncing_ = true;
     QTextEdit::inputMethodEvent(&preedit);
+    syncing_ = false;
     if (strayChange_)
         Rebuild();
     if (!commit.isEmpty())
