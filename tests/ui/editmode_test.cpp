@@ -550,7 +550,9 @@ TEST_F(EditMode, AClickInTheOutlineGivesTheKeyboardBackToTheDocument)
     EditAt(0, 0);
     QTreeView* outline = window->treebookedit();
     window->activateWindow();
+    ASSERT_TRUE(test::Await([&] { return window->isActiveWindow(); }));
     outline->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), outline);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), outline->viewport()->mapToGlobal(QPointF(5, 5)),
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(outline->viewport(), &release);
