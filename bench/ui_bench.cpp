@@ -407,6 +407,7 @@ void TimeEditMode(TPraxelmainfm& window)
     editor.Select(middle, middle);
     editor.ScrollToPosition(middle);
     editor.viewport()->repaint();
+    const int lengthBefore = editor.EngineDocument().Main().Length();
     std::vector<double> keystrokes;
     for (int i = 0; i < kTypedCharacters; ++i) {
         keystrokes.push_back(Ms([&] {
@@ -415,6 +416,8 @@ void TimeEditMode(TPraxelmainfm& window)
             editor.viewport()->repaint();
         }));
     }
+    if (editor.EngineDocument().Main().Length() != lengthBefore + kTypedCharacters)
+        std::fputs("not every keystroke reached the document\n", stderr);
     const Spread typing = SpreadOf(keystrokes);
     Report("keystroke to repaint in the host, median of 200", typing.median, 16);
     Report("keystroke to repaint in the host, worst of 200", typing.worst, 50);

@@ -3,7 +3,6 @@
 #include "wordproc/automation/Objects.h"
 #include "wordproc/view/DocumentView.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -127,17 +126,11 @@ QWidget* TOleContainer::View()
 
 void TOleContainer::RefreshView()
 {
-    if (!view_)
+    auto* view = qobject_cast<wordproc::view::DocumentView*>(view_);
+    if (!view)
         return;
-    const QPointer<QWidget> focus = QApplication::focusWidget();
-    const bool focused = view_->isAncestorOf(focus);
-    DropView();
-    BuildView();
-    // The keyboard stays where it was: a tree being stepped through keeps it.
-    if (focused)
-        view_->setFocus();
-    else if (focus)
-        focus->setFocus();
+    view->Editor().Rebuild();
+    view->RefreshMap();
 }
 
 void TOleContainer::showEvent(QShowEvent* event)

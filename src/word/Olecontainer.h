@@ -67,8 +67,8 @@ public:
     QWidget* View();
     // The document was changed through the engine rather than through its view (its
     // content replaced, its protection or editable ranges changed): a view already built
-    // is built anew, so that it shows and enforces what the document now holds. The
-    // caret stays where the engine's selection is.
+    // shows anew, and enforces, what the document now holds. The caret goes where the
+    // engine's selection is.
     void RefreshView();
 
 signals:

@@ -154,7 +154,6 @@ QVariant EngineTextDocument::loadResource(int type, const QUrl& name)
 DocumentEditor::DocumentEditor(std::shared_ptr<model::Document> document, QWidget* parent)
     : QTextEdit(parent), document_(std::move(document))
 {
-    protection_ = model::EnforcedProtection(*document_);
     embeddedFonts_ = std::make_unique<EmbeddedFonts>(document_->GetPackage(), document_->MainPartName());
     breakLines_ = new BreakLineObject(this);
     drawings_ = new DrawingObject(this);
@@ -209,6 +208,9 @@ void DocumentEditor::Rebuild()
     const int start = std::clamp(document_->SelectionStart(), 0, last);
     const int end = std::clamp(document_->SelectionEnd(), start, last);
     const int scroll = verticalScrollBar()->value();
+    // The protection may have changed with the document (an undo, a change through the
+    // engine): the view enforces what the document holds now.
+    protection_ = model::EnforcedProtection(*document_);
     syncing_ = true;
     // Parts may have been read anew (an undo gives them back earlier bytes): read the styles
     // and lists again.
