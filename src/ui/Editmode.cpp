@@ -203,6 +203,8 @@ bool TEditMode::EndEditDoc()
     window_.blEditing = false;
     ShowEditControls(false);
     window_.OpenStartDoc(window_.oleBookdoc());
+    // The host holds the start document now, no node's.
+    window_.CurDocContent = TDocContent(nullptr, -1, &window_.oleBookdoc(), window_.BookDbc.get());
     treebookeditChange(window_.SelectedNode(window_.treebookedit()));
     return true;
 }
@@ -303,25 +305,29 @@ void TEditMode::popDelEditClick()
 
 void TEditMode::popUnEditClick()
 {
-    if (!MayRestrict())
-        return;
-    TOleContainer& host = window_.oleBookdoc();
-    TKxVariant(host.OleObject()).Exec(QStringLiteral("DeleteAllEditableRanges"), word::kEditorEveryone);
-    try {
-        TOleWordCommand().ProtectDocument(host, word::protection::kReadOnly, QString());
-    } catch (...) {
-        // The view then shows the protection the document still has.
-    }
-    RefreshHost();
+    LockWholeDocument(true);
 }
 
 void TEditMode::popEditClick()
+{
+    LockWholeDocument(false);
+}
+
+void TEditMode::LockWholeDocument(bool locked)
 {
     if (!MayRestrict())
         return;
     TOleContainer& host = window_.oleBookdoc();
     TKxVariant(host.OleObject()).Exec(QStringLiteral("DeleteAllEditableRanges"), word::kEditorEveryone);
-    TOleWordCommand().UnprotectDocument(host, word::protection::kAny, QString());
+    TOleWordCommand command;
+    try {
+        if (locked)
+            command.ProtectDocument(host, word::protection::kReadOnly, QString());
+        else
+            command.UnprotectDocument(host, word::protection::kAny, QString());
+    } catch (...) {
+        // The view then shows the protection the document still has.
+    }
     RefreshHost();
 }
 

@@ -70,6 +70,9 @@ private:
     // The document in the host may take the restrictions: shown and not
     // only viewed.
     bool MayRestrict();
+    // Every range everyone may edit goes; the whole text is then locked
+    // read-only, or unlocked.
+    void LockWholeDocument(bool locked);
     // The host's view shows anew what the engine changed in the document.
     void RefreshHost();
     // Ctrl+S in the editing view saves through the program, never over

@@ -559,6 +559,19 @@ TEST_F(EditMode, AClickInTheOutlineGivesTheKeyboardBackToTheDocument)
     EXPECT_EQ(QApplication::focusWidget(), &Editor());
 }
 
+TEST_F(EditMode, TheZoomButtonShowsTheZoomDialogOverTheShownDocument)
+{
+    OpenBidFile();
+    Select(OutlineDocument(0));
+    QString shown;
+    answers.dialogs.push_back([&](QWidget* dialog) {
+        shown = dialog->windowTitle();
+        dialog->close();
+    });
+    Click("showbilibut");
+    EXPECT_EQ(shown, "显示比例");
+}
+
 // Real documents: a bid file of five corpus documents is browsed one by one,
 // one of them edited and saved; every other document's file stays as it was.
 TEST_F(EditMode, RealDocumentsBrowsedAndOneEditedLeaveTheOthersUntouched)
