@@ -96,6 +96,7 @@ protected:
         test::EnsureApplication();
         test::TestServices().Reset();
         ASSERT_TRUE(home.Made());
+        ASSERT_EQ(TBookDbcmanage().AddMobanLibrary("标准"), TAddMobanResult::Added);
         answers.dialogs.push_back(test::LogIn(kManager, kManagerPassword));
         window = std::make_unique<TPraxelmainfm>();
         window->show();
@@ -338,6 +339,18 @@ TEST_F(EditMode, UnsavedEditsAreOfferedForSavingBeforeAnythingElseIsShown)
     EXPECT_EQ(answers.texts.size(), 1);
     EXPECT_TRUE(FileText(file).startsWith(QStringLiteral("乙") + kLetter)) << FileText(file).toStdString();
 
+    // So does a selection in the library tree, whose documents are never
+    // saved back.
+    Select(letter);
+    Editor().Select(0, 0);
+    TypeKeys(Editor(), QStringLiteral("戊"));
+    answers.texts.clear();
+    answers.buttons = {QMessageBox::Yes};
+    window->SelectNode(window->treemoban(), window->MobanNodes().GetFirstNode());
+    EXPECT_EQ(answers.texts.size(), 1);
+    EXPECT_TRUE(FileText(file).startsWith(QStringLiteral("戊乙") + kLetter)) << FileText(file).toStdString();
+    EXPECT_EQ(window->CurDocContent.Id(), -1);
+
     // Leaving edit mode and closing the window ask the same.
     Select(letter);
     Editor().Select(0, 0);
@@ -346,7 +359,7 @@ TEST_F(EditMode, UnsavedEditsAreOfferedForSavingBeforeAnythingElseIsShown)
     answers.buttons = {QMessageBox::Yes};
     Click("spbcloseole");
     EXPECT_EQ(answers.texts.size(), 1);
-    EXPECT_TRUE(FileText(file).startsWith(QStringLiteral("丙乙") + kLetter)) << FileText(file).toStdString();
+    EXPECT_TRUE(FileText(file).startsWith(QStringLiteral("丙戊乙") + kLetter)) << FileText(file).toStdString();
 
     Click("btnEditdoc");
     Editor().Select(0, 0);
@@ -355,7 +368,7 @@ TEST_F(EditMode, UnsavedEditsAreOfferedForSavingBeforeAnythingElseIsShown)
     answers.buttons = {QMessageBox::Yes};
     EXPECT_TRUE(window->close());
     EXPECT_EQ(answers.texts.size(), 1);
-    EXPECT_TRUE(FileText(file).startsWith(QStringLiteral("丁丙乙") + kLetter)) << FileText(file).toStdString();
+    EXPECT_TRUE(FileText(file).startsWith(QStringLiteral("丁丙戊乙") + kLetter)) << FileText(file).toStdString();
 }
 
 TEST_F(EditMode, EditingRestrictionsAreEnforcedByTheViewAndSavedWithTheDocument)
@@ -544,7 +557,7 @@ TEST_F(EditMode, TheSaveKeyOfTheViewSavesTheEditedDocumentOnly)
     EXPECT_FALSE(FileText(GetStyleFilePath(window->MakeStyle.StyleFile)).contains(QStringLiteral("键")));
 }
 
-TEST_F(EditMode, AClickInTheOutlineGivesTheKeyboardBackToTheDocument)
+TEST_F(EditMode, AClickInTheOutlineOrRefreshGivesTheKeyboardBackToTheDocument)
 {
     OpenBidFile();
     EditAt(0, 0);
@@ -557,6 +570,11 @@ TEST_F(EditMode, AClickInTheOutlineGivesTheKeyboardBackToTheDocument)
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(outline->viewport(), &release);
     EXPECT_EQ(QApplication::focusWidget(), &Editor());
+    // "刷新" does the same from the edit strip, the document as it was.
+    outline->setFocus();
+    Click("butActiveold");
+    EXPECT_EQ(QApplication::focusWidget(), &Editor());
+    EXPECT_TRUE(HostText().startsWith(kLetter));
 }
 
 TEST_F(EditMode, TheZoomButtonShowsTheZoomDialogOverTheShownDocument)
