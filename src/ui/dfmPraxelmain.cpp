@@ -429,10 +429,10 @@ void TPraxelmainfm::BuildPopups()
     done(edit);
 
     auto editSet = popup(QStringLiteral("popmEditSet"), nullptr);
-    AddAction(editSet.first, QStringLiteral("popSelEdit"), QStringLiteral("选定区域可编辑"));
-    AddAction(editSet.first, QStringLiteral("popDelEdit"), QStringLiteral("删除可编辑区域"));
-    AddAction(editSet.first, QStringLiteral("popUnEdit"), QStringLiteral("全部锁定"));
-    AddAction(editSet.first, QStringLiteral("popEdit"), QStringLiteral("全部解锁"));
+    AddAction(editSet.first, QStringLiteral("popSelEdit"), QStringLiteral("只可修改选定文本"));
+    AddAction(editSet.first, QStringLiteral("popDelEdit"), QStringLiteral("删除可修改范围"));
+    AddAction(editSet.first, QStringLiteral("popUnEdit"), QStringLiteral("禁止修改全部文本"));
+    AddAction(editSet.first, QStringLiteral("popEdit"), QStringLiteral("恢复修改全部文本"));
 }
 
 // ---- the window's own commands ----
@@ -751,9 +751,9 @@ void TPraxelmainfm::SaveCurrentDoc(TDocContent& content)
     editMode_->SaveCurrentDoc(content);
 }
 
-void TPraxelmainfm::AskSaveModifiedDoc(TDocContent& content, QTreeView* view, TOleContainer& container)
+bool TPraxelmainfm::AskSaveModifiedDoc(TDocContent& content, QTreeView* view, TOleContainer& container)
 {
-    editMode_->AskSaveModifiedDoc(content, view, container);
+    return editMode_->AskSaveModifiedDoc(content, view, container);
 }
 
 void TPraxelmainfm::BeginEditDoc()
@@ -761,9 +761,9 @@ void TPraxelmainfm::BeginEditDoc()
     editMode_->BeginEditDoc();
 }
 
-void TPraxelmainfm::EndEditDoc()
+bool TPraxelmainfm::EndEditDoc()
 {
-    editMode_->EndEditDoc();
+    return editMode_->EndEditDoc();
 }
 
 // ---- notice panel ----
