@@ -8,7 +8,10 @@
 // store's own times from paste_bench and package_bench; and the library
 // dialogs: the new-file dialog shown on the 10,000-node template library and
 // that subtree's bid file saved into a template library through its dialog,
-// each beside the store doing the same alone (the dialog may add 20 %).
+// each beside the store doing the same alone (the dialog may add 20 %); and
+// document edit mode: 50 documents of 1 to 30 pages and one of 300 pages
+// selected in the outline one after another, edit mode on the long one, 200
+// keystrokes through the host and its save.
 //
 //   QT_QPA_PLATFORM=offscreen ui_bench
 
@@ -24,10 +27,14 @@
 #include "ui_bench_import.h"
 #include "ui/Filetreecommands.h"
 #include "ui/Mobantree.h"
+#include "ui/Outlinecommands.h"
 #include "ui/dfmNewBook.h"
 #include "ui/dfmPraxelmain.h"
 #include "ui/dfmSaveToTemPlate.h"
+#include "word/Olecontainer.h"
+#include "word/Olewordcommand.h"
 #include "wordproc/model/Document.h"
+#include "wordproc/view/DocumentView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -39,6 +46,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -49,6 +57,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <vector>
 
 using namespace praxel;
 
@@ -309,6 +319,123 @@ void TimeLibraryDialogs(TPraxelmainfm& window)
         std::fputs("the bid file was not saved into the template library\n", stderr);
 }
 
+constexpr int kBrowsedDocuments = 50;
+constexpr int kLongDocumentPages = 300;
+constexpr int kTypedCharacters = 200;
+
+// Summary figures of a set of times.
+struct Spread {
+    double median = 0;
+    double worst = 0;
+};
+
+Spread SpreadOf(std::vector<double> times)
+{
+    if (times.empty())
+        return {};
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
+}
+
+// A document node under parent whose file holds the given bytes.
+TTreeNode* AddDocumentFile(TPraxelmainfm& window, TTreeNode* parent, const QString& name, const QByteArray& bytes)
+{
+    TWordDocumentDbc& library = *window.BookDbc;
+    const int32_t id = library.DataSource.AllocateContentId();
+    QFile file(library.DataSource.GetDocumentPath(id));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (id < 0 || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return nullptr;
+    TTreeNode* node = AddNode(window.BookNodes(), parent, name, DocumentImage, DocumentSelected);
+    node->SetData(std::make_shared<Tiddoc>(window.BookDbc.get(), id));
+    return node;
+}
+
+// Document edit mode on a bid file of 50 documents of the sizes bid files
+// hold (1 to 30 pages) and one of 300 pages, opened as the outline: each
+// document selected to shown, edit mode entered on the long one, 200
+// characters typed through the host's view (each keystroke to its repaint)
+// and the document saved with the outline copied back and the tree written.
+void TimeEditMode(TPraxelmainfm& window)
+{
+    const int pageCounts[] = {1, 2, 5, 10, 30};
+    std::map<int, QByteArray> files;
+    for (int pages : pageCounts)
+        files[pages] = Docx(pages);
+    TTreeNode* book = AddNode(window.BookNodes(), window.BookNodes().GetFirstNode(), QStringLiteral("编辑标书"),
+                              BidFileImage, BidFileSelected);
+    book->SetData(std::make_shared<TIdBiaoshu>());
+    for (int i = 0; i < kBrowsedDocuments; ++i) {
+        const int pages = pageCounts[i % std::size(pageCounts)];
+        if (!AddDocumentFile(window, book, QStringLiteral("文档%1页-%2").arg(pages).arg(i), files[pages]))
+            std::fputs("a document file could not be written\n", stderr);
+    }
+    AddDocumentFile(window, book, QStringLiteral("长文档"), Docx(kLongDocumentPages));
+    window.BookDbc->SaveTree();
+    window.OpenBookInEditTree(book);
+    TTreeNode* outline = window.OutlineCommands().OutlineBook();
+    if (!outline || outline->Count() != kBrowsedDocuments + 1) {
+        std::fputs("the bid file did not open as the outline\n", stderr);
+        return;
+    }
+    std::map<int, std::vector<double>> shown;
+    for (int i = 0; i < kBrowsedDocuments; ++i) {
+        const int pages = pageCounts[i % std::size(pageCounts)];
+        shown[pages].push_back(Ms([&] {
+            window.SelectNode(window.treebookedit(), outline->Item(i));
+            QApplication::processEvents();
+        }));
+    }
+    for (const auto& [pages, times] : shown) {
+        const Spread spread = SpreadOf(times);
+        const QByteArray what = QStringLiteral("%1-page document selected to shown (worst of %2)").arg(pages).arg(times.size()).toUtf8();
+        Report(what.constData(), spread.worst, pages <= 30 ? 200 : 1000);
+    }
+    TTreeNode* longDocument = outline->Item(kBrowsedDocuments);
+    Report("300-page document selected to shown", Ms([&] {
+               window.SelectNode(window.treebookedit(), longDocument);
+               QApplication::processEvents();
+           }),
+           1000);
+    Report("edit mode entered on the 300-page document", Ms([&] {
+               window.BeginEditDoc();
+               QApplication::processEvents();
+           }),
+           1000);
+
+    auto* view = qobject_cast<wordproc::view::DocumentView*>(window.oleBookdoc().View());
+    if (!view || !window.blEditing) {
+        std::fputs("edit mode did not show the document\n", stderr);
+        return;
+    }
+    wordproc::view::DocumentEditor& editor = view->Editor();
+    const int middle = editor.EngineDocument().Main().Length() / 2;
+    editor.Select(middle, middle);
+    editor.ScrollToPosition(middle);
+    editor.viewport()->repaint();
+    const int lengthBefore = editor.EngineDocument().Main().Length();
+    std::vector<double> keystrokes;
+    for (int i = 0; i < kTypedCharacters; ++i) {
+        keystrokes.push_back(Ms([&] {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(kText).mid(i % 30, 1));
+            QApplication::sendEvent(&editor, &press);
+            editor.viewport()->repaint();
+        }));
+    }
+    if (editor.EngineDocument().Main().Length() != lengthBefore + kTypedCharacters)
+        std::fputs("not every keystroke reached the document\n", stderr);
+    const Spread typing = SpreadOf(keystrokes);
+    Report("keystroke to repaint in the host, median of 200", typing.median, 16);
+    Report("keystroke to repaint in the host, worst of 200", typing.worst, 50);
+    Report("300-page document saved (outline copied back)", Ms([&] {
+               window.SaveCurrentDoc(window.CurDocContent);
+           }),
+           1000);
+    if (TOleWordCommand().IsDocumentModified(window.oleBookdoc()))
+        std::fputs("the 300-page document was not saved\n", stderr);
+    window.EndEditDoc();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -318,7 +445,8 @@ int main(int argc, char** argv)
             std::puts("Usage: QT_QPA_PLATFORM=offscreen ui_bench\n"
                       "Times the main window on libraries of 10,000 nodes: start after the login, a 30-page\n"
                       "document shown, a library switch and a find; the file tree's commands on 2,000 nodes; the\n"
-                      "new-file and save-to-library dialogs beside the store alone.");
+                      "new-file and save-to-library dialogs beside the store alone; documents shown from the\n"
+                      "outline, typing in edit mode on 300 pages and its save.");
             return 0;
         }
     }
@@ -398,6 +526,7 @@ int main(int argc, char** argv)
         std::fputs("find did not reach the last node\n", stderr);
     TimeLibraryDialogs(window);
     TimeTreeCommands(window);
+    TimeEditMode(window);
     TimeWordImport(window);
     TimeGenerationCommand(window);
     window.close();

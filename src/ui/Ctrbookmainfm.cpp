@@ -204,8 +204,11 @@ void CBookMainfmCtr::SelectMobanNode(TPraxelmainfm& window, TTreeNode* node)
     if (!node || !MobanDbc)
         return;
     window.olewordfm()->ShowCaption(kTemplateCaption);
-    // Template documents are never written back, whatever the mode; the
-    // edit-mode question about the document being edited comes with edit mode.
+    // The document being edited is offered for saving first; one whose save
+    // failed stays shown. Template documents are never written back,
+    // whatever the mode.
+    if (window.blEditing && !window.AskSaveModifiedDoc(window.CurDocContent, window.treemoban(), window.oleBookdoc()))
+        return;
     const int32_t mode = window.blEditing ? 1 : 0;
     ShowNodeDocument(window, node, mode, MobanDbc.get(), window.oleBookdoc());
     window.CurDocContent = TDocContent(node, -1, &window.oleBookdoc(), MobanDbc.get());
@@ -241,6 +244,20 @@ void CBookMainfmCtr::ShowNodeDocument(TPraxelmainfm& window, TTreeNode* node, in
     if (isDocument)
         host.Set(QStringLiteral("Saved"), true);
     host.TryExec(QStringLiteral("UndoClear"));
+    // The content and protection were replaced through the engine.
+    container.RefreshView();
+}
+
+int CBookMainfmCtr::ActivateDocOnClick(TTreeNode* node, TOleContainer& container)
+{
+    const int kind = GetNodeKind(node);
+    if (kind != NodeKindDoc)
+        return kind;
+    if (QWidget* view = container.State() == osUIActive ? container.View() : nullptr) {
+        view->activateWindow();
+        view->setFocus(Qt::MouseFocusReason);
+    }
+    return 0;
 }
 
 void CBookMainfmCtr::SetTitleVisible(TPraxelmainfm& window, bool visible)

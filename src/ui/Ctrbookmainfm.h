@@ -61,6 +61,9 @@ public:
     // False when a document node's document could not be shown: the host is
     // then emptied, so that no other document stands under its name.
     bool LoadNodeDocument(TTreeNode* node, int32_t mode, TWordDocumentDbc* library, TOleContainer& container);
+    // A click on a document node gives the keyboard back to the document in
+    // the host: 0; any other node: its kind, and nothing happens.
+    int ActivateDocOnClick(TTreeNode* node, TOleContainer& container);
 
     void SetTitleVisible(TPraxelmainfm& window, bool visible);
     bool IsTitleVisible() const { return blShowTitle; }

@@ -17,12 +17,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <QShortcut>
 #include <QStorageInfo>
 #include <QToolButton>
 #include <QTreeView>
@@ -71,21 +68,6 @@ TBookPopupState BookPopupState(int kind, bool bufferHoldsNode)
     return state;
 }
 
-bool IsNodeInTree(const TTreeNode* root, const TTreeNode* node)
-{
-    return root && node && (node == root || node->HasAsParent(root));
-}
-
-TTreeNode* FindRecycleNode(TTreeNodes& nodes)
-{
-    TTreeNode* bin = nullptr;
-    nodes.ForEach([&bin](TTreeNode* node) {
-        if (!bin && GetNodeKind(node) == NodeKindRecycleBin)
-            bin = node;
-    });
-    return bin;
-}
-
 TFileTreeCommands::TFileTreeCommands(TPraxelmainfm& window)
     : QObject(&window), window_(window), tree_(window.treebook())
 {
@@ -127,8 +109,9 @@ void TFileTreeCommands::ConnectCommands()
     w.OnTriggered(QStringLiteral("popBihebook"), [expand]() { expand(false); });
     w.ModelOf(tree_).SetRenameHandler([this](TTreeNode* node, const QString& text) { return treebookEdited(node, text); });
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree_->viewport()->installEventFilter(this);
-    tree_->setDragDropMode(QAbstractItemView::DragDrop);
+    new TTreeDrops(tree_, [this]() { window_.DragNode = Selected(); },
+                   [this](QTreeView* source, TTreeNode* target) { return treebookDragOver(source, target); },
+                   [this](QTreeView* source, TTreeNode* target) { treebookDragDrop(source, target); });
 }
 
 // The popup's shortcuts reach their commands without the popup being open;
@@ -136,13 +119,9 @@ void TFileTreeCommands::ConnectCommands()
 // and each command checks the visibility the popup last had.
 void TFileTreeCommands::AddShortcuts()
 {
-    QMenu* popup = window_.Popup(QStringLiteral("popmbookmanage"));
-    for (QAction* action : popup->actions())
-        tree_->removeAction(action);
-    const auto add = [this](const QKeySequence& keys, auto handler) {
-        auto* shortcut = new QShortcut(keys, tree_);
-        shortcut->setContext(Qt::WidgetShortcut);
-        connect(shortcut, &QShortcut::activated, this, handler);
+    DetachPopupShortcuts(window_.Popup(QStringLiteral("popmbookmanage")), tree_);
+    const auto add = [this](const QKeySequence& keys, std::function<void()> handler) {
+        AddTreeShortcut(tree_, keys, this, std::move(handler));
     };
     add(QKeySequence(Qt::CTRL | Qt::Key_Delete), [this]() { popmdelmanageClick(); });
     add(QKeySequence(Qt::Key_Delete), [this]() { popmdelmanageClick(); });
@@ -375,12 +354,7 @@ void TFileTreeCommands::popmdelmanageClick()
         return;
     TTreeNodeRef target = node;
     ChangeTree([&] {
-        TTreeNodes& nodes = window_.BookNodes();
-        TTreeNode* bin = FindRecycleNode(nodes);
-        if (!bin) {
-            bin = nodes.Add(QStringLiteral("回收站"));
-            bin->SetImages(RecycleBinImage, RecycleBinImage);
-        }
+        TTreeNode* bin = EnsureRecycleNode(window_.BookNodes());
         if (IsNodeInTree(bin, target)) {
             ForgetSubtree(target, true);
             window_.BookDbc->DeleteSubtree(target);
@@ -572,39 +546,6 @@ void TFileTreeCommands::treebookDragDrop(QTreeView* source, TTreeNode* target)
         return;
     }
     ChangeTree([&] { return window_.BookDbc->SwapNodes(target, window_.DragNode); }, TSave::WhenChanged);
-}
-
-bool TFileTreeCommands::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != tree_->viewport())
-        return false;
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        auto* source = qobject_cast<QTreeView*>(drag->source());
-        if (event->type() == QEvent::DragEnter && source == tree_)
-            window_.DragNode = Selected();
-        TTreeNode* target = TNodeTreeModel::NodeAt(tree_->indexAt(drag->position().toPoint()));
-        if (treebookDragOver(source, target))
-            drag->acceptProposedAction();
-        else
-            drag->ignore();
-        return true;
-    }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        auto* source = qobject_cast<QTreeView*>(drop->source());
-        TTreeNode* target = TNodeTreeModel::NodeAt(tree_->indexAt(drop->position().toPoint()));
-        // The tree's nodes are moved by the commands, never by Qt's own drop.
-        drop->setDropAction(Qt::CopyAction);
-        drop->accept();
-        treebookDragDrop(source, target);
-        return true;
-    }
-    default:
-        return false;
-    }
 }
 
 }  // namespace praxel

@@ -7,13 +7,14 @@
 // and files; the commands decide what may act on which node, in which order,
 // what the user is told, and when the tree file is written.
 
+#include "ui/Treehelpers.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-class QEvent;
 class QTreeView;
 
 namespace praxel {
@@ -46,11 +47,6 @@ struct TBookPopupState {
 };
 
 TBookPopupState BookPopupState(int kind, bool bufferHoldsNode);
-
-// Node is root or lies below it; false for no node.
-bool IsNodeInTree(const TTreeNode* root, const TTreeNode* node);
-// The tree's recycle bin: its first node of that kind in tree order.
-TTreeNode* FindRecycleNode(TTreeNodes& nodes);
 
 class TFileTreeCommands : public QObject {
     Q_OBJECT
@@ -96,9 +92,6 @@ public:
     void SetFreeSpaceReader(TFreeSpace reader) { freeSpace_ = std::move(reader); }
 
     void SaveBookTree();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ConnectCommands();

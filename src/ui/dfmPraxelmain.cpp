@@ -438,10 +438,10 @@ void TPraxelmainfm::BuildPopups()
     done(edit);
 
     auto editSet = popup(QStringLiteral("popmEditSet"), nullptr);
-    AddAction(editSet.first, QStringLiteral("popSelEdit"), QStringLiteral("选定区域可编辑"));
-    AddAction(editSet.first, QStringLiteral("popDelEdit"), QStringLiteral("删除可编辑区域"));
-    AddAction(editSet.first, QStringLiteral("popUnEdit"), QStringLiteral("全部锁定"));
-    AddAction(editSet.first, QStringLiteral("popEdit"), QStringLiteral("全部解锁"));
+    AddAction(editSet.first, QStringLiteral("popSelEdit"), QStringLiteral("只可修改选定文本"));
+    AddAction(editSet.first, QStringLiteral("popDelEdit"), QStringLiteral("删除可修改范围"));
+    AddAction(editSet.first, QStringLiteral("popUnEdit"), QStringLiteral("禁止修改全部文本"));
+    AddAction(editSet.first, QStringLiteral("popEdit"), QStringLiteral("恢复修改全部文本"));
 }
 
 // ---- the window's own commands ----
@@ -763,9 +763,9 @@ void TPraxelmainfm::SaveCurrentDoc(TDocContent& content)
     editMode_->SaveCurrentDoc(content);
 }
 
-void TPraxelmainfm::AskSaveModifiedDoc(TDocContent& content, QTreeView* view, TOleContainer& container)
+bool TPraxelmainfm::AskSaveModifiedDoc(TDocContent& content, QTreeView* view, TOleContainer& container)
 {
-    editMode_->AskSaveModifiedDoc(content, view, container);
+    return editMode_->AskSaveModifiedDoc(content, view, container);
 }
 
 void TPraxelmainfm::BeginEditDoc()
@@ -773,9 +773,9 @@ void TPraxelmainfm::BeginEditDoc()
     editMode_->BeginEditDoc();
 }
 
-void TPraxelmainfm::EndEditDoc()
+bool TPraxelmainfm::EndEditDoc()
 {
-    editMode_->EndEditDoc();
+    return editMode_->EndEditDoc();
 }
 
 // ---- notice panel ----
@@ -962,7 +962,13 @@ void TPraxelmainfm::pagebookChange(int index)
             editNodes_.Remove(root->GetFirstChild());
         return;
     }
-    QTreeView* tree = index == 0 ? treebook_ : treebookedit_;
+    if (index == 1) {
+        // The outline is taken again from the file tree, its bid file selected.
+        outlineCommands_->OpenBookInEditTree(OpenBookNode);
+        FindStartNode = SelectedNode(treebookedit_);
+        return;
+    }
+    QTreeView* tree = treebook_;
     TTreeNode* selected = SelectedNode(tree);
     tree->setFocus();
     if (selected) {

@@ -82,9 +82,11 @@ public:
     void CopyRecycleToTree(QTreeView* tree, TTreeNode* bin);
     void AddDocNode(QTreeView* tree, TTreeNode* node);
     void SaveCurrentDoc(TDocContent& content);
-    void AskSaveModifiedDoc(TDocContent& content, QTreeView* view, TOleContainer& container);
+    // False when the user chose to save and the save failed.
+    bool AskSaveModifiedDoc(TDocContent& content, QTreeView* view, TOleContainer& container);
     void BeginEditDoc();
-    void EndEditDoc();
+    // False, still editing, when the save the user chose failed.
+    bool EndEditDoc();
 
     // A question asked before the window closes (an unsaved edit, a generated
     // document); false keeps the window open.

@@ -133,6 +133,15 @@ QWidget* TOleContainer::View()
     return view_;
 }
 
+void TOleContainer::RefreshView()
+{
+    auto* view = qobject_cast<wordproc::view::DocumentView*>(view_);
+    if (!view)
+        return;
+    view->Editor().Rebuild();
+    view->RefreshMap();
+}
+
 void TOleContainer::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -148,7 +157,9 @@ void TOleContainer::AwaitView()
 void TOleContainer::BuildView()
 {
     // The view installs its own presenter on the document.
-    view_ = new wordproc::view::DocumentView(Document(), this);
+    auto* view = new wordproc::view::DocumentView(Document(), this);
+    connect(&view->Editor(), &wordproc::view::DocumentEditor::SaveRequested, this, &TOleContainer::SaveRequested);
+    view_ = view;
     pendingPresenter_.reset();
     layout()->addWidget(view_);
 }

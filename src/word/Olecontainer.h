@@ -68,6 +68,15 @@ public:
     // The widget showing the document while it is active in place (built now if it was
     // not yet), else null.
     QWidget* View();
+    // The document was changed through the engine rather than through its view (its
+    // content replaced, its protection or editable ranges changed): a view already built
+    // shows anew, and enforces, what the document now holds. The caret goes where the
+    // engine's selection is.
+    void RefreshView();
+
+signals:
+    // Ctrl+S in the view: the program decides where, and whether, the document is saved.
+    void SaveRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

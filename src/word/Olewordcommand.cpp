@@ -250,6 +250,9 @@ int32_t TOleWordCommand::InsertDocumentFile(TOleContainer& container, const QStr
     container.SetVisible(true);
     container.Run();
     UnprotectDocument(container, protection::kAny, QString());
+    // The ranges everyone may edit belong to the content being replaced; their marks
+    // would outlive it, empty, and be saved with the next document.
+    DocumentOf(container).Exec(QStringLiteral("DeleteAllEditableRanges"), kEditorEveryone);
     const AutomationValue content = DocumentOf(container).Get(QStringLiteral("Content")).Value();
     content.CallWith(QStringLiteral("InsertFile"), path);
     content.CallWith(QStringLiteral("Collapse"), kCollapseEnd);

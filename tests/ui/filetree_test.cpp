@@ -28,9 +28,6 @@
 namespace praxel {
 namespace {
 
-using test::kManager;
-using test::kManagerPassword;
-
 TEST(BookPopup, ShowsTheItemsOfTheSelectedNodesKind)
 {
     // The items besides 展开节点, 闭合节点 and 查找, in the popup's order.
@@ -65,10 +62,8 @@ protected:
         ASSERT_TRUE(home.Made());
         ASSERT_TRUE(test::AddPersonalDocument("投标函", "投标函正文"));
         ASSERT_EQ(TBookDbcmanage().AddMobanLibrary("标准"), TAddMobanResult::Added);
-        answers.dialogs.push_back(test::LogIn(kManager, kManagerPassword));
-        window = std::make_unique<TPraxelmainfm>();
-        window->show();
-        ASSERT_TRUE(test::Await([&] { return window->Started(); }));
+        window = test::StartMainWindow(answers);
+        ASSERT_TRUE(window->Started());
     }
     TFileTreeCommands& Commands() { return window->FileTreeCommands(); }
     TTreeNode* Root() { return window->BookNodes().GetFirstNode(); }

@@ -14,12 +14,14 @@
 #include "wordproc/view/PageView.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +231,43 @@ TEST_F(EditorTest, ReadOnlyDocumentRefusesEditsOutsideItsEditableRange)
     EXPECT_TRUE(editor.TypeText(QStringLiteral("好")));
     EXPECT_EQ(SavedText(), QStringLiteral("固定可改好\r也固定\r"));
     EXPECT_EQ(editor.EditableSpans().front().end, 5);
+}
+
+// A rebuild (a resize of a view fitting the page width, a change from elsewhere) draws the
+// shading of the editable ranges anew over the new text, never over the text it replaced.
+TEST_F(EditorTest, RebuildingAgainShadesTheEditableRangesOfTheNewText)
+{
+    DocumentEditor& editor =
+        Open("<w:p><w:r><w:t>固定</w:t></w:r><w:permStart w:id=\"9\" w:edGrp=\"everyone\"/><w:r><w:t>可改</w:t></w:r>"
+             "<w:permEnd w:id=\"9\"/></w:p>",
+             "<w:documentProtection w:edit=\"readOnly\" w:enforcement=\"1\"/>");
+    editor.Rebuild();
+    editor.SetFitWidth(true);
+    editor.Rebuild();
+    ASSERT_EQ(editor.extraSelections().size(), 1);
+    EXPECT_EQ(editor.extraSelections().front().cursor.document(), editor.document());
+    EXPECT_EQ(editor.extraSelections().front().cursor.selectedText(), QStringLiteral("可改"));
+}
+
+// An input method's pre-edit stands at the caret in the view until it is committed; only
+// the commit reaches the document, as one undo step.
+TEST_F(EditorTest, PreeditShowsAtTheCaretAndTheCommitIsOneStep)
+{
+    DocumentEditor& editor = Open(Para("正文"));
+    editor.Select(1, 1);
+    QInputMethodEvent preedit(QStringLiteral("toubiao"), {});
+    QApplication::sendEvent(&editor, &preedit);
+    const QTextBlock block = editor.textCursor().block();
+    EXPECT_EQ(block.layout()->preeditAreaText(), QStringLiteral("toubiao"));
+    EXPECT_EQ(block.layout()->preeditAreaPosition(), editor.textCursor().position() - block.position());
+    EXPECT_EQ(Main().Text(0, Main().Length()), QStringLiteral("正文\r"));
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("投标"));
+    QApplication::sendEvent(&editor, &commit);
+    EXPECT_EQ(Main().Text(0, Main().Length()), QStringLiteral("正投标文\r"));
+    EXPECT_TRUE(editor.textCursor().block().layout()->preeditAreaText().isEmpty());
+    ASSERT_TRUE(editor.UndoStep());
+    EXPECT_EQ(Main().Text(0, Main().Length()), QStringLiteral("正文\r"));
 }
 
 TEST_F(EditorTest, EnterAtTheEndOfAHeadingGivesTheNextStyleAndRenumbers)

@@ -154,7 +154,6 @@ QVariant EngineTextDocument::loadResource(int type, const QUrl& name)
 DocumentEditor::DocumentEditor(std::shared_ptr<model::Document> document, QWidget* parent)
     : QTextEdit(parent), document_(std::move(document))
 {
-    protection_ = model::EnforcedProtection(*document_);
     embeddedFonts_ = std::make_unique<EmbeddedFonts>(document_->GetPackage(), document_->MainPartName());
     breakLines_ = new BreakLineObject(this);
     drawings_ = new DrawingObject(this);
@@ -209,6 +208,9 @@ void DocumentEditor::Rebuild()
     const int start = std::clamp(document_->SelectionStart(), 0, last);
     const int end = std::clamp(document_->SelectionEnd(), start, last);
     const int scroll = verticalScrollBar()->value();
+    // The protection may have changed with the document (an undo, a change through the
+    // engine): the view enforces what the document holds now.
+    protection_ = model::EnforcedProtection(*document_);
     syncing_ = true;
     // Parts may have been read anew (an undo gives them back earlier bytes): read the styles
     // and lists again.
@@ -241,8 +243,14 @@ void DocumentEditor::Rebuild()
     }
     EngineTextDocument* old = text_;
     text_ = fresh;
+    // The shading of editable ranges holds cursors into the old text document: they go
+    // before it does (they are drawn anew below).
+    setExtraSelections({});
     setDocument(text_);
-    delete old;
+    // Not deleted here: a rebuild from a resize can run while Qt walks the editor's
+    // children to show them, and the old document is one of them.
+    if (old)
+        old->deleteLater();
     setLineWrapColumnOrWidth(static_cast<int>(scale_.textWidth + 24));
     connect(text_, &QTextDocument::contentsChange, this, [this](int, int, int) { DocumentContentsChanged(); });
     model::Story& story = document_->Main();
@@ -1227,9 +1235,12 @@ void DocumentEditor::inputMethodEvent(QInputMethodEvent* event)
         event->ignore();
         return;
     }
-    // The pre-edit is shown by the text control in the layout only; the commit goes to the engine.
+    // The pre-edit is shown by the text control in the layout only (which is no change of
+    // the text: it must not be taken for one and rebuilt away); the commit goes to the engine.
     QInputMethodEvent preedit(event->preeditString(), event->attributes());
+    syncing_ = true;
     QTextEdit::inputMethodEvent(&preedit);
+    syncing_ = false;
     if (strayChange_)
         Rebuild();
     if (!commit.isEmpty())

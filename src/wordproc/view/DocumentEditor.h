@@ -110,7 +110,8 @@ public:
     int PageCount() const;
     std::vector<Heading> Headings();
 
-    // Builds the whole view again from the engine document (after changes made elsewhere).
+    // Builds the whole view again from the engine document (after changes made elsewhere,
+    // its protection and editable ranges included).
     void Rebuild();
 
     // Whether the caret stands in a header or footer band (edits then go to that part).

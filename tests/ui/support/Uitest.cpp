@@ -7,6 +7,7 @@
 #include "store/Worddocdbc.h"
 #include "store/support/Shape.h"
 #include "support/DocxFixture.h"
+#include "ui/dfmPraxelmain.h"
 
 #include "foundation/Kxfilecb.h"
 
@@ -122,6 +123,15 @@ std::function<void(QWidget*)> LogIn(const QString& name, const QString& password
         dialog->findChild<QCheckBox*>(QStringLiteral("chkSavePass"))->setChecked(remember);
         dialog->findChild<QPushButton*>(QStringLiteral("Okbut"))->click();
     };
+}
+
+std::unique_ptr<TPraxelmainfm> StartMainWindow(ModalAnswers& answers, const QString& name, const QString& password)
+{
+    answers.dialogs.push_back(LogIn(name, password));
+    auto window = std::make_unique<TPraxelmainfm>();
+    window->show();
+    Await([&] { return window->Started() || !window->isVisible(); });
+    return window;
 }
 
 bool AddPersonalDocument(const QString& name, const QString& text)

@@ -19,6 +19,7 @@ class QWidget;
 
 namespace praxel {
 class TBookDbcmanage;
+class TPraxelmainfm;
 }
 
 namespace praxel::test {
@@ -70,6 +71,11 @@ private:
 // A handler for the login dialog: fills in name and password, ticks the
 // remember box as asked and clicks "确定".
 std::function<void(QWidget*)> LogIn(const QString& name, const QString& password, bool remember = false);
+
+// A main window shown with the operator logged in; Started() tells whether
+// its start-up went through.
+std::unique_ptr<TPraxelmainfm> StartMainWindow(ModalAnswers& answers, const QString& name = kManager,
+                                               const QString& password = kManagerPassword);
 
 // Adds a document node with a one-paragraph document under the personal
 // library's top node; false when the library could not be changed.
