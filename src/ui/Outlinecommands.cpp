@@ -116,10 +116,6 @@ void TOutlineCommands::ConnectCommands()
     w.ModelOf(Outline()).SetRenameHandler(
         [this](TTreeNode* node, const QString& text) { return treebookeditEdited(node, text); });
     Outline()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(&w, &TPraxelmainfm::NodeSelected, this, [this](QTreeView* tree, TTreeNode* node) {
-        if (tree == Outline())
-            FollowSelection(node);
-    });
     new TTreeDrops(Outline(), [this]() { window_.DragNode = Selected(); },
                    [this](QTreeView* source, TTreeNode* target) { return treebookeditDragOver(source, target); },
                    [this](QTreeView* source, TTreeNode* target) { treebookeditDragDrop(source, target); });
@@ -172,16 +168,6 @@ TTreeNode* TOutlineCommands::OutlineBook() const
 bool TOutlineCommands::InOutlineBin(const TTreeNode* node) const
 {
     return IsNodeInTree(FindRecycleNode(window_.EditNodes()), node);
-}
-
-void TOutlineCommands::FollowSelection(TTreeNode* node)
-{
-    if (!node || !window_.BookMaker.IsIdle())
-        return;
-    const int kind = GetNodeKind(node);
-    window_.EnableButton(QStringLiteral("addbiaotibut"), HoldsTitles(kind));
-    window_.EnableButton(QStringLiteral("adddocbut"), HoldsTitles(kind));
-    window_.ModelOf(Outline()).SetReadOnlyLabels(kind == NodeKindRecycleBin || kind == NodeKindOutlineRoot);
 }
 
 // ---- opening, copying back, closing ----
@@ -368,8 +354,10 @@ void TOutlineCommands::AddDocNode(QTreeView* tree, TTreeNode* node)
     if (kind != NodeKindDoc && !HoldsTitles(kind))
         return;
     TTreeNodeRef at = node;
-    // The host is about to be cleared: edits not yet saved are offered first.
-    window_.AskSaveModifiedDoc(window_.CurDocContent, tree, window_.oleBookdoc());
+    // The host is about to be cleared: edits not yet saved are offered first,
+    // and a save that failed keeps them where they are.
+    if (!window_.AskSaveModifiedDoc(window_.CurDocContent, tree, window_.oleBookdoc()))
+        return;
     window_.BeginEditDoc();
     if (!at)
         return;
@@ -406,9 +394,11 @@ void TOutlineCommands::popmdeleditClick()
     TTreeNodeRef target = node;
     if (IsNodeInTree(target, window_.CopyBuffer.Node))
         window_.CopyBuffer.Clear();
-    // The document being edited goes with the node: its edits are settled first.
-    if (IsNodeInTree(target, window_.CurDocContent.Node))
-        window_.AskSaveModifiedDoc(window_.CurDocContent, Outline(), window_.oleBookdoc());
+    // The document being edited goes with the node: its edits are settled
+    // first, and a save that failed keeps the node.
+    if (IsNodeInTree(target, window_.CurDocContent.Node) &&
+        !window_.AskSaveModifiedDoc(window_.CurDocContent, Outline(), window_.oleBookdoc()))
+        return;
     if (!target)
         return;
     ChangeOutline([&] {
@@ -433,8 +423,9 @@ void TOutlineCommands::popmDeleditRecycleClick()
         return;
     if (IsNodeInTree(bin, window_.CopyBuffer.Node))
         window_.CopyBuffer.Clear();
-    if (IsNodeInTree(bin, window_.CurDocContent.Node))
-        window_.AskSaveModifiedDoc(window_.CurDocContent, Outline(), window_.oleBookdoc());
+    if (IsNodeInTree(bin, window_.CurDocContent.Node) &&
+        !window_.AskSaveModifiedDoc(window_.CurDocContent, Outline(), window_.oleBookdoc()))
+        return;
     bool emptied = false;
     {
         TUpdateBracket bracket(window_, Outline());

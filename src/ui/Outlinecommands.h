@@ -102,8 +102,6 @@ private:
     void AddShortcuts();
     TTreeNode* Selected() const;
     QTreeView* Outline() const;
-    // Buttons and label editing follow the selected node.
-    void FollowSelection(TTreeNode* node);
     bool InOutlineBin(const TTreeNode* node) const;
     // Runs a change of the outline's nodes inside one update bracket and
     // copies the outline back when it changed something (or always).

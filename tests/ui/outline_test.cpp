@@ -15,10 +15,16 @@
 #include "ui/Nodetreemodel.h"
 #include "ui/Treehelpers.h"
 #include "ui/dfmPraxelmain.h"
+#include "word/Olecontainer.h"
+#include "wordproc/model/Document.h"
+#include "wordproc/view/DocumentView.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QSet>
 #include <QTabWidget>
@@ -93,6 +99,13 @@ QList<int32_t> DocumentIds(const TTreeNodes& nodes)
             ids << doc->DocId;
     });
     return ids;
+}
+
+// The main text of a saved document file.
+QString FileText(const QString& path)
+{
+    const auto document = wordproc::model::Document::Open(path);
+    return document ? document->Main().Text(0, document->Main().Length()) : QString();
 }
 
 class Outline : public ::testing::Test {
@@ -254,6 +267,65 @@ TEST_F(Outline, NewDocumentsAreNamedByTheirPlaceAndGetContentOfTheirOwn)
     EXPECT_EQ(QSet<int32_t>(ids.begin(), ids.end()).size(), ids.size());
     EXPECT_TRUE(InStep());
     EXPECT_EQ(SavedShape(), "个人文档(投标函,标书(第一章(投标函,第一章文档内容,文档内容)))");
+}
+
+TEST_F(Outline, ANewDocumentOffersTheUnsavedEditsForSavingFirst)
+{
+    TTreeNode* chapter = OutlineBook()->Item(0);
+    TTreeNode* letter = chapter->Item(0);
+    Select(letter);
+    window->BeginEditDoc();
+    ASSERT_TRUE(window->blEditing);
+    const auto type = [&](const QString& text) {
+        auto* view = qobject_cast<wordproc::view::DocumentView*>(window->oleBookdoc().View());
+        ASSERT_NE(view, nullptr);
+        view->Editor().Select(0, 0);
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(&view->Editor(), &press);
+    };
+
+    // "No" drops the edit; the new document comes all the same.
+    type(QStringLiteral("甲"));
+    answers.buttons = {QMessageBox::No};
+    Commands().popmadddocClick();
+    EXPECT_EQ(answers.texts, QStringList{"文档已被修改，是否保存?"});
+    EXPECT_FALSE(FileText(DocumentFile(letter)).contains(QStringLiteral("甲")));
+    ASSERT_EQ(chapter->Count(), 2);
+
+    // "Yes" saves the edit into its own document before the host is cleared.
+    Select(letter);
+    type(QStringLiteral("乙"));
+    answers.texts.clear();
+    answers.buttons = {QMessageBox::Yes};
+    Commands().popmadddocClick();
+    EXPECT_EQ(answers.texts, QStringList{"文档已被修改，是否保存?"});
+    const QString saved = FileText(DocumentFile(letter));
+    EXPECT_TRUE(saved.startsWith(QStringLiteral("乙投标函正文"))) << saved.toStdString();
+    ASSERT_EQ(chapter->Count(), 3);
+    EXPECT_TRUE(FileText(DocumentFile(chapter->GetLastChild())).trimmed().isEmpty());
+    EXPECT_TRUE(InStep());
+}
+
+TEST_F(Outline, ANewDocumentThatCannotBeWrittenLeavesNoNodeAndNothingToSaveElsewhere)
+{
+    TTreeNode* chapter = OutlineBook()->Item(0);
+    TTreeNode* letter = chapter->Item(0);
+    Select(letter);
+    window->BeginEditDoc();
+    const QString before = FileText(DocumentFile(letter));
+    // The file of every free content id cannot be written: a folder stands there.
+    TBookDataSource& library = window->BookDbc->DataSource;
+    for (int32_t id = 0; id < 20; ++id)
+        if (!QFileInfo::exists(library.GetDocumentPath(id)))
+            ASSERT_TRUE(QDir().mkpath(library.MakeDocumentPath(id, ".docx")));
+
+    Commands().popmadddocClick();
+    EXPECT_EQ(chapter->Count(), 1);
+    EXPECT_EQ(window->CurDocContent.Id(), -1);
+    // The cleared host is never offered for saving as the letter.
+    Select(chapter);
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join('\n').toStdString();
+    EXPECT_EQ(FileText(DocumentFile(letter)), before);
 }
 
 TEST_F(Outline, DeleteMovesIntoBothBinsAndDeletesForGoodFromThere)
