@@ -290,7 +290,10 @@ TEST_F(MakeBookCommand, TheDocumentIsKeptUntilItIsSavedOrTheUserLetsItGo)
     EXPECT_TRUE(window->BookMaker.IsIdle());
     EXPECT_FALSE(window->panelbook()->isVisible());
     EXPECT_TRUE(window->PanelLeft()->isVisible());
-    EXPECT_FALSE(HostText().contains(QStringLiteral("第3章的正文"))) << "the start document is back";
+    // The generated bid is gone: the host shows the outline's selected node again (the walk
+    // left the last document selected), not the whole bid.
+    EXPECT_FALSE(HostText().contains(QStringLiteral("第1章的正文")));
+    EXPECT_EQ(window->CurDocContent.Node, window->SelectedNode(window->treebookedit()));
 }
 
 TEST_F(MakeBookCommand, ClosingTheWindowOverAGeneratedDocumentCanBeCancelled)
