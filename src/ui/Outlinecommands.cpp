@@ -377,6 +377,8 @@ void TOutlineCommands::AddDocNode(QTreeView* tree, TTreeNode* node)
     document->SetData(std::make_shared<Tiddoc>(window_.BookDbc.get(), id));
     window_.ExpandNode(tree, at);
     window_.SelectNode(tree, document);
+    // A new document is made to be written: the keyboard goes to it at once.
+    window_.MainCtr.ActivateDocOnClick(document, window_.oleBookdoc());
 }
 
 // ---- deleting and the recycle bin ----
