@@ -171,6 +171,9 @@ QWidget* TPraxelmainfm::BuildToolStrip()
     webMainGg_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     webMainGg_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     row->addWidget(pnlMainGg_);
+    // The strip keeps the notice panel's height when a failed load hides it, so
+    // nothing below moves under the user's pointer.
+    paneltop->setMinimumHeight(pnlMainGg_->height() + row->contentsMargins().top() + row->contentsMargins().bottom());
     timeGg_ = new QTimer(this);
     timeGg_->setObjectName(QStringLiteral("timeGg"));
     timeGg_->setInterval(120000);
