@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <csignal>
 #include <random>
+#include <set>
 #include <vector>
 
 #include <poll.h>
@@ -287,8 +288,8 @@ protected:
     }
 
     // The tree file reads whole, holds the bid file, and every document node
-    // names a file that opens as a whole document; every item file holds the
-    // two items as written.
+    // names an id of its own whose file opens as a whole document; every item
+    // file holds the two items as written.
     void ExpectLibraryWhole() const
     {
         TTreeNodes nodes;
@@ -297,11 +298,13 @@ protected:
         ASSERT_NE(library, nullptr) << error.toStdString();
         EXPECT_FALSE(library->TreeFileDamaged());
         bool bidFound = false;
+        std::set<int32_t> ids;
         nodes.ForEach([&](TTreeNode* node) {
             bidFound = bidFound || (GetNodeKind(node) == NodeKindBiaoshu && node->Text() == kBidName);
             const auto* document = node->DataAs<Tiddoc>();
             if (!IsDocNode(node) || !document || document->DocId < 0)
                 return;
+            EXPECT_TRUE(ids.insert(document->DocId).second) << "id " << document->DocId << " named twice";
             const QString path = library->DataSource.GetDocumentPath(document->DocId);
             ASSERT_TRUE(QFileInfo::exists(path)) << "no file for " << node->Text().toStdString();
             try {
