@@ -7,7 +7,6 @@
 #include "foundation/Kxvariant.h"
 #include "generation/Bookstyle.h"
 #include "store/Bookdbcmanage.h"
-#include "store/Iddoc.h"
 #include "store/Nodekind.h"
 #include "store/Registrysettings.h"
 #include "store/Treenodes.h"
@@ -186,10 +185,6 @@ protected:
         auto* view = qobject_cast<wordproc::view::DocumentView*>(Host().View());
         EXPECT_NE(view, nullptr);
         return view->Editor();
-    }
-    QString DocumentFile(const TTreeNode* node)
-    {
-        return window->BookDbc->DataSource.GetDocumentPath(node->DataAs<Tiddoc>()->DocId);
     }
     // Saves the generated bid through the save command.
     QString SaveBid(const QString& name)
@@ -421,6 +416,9 @@ TEST_F(WorkDay, FromAFreshHomeToASavedBidThatARestartFindsAgain)
         return;
     Restart(kOperator, GetInitialPassword());
     ASSERT_EQ(window->cbbMobanType()->currentText(), kLibrary);
+    // His right is to read the library, not to change it.
+    Trigger("Editmobanpopm");
+    EXPECT_EQ(Said(), QStringList({"当前用户没有这个权限！"}));
 
     ASSERT_NE(MakeTheBid(), nullptr);
     ASSERT_EQ(Outline()->Count(), 2);
@@ -450,6 +448,7 @@ TEST_F(WorkDay, FromAFreshHomeToASavedBidThatARestartFindsAgain)
     EXPECT_EQ(items[0].text, kProject);
     EXPECT_DOUBLE_EQ(HeadingSize(), kHeadingSize);
     EXPECT_EQ(TBookDbcmanage().CheckLogin(kManager, kNewPassword), LoginOk);
+    EXPECT_EQ(TBookDbcmanage().CheckLogin(kManager, kManagerPassword), LoginWrongPassword);
 }
 
 }  // namespace
