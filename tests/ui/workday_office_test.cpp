@@ -1,8 +1,9 @@
 // A working day of a bidding office through the main window, on a fresh program home:
 // the administrator changes his password, adds an operator and a template library with
 // the operator's rights and a bid file in it; the operator makes his bid from it, imports
-// real documents, titles them, types into one, binds a replacement item, changes a
-// heading font, generates and saves the bid; a restart finds everything as it was left.
+// real documents, titles them, types into one and makes a table cell bold, binds a
+// replacement item, changes a heading font, generates and saves the bid; a restart finds
+// everything as it was left.
 
 #include "foundation/Kxvariant.h"
 #include "generation/Bookstyle.h"
@@ -63,6 +64,9 @@ const QStringList kTitles = {QStringLiteral("商务部分"), QStringLiteral("技
 const QString kTyped = QStringLiteral("本工程为XX项目，特此说明。");
 const QString kProject = QStringLiteral("滨江大桥工程");
 const QString kFilled = QStringLiteral("本工程为滨江大桥工程项目，特此说明。");
+// A cell of the charter's table, made bold; the text is typed into the line after the table.
+const QString kCell = QStringLiteral("上海市青浦区教育局数据分析平台");
+const QString kLastLine = kCell + QStringLiteral("项目章程");
 constexpr double kHeadingSize = 26;
 
 void Click(QWidget* dialog, const char* button)
@@ -75,11 +79,11 @@ void Type(QWidget* dialog, const char* field, const QString& text)
     dialog->findChild<QLineEdit*>(QString::fromLatin1(field))->setText(text);
 }
 
-void SendKey(QWidget& target, const QString& text)
+void SendKey(QWidget& target, int key, Qt::KeyboardModifiers modifiers, const QString& text = {})
 {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(&target, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QApplication::sendEvent(&target, &release);
 }
 
@@ -180,6 +184,16 @@ protected:
     }
     TOleContainer& Host() { return window->oleBookdoc(); }
     QString HostText() { return TKxVariant(Host().OleObject()).Get("Content").Get("Text").ToText(); }
+    bool CellBold()
+    {
+        const int cell = static_cast<int>(HostText().indexOf(kCell));
+        return cell > 0 && Host()
+                               .OleObject()
+                               .CallWith("Range", cell, cell + static_cast<int>(kCell.size()))
+                               .Get("Font")
+                               .Get("Bold")
+                               .ToInt() == -1;
+    }
     wordproc::view::DocumentEditor& Editor()
     {
         auto* view = qobject_cast<wordproc::view::DocumentView*>(Host().View());
@@ -202,7 +216,8 @@ protected:
     void EditTheProposal(TTreeNode* proposal);
     void ChangeTheHeadingFont();
     void GenerateAndSave(const QStringList& headings);
-    // The proposal as a restart shows it: the typed text with "XX" bound to the item.
+    // The proposal as a restart shows it: the typed text with "XX" bound to the item, the
+    // table cell bold.
     void CheckTheProposal(TTreeNode* proposal);
 
     test::UiHome home;
@@ -288,7 +303,7 @@ TTreeNode* WorkDay::MakeTheBid()
     auto* import = window->findChild<TWordImportCommands*>();
     QString chosen;
     import->SetFileChooser([&chosen](bool) { return QStringList{chosen}; });
-    chosen = test::Corpus().filePath(QStringLiteral("c14_project_proposal.docx"));
+    chosen = test::Corpus().filePath(QStringLiteral("c27_project_charter.docx"));
     SelectInOutline(Outline()->Item(0));
     Trigger("popminputdocedit");
     chosen = test::Corpus().filePath(QStringLiteral("c06_contract_template.docx"));
@@ -308,13 +323,15 @@ void WorkDay::EditTheProposal(TTreeNode* proposal)
     Press("btnEditdoc");
     ASSERT_TRUE(window->blEditing);
     wordproc::view::DocumentEditor& editor = Editor();
-    editor.Select(0, 0);
+    const int line = static_cast<int>(HostText().indexOf(kLastLine));
+    ASSERT_GT(line, 0);
+    editor.Select(line, line);
     const qsizetype typedByKeys = kTyped.indexOf(QStringLiteral("，"));
     for (const QChar c : kTyped.left(typedByKeys))
-        SendKey(editor, QString(c));
+        SendKey(editor, 0, Qt::NoModifier, QString(c));
     SendInputMethod(editor, QStringLiteral("teci"), {});
     SendInputMethod(editor, {}, kTyped.mid(typedByKeys));
-    ASSERT_TRUE(HostText().startsWith(kTyped)) << HostText().left(40).toStdString();
+    ASSERT_EQ(HostText().indexOf(kTyped + kLastLine), line);
 
     // "XX" bound to the project's name, filled in at generation.
     Press("btnMarco");
@@ -327,11 +344,17 @@ void WorkDay::EditTheProposal(TTreeNode* proposal)
     ASSERT_EQ(grid->item(0, 1)->text(), "项目名称");
     grid->item(0, 2)->setText(kProject);
     grid->setCurrentCell(0, 1);
-    const int at = static_cast<int>(kTyped.indexOf(QStringLiteral("XX")));
+    const int at = line + static_cast<int>(kTyped.indexOf(QStringLiteral("XX")));
     Host().OleObject().CallWith("Range", at, at + 2).Call("Select");
     Click(items, "btnBangding");
     Click(items, "btnExit");
     ASSERT_TRUE(QTest::qWaitFor([&] { return items.isNull(); }));
+
+    const int cell = static_cast<int>(HostText().indexOf(kCell));
+    ASSERT_GT(cell, 0);
+    editor.Select(cell, cell + static_cast<int>(kCell.size()));
+    SendKey(editor, Qt::Key_B, Qt::ControlModifier);
+    ASSERT_TRUE(CellBold());
 
     Press("spbsaveole");
     Press("spbcloseole");
@@ -400,13 +423,15 @@ void WorkDay::GenerateAndSave(const QStringList& headings)
 void WorkDay::CheckTheProposal(TTreeNode* proposal)
 {
     window->SelectNode(window->treebook(), proposal);
-    EXPECT_TRUE(HostText().startsWith(kTyped)) << HostText().left(40).toStdString();
-    const int at = static_cast<int>(kTyped.indexOf(QStringLiteral("XX")));
+    const int line = static_cast<int>(HostText().indexOf(kTyped + kLastLine));
+    ASSERT_GT(line, 0);
+    const int at = line + static_cast<int>(kTyped.indexOf(QStringLiteral("XX")));
     const AutomationValue bookmarks = Host().OleObject().Get(QStringLiteral("Bookmarks"));
     QStringList names;
     for (int i = 1; i <= bookmarks.Get(QStringLiteral("Count")).ToInt(); ++i)
         names << bookmarks.CallWith(QStringLiteral("Item"), i).Get(QStringLiteral("Name")).ToText();
     EXPECT_TRUE(names.contains(word::MacroBookmarkName(QStringLiteral("项目名称"), at, at + 2))) << names.join(' ').toStdString();
+    EXPECT_TRUE(CellBold());
 }
 
 TEST_F(WorkDay, FromAFreshHomeToASavedBidThatARestartFindsAgain)
