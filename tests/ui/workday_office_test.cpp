@@ -223,6 +223,7 @@ protected:
     test::UiHome home;
     test::ModalAnswers answers;
     std::unique_ptr<TPraxelmainfm> window;
+    QString chosen;  // what the import's open dialog answers
 };
 
 void WorkDay::SetUpTheOffice()
@@ -286,7 +287,10 @@ TTreeNode* WorkDay::MakeTheBid()
     });
     Trigger("mniNewBookFromMoban");
     TTreeNode* bid = window->SelectedNode(window->treebook());
-    EXPECT_EQ(bid->Text(), kTemplateBid);
+    if (!bid || bid->Text() != kTemplateBid) {
+        ADD_FAILURE() << "no bid file made from the library's: " << test::Shape(window->BookNodes());
+        return nullptr;
+    }
     Rename(window->treebook(), bid, kBid);
     Press("editbookbut");
     EXPECT_EQ(window->OpenBookNode.Get(), bid);
@@ -300,9 +304,7 @@ TTreeNode* WorkDay::MakeTheBid()
         Trigger("popmaddbiaoti");
         Rename(window->treebookedit(), window->SelectedNode(window->treebookedit()), title);
     }
-    auto* import = window->findChild<TWordImportCommands*>();
-    QString chosen;
-    import->SetFileChooser([&chosen](bool) { return QStringList{chosen}; });
+    window->findChild<TWordImportCommands*>()->SetFileChooser([this](bool) { return QStringList{chosen}; });
     chosen = test::Corpus().filePath(QStringLiteral("c27_project_charter.docx"));
     SelectInOutline(Outline()->Item(0));
     Trigger("popminputdocedit");
