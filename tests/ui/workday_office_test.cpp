@@ -411,6 +411,13 @@ void WorkDay::GenerateAndSave(const QStringList& headings)
     const AutomationValue docx = wordproc::automation::OpenDocument(SaveBid(QStringLiteral("day.docx")));
     const QString text = docx.Get(QStringLiteral("Content")).Get(QStringLiteral("Text")).ToText();
     EXPECT_TRUE(text.contains(kFilled));
+    // The heading font changed in the format settings reached the bid.
+    EXPECT_DOUBLE_EQ(docx.Get(QStringLiteral("Styles"))
+                         .CallWith(QStringLiteral("Item"), GetHeadingStyle(1))
+                         .Get(QStringLiteral("Font"))
+                         .Get(QStringLiteral("Size"))
+                         .ToDouble(),
+                     kHeadingSize);
     for (const QString& heading : headings)
         EXPECT_TRUE(text.contains(heading)) << heading.toStdString();
     const auto [root, words] = test::XmlWords(SaveBid(QStringLiteral("day.XML")));
