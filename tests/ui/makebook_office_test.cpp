@@ -4,60 +4,22 @@
 
 #include "foundation/Kxvariant.h"
 #include "support/Bidoutline.h"
+#include "support/Bidpdf.h"
 #include "support/Office.h"
 #include "support/Testservices.h"
 #include "word/Olecontainer.h"
 #include "wordproc/automation/Objects.h"
 
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
 #include <QToolButton>
-#include <QXmlStreamReader>
 
 namespace praxel {
 namespace {
 
+using test::ContentsNumbers;
+using test::Corpus;
 using test::OutlineItem;
+using test::PageOfHeading;
 using test::Squeezed;
-
-// The style document numbers its headings: a heading's line starts with its label
-// ("第一章", "第一节") before its text.
-constexpr int kLongestLabel = 4;
-
-// The page (1-based) after page `after` on which heading stands as a line of its own; 0
-// when none.
-int PageOfHeading(const QStringList& pages, const QString& heading, int after)
-{
-    const QString text = Squeezed(heading);
-    for (int i = after; i < pages.size(); ++i)
-        for (const QString& line : pages[i].split(QLatin1Char('\n'))) {
-            const QString squeezed = Squeezed(line);
-            if (squeezed.endsWith(text) && squeezed.size() - text.size() <= kLongestLabel)
-                return i + 1;
-        }
-    return 0;
-}
-
-// The numbers the contents lines for heading show.
-QStringList ContentsNumbers(const QStringList& pages, const QString& heading)
-{
-    const QRegularExpression entry(QStringLiteral("^.{0,%1}").arg(kLongestLabel) +
-                                   QRegularExpression::escape(Squeezed(heading)) + QStringLiteral("[.…·]+(\\d+)$"));
-    QStringList numbers;
-    for (const QString& page : pages)
-        for (const QString& line : page.split(QLatin1Char('\n')))
-            if (const QRegularExpressionMatch match = entry.match(Squeezed(line)); match.hasMatch())
-                numbers << match.captured(1);
-    return numbers;
-}
-
-// The shared corpus beside the checkout.
-QDir Corpus()
-{
-    return QDir(QDir::cleanPath(QStringLiteral(PRAXEL_FIXTURES "/../../../../shared/corpus")));
-}
-
 
 class MakeBookOffice : public test::BidOutlineWindow {
 protected:
@@ -130,19 +92,7 @@ TEST_F(MakeBookOffice, TheDocxAndTheXmlReadBackWithTheBidsHeadings)
     for (const QString& heading : headings)
         EXPECT_TRUE(text.contains(heading)) << heading.toStdString();
 
-    QFile xml(Save(QStringLiteral("bid.XML")));
-    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
-    QXmlStreamReader reader(&xml);
-    QString root;
-    QString words;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement() && root.isEmpty())
-            root = reader.qualifiedName().toString();
-        if (reader.isCharacters())
-            words += reader.text();
-    }
-    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    const auto [root, words] = test::XmlWords(Save(QStringLiteral("bid.XML")));
     EXPECT_EQ(root, QStringLiteral("w:wordDocument")) << "the 2003 word processor's XML";
     for (const QString& heading : headings)
         EXPECT_TRUE(words.contains(heading)) << heading.toStdString();
