@@ -221,7 +221,7 @@ int TWordDocumentDbc::ExportToPackage(TTreeNode* node)
     if (!IsExportable(node))
         return 0;
     const std::optional<QString> path = Services().AskSaveFileName(
-        {ZipPackageExtension, QStringLiteral("qnrz (*.qnrz)"), ProposedPackageName(node)});
+        {ZipPackageExtension, QStringLiteral("qnrz (*.qnrz)"), ProposedPackageName(node), QString()});
     if (!path)
         return 0;
     ExportToPackageFile(node, *path);

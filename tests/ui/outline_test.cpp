@@ -315,9 +315,11 @@ TEST_F(Outline, ANewDocumentThatCannotBeWrittenLeavesNoNodeAndNothingToSaveElsew
     const QString before = FileText(DocumentFile(letter));
     // The file of every free content id cannot be written: a folder stands there.
     TBookDataSource& library = window->BookDbc->DataSource;
-    for (int32_t id = 0; id < 20; ++id)
-        if (!QFileInfo::exists(library.GetDocumentPath(id)))
+    for (int32_t id = 0; id < 20; ++id) {
+        if (!QFileInfo::exists(library.GetDocumentPath(id))) {
             ASSERT_TRUE(QDir().mkpath(library.MakeDocumentPath(id, ".docx")));
+        }
+    }
 
     Commands().popmadddocClick();
     EXPECT_EQ(chapter->Count(), 1);
