@@ -32,12 +32,6 @@ const QString kApplyFormatQuestion = QStringLiteral("套用“格式设置”中
 const QString kSelectTextFirst = QStringLiteral("请先选择要修改的文本！");
 const QString kSelectInEditableRange = QStringLiteral("请在处于修改状态的文本范围内选择！");
 
-bool AskYesNo(const QString& text, QMessageBox::StandardButton byDefault)
-{
-    const TBox box = TBox::Application(text, kWarning, QMessageBox::Question)
-                         .Buttons(QMessageBox::Yes | QMessageBox::No, byDefault);
-    return ShowBox(box) == QMessageBox::Yes;
-}
 
 void Warn(const QString& text)
 {
@@ -218,7 +212,7 @@ bool TEditMode::AskSaveModifiedDoc(TDocContent& content, QTreeView* view, TOleCo
     TOleWordCommand command;
     if (!command.IsDocumentModified(container))
         return true;
-    if (!AskYesNo(kSaveQuestion, QMessageBox::Yes))
+    if (!AskYesNo(kSaveQuestion, kWarning, QMessageBox::Yes))
         return true;
     if (view) {
         view->setUpdatesEnabled(false);
@@ -245,7 +239,7 @@ void TEditMode::SaveCurrentDoc(TDocContent& content)
 void TEditMode::btnAutostyleClick()
 {
     TOleContainer& host = window_.oleBookdoc();
-    if (host.State() != osUIActive || !AskYesNo(kApplyFormatQuestion, QMessageBox::No))
+    if (host.State() != osUIActive || !AskYesNo(kApplyFormatQuestion, kWarning, QMessageBox::No))
         return;
     TOleWordCommand command;
     const TKxVariant content = TKxVariant(host.OleObject()).Get(QStringLiteral("Content"));

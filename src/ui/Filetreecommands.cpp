@@ -348,9 +348,7 @@ void TFileTreeCommands::popmdelmanageClick()
         ShowBox(TBox::Application(QStringLiteral("不能删除顶级节点！"), kWarning, QMessageBox::Warning));
         return;
     }
-    TBox question = TBox::Application(QStringLiteral("真的要删除 '") + node->Text() + QStringLiteral("' 吗？"), kWarning,
-                                      QMessageBox::Question);
-    if (ShowBox(question.Buttons(QMessageBox::Yes | QMessageBox::No, QMessageBox::No)) != QMessageBox::Yes)
+    if (!AskYesNo(QStringLiteral("真的要删除 '") + node->Text() + QStringLiteral("' 吗？"), kWarning, QMessageBox::No))
         return;
     TTreeNodeRef target = node;
     ChangeTree([&] {
@@ -373,8 +371,7 @@ void TFileTreeCommands::popmDelRecycleClick()
     TTreeNode* bin = Selected();
     if (!bin || GetNodeKind(bin) != NodeKindRecycleBin || !window_.BookDbc)
         return;
-    TBox question = TBox::Application(QStringLiteral("真的要清空回收站吗？"), kWarning, QMessageBox::Question);
-    if (ShowBox(question.Buttons(QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)) != QMessageBox::Yes)
+    if (!AskYesNo(QStringLiteral("真的要清空回收站吗？"), kWarning, QMessageBox::Yes))
         return;
     ForgetSubtree(bin, true);
     ChangeTree([&] { return int(window_.BookDbc->DeleteSubtree(bin)); }, TSave::Always);

@@ -39,12 +39,6 @@ bool HoldsTitles(int kind)
     return kind == NodeKindBiaoshu || kind == NodeKindTitle;
 }
 
-bool AskYesNo(const QString& text, QMessageBox::StandardButton byDefault)
-{
-    TBox question = TBox::Application(text, kWarning, QMessageBox::Question);
-    return ShowBox(question.Buttons(QMessageBox::Yes | QMessageBox::No, byDefault)) == QMessageBox::Yes;
-}
-
 }  // namespace
 
 TOutlinePopupState OutlinePopupState(int kind, bool topLevel, bool editing, bool bufferHoldsNode)
@@ -391,7 +385,7 @@ void TOutlineCommands::popmdeleditClick()
     const int kind = GetNodeKind(node);
     if (kind == NodeKindBiaoshu || kind == NodeKindRoot || kind == NodeKindOutlineRoot || kind == NodeKindRecycleBin)
         return;
-    if (!AskYesNo(QStringLiteral("真的要删除 '") + node->Text() + QStringLiteral("' 吗？"), QMessageBox::No))
+    if (!AskYesNo(QStringLiteral("真的要删除 '") + node->Text() + QStringLiteral("' 吗？"), kWarning, QMessageBox::No))
         return;
     TTreeNodeRef target = node;
     if (IsNodeInTree(target, window_.CopyBuffer.Node))
@@ -421,7 +415,7 @@ void TOutlineCommands::popmDeleditRecycleClick()
     TTreeNode* bin = Selected();
     if (!bin || GetNodeKind(bin) != NodeKindRecycleBin || !window_.BookDbc)
         return;
-    if (!AskYesNo(QStringLiteral("真的要清空回收站吗？"), QMessageBox::Yes))
+    if (!AskYesNo(QStringLiteral("真的要清空回收站吗？"), kWarning, QMessageBox::Yes))
         return;
     if (IsNodeInTree(bin, window_.CopyBuffer.Node))
         window_.CopyBuffer.Clear();

@@ -48,4 +48,11 @@ QMessageBox::StandardButton ShowBox(const TBox& box)
     return static_cast<QMessageBox::StandardButton>(message.exec());
 }
 
+bool AskYesNo(const QString& text, const QString& caption, QMessageBox::StandardButton byDefault)
+{
+    const TBox box = TBox::Application(text, caption, QMessageBox::Question)
+                         .Buttons(QMessageBox::Yes | QMessageBox::No, byDefault);
+    return ShowBox(box) == QMessageBox::Yes;
+}
+
 }  // namespace praxel

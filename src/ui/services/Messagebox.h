@@ -45,6 +45,10 @@ struct TBox {
 // Shows the box modally and returns the button the user chose.
 QMessageBox::StandardButton ShowBox(const TBox& box);
 
+// An application box asking text with Yes and No and a question icon; true
+// when the user chose Yes.
+bool AskYesNo(const QString& text, const QString& caption, QMessageBox::StandardButton byDefault);
+
 // The window application boxes belong to: the main window once it exists.
 void SetApplicationWindow(QWidget* window);
 
