@@ -101,12 +101,8 @@ void TFileTreeCommands::ConnectCommands()
     w.OnTriggered(QStringLiteral("popmsavebook"), [this]() { popmsavebookClick(); });
     w.OnTriggered(QStringLiteral("popminputbook"), [this]() { popminputbookClick(); });
     w.OnClicked(QStringLiteral("butInputfile"), [this]() { popminputbookClick(); });
-    const auto expand = [this](bool open) {
-        if (TTreeNode* node = Selected())
-            open ? window_.ExpandNode(tree_, node, true) : window_.CollapseNode(tree_, node, true);
-    };
-    w.OnTriggered(QStringLiteral("popZhankaibook"), [expand]() { expand(true); });
-    w.OnTriggered(QStringLiteral("popBihebook"), [expand]() { expand(false); });
+    w.OnExpandCommand(QStringLiteral("popZhankaibook"), tree_, true);
+    w.OnExpandCommand(QStringLiteral("popBihebook"), tree_, false);
     w.ModelOf(tree_).SetRenameHandler([this](TTreeNode* node, const QString& text) { return treebookEdited(node, text); });
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     new TTreeDrops(tree_, [this]() { window_.DragNode = Selected(); },

@@ -95,12 +95,8 @@ void TOutlineCommands::ConnectCommands()
     w.OnTriggered(QStringLiteral("popmprevedit"), [this]() { popmpreveditClick(); });
     w.OnTriggered(QStringLiteral("popmnextedit"), [this]() { popmnexteditClick(); });
     w.OnTriggered(QStringLiteral("popmsjedit"), [this]() { popmsjeditClick(); });
-    const auto expand = [this](bool open) {
-        if (TTreeNode* node = Selected())
-            open ? window_.ExpandNode(Outline(), node, true) : window_.CollapseNode(Outline(), node, true);
-    };
-    w.OnTriggered(QStringLiteral("popZhankaibookedit"), [expand]() { expand(true); });
-    w.OnTriggered(QStringLiteral("popBihebookedit"), [expand]() { expand(false); });
+    w.OnExpandCommand(QStringLiteral("popZhankaibookedit"), Outline(), true);
+    w.OnExpandCommand(QStringLiteral("popBihebookedit"), Outline(), false);
     w.OnTriggered(QStringLiteral("popmeditbook"), [this]() { editbookbutClick(); });
     w.OnClicked(QStringLiteral("editbookbut"), [this]() { editbookbutClick(); });
     // The buttons wait for a node they fit (the selection enables them).

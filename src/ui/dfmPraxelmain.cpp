@@ -482,14 +482,8 @@ void TPraxelmainfm::ConnectOwnCommands()
     });
     connect(Popup(QStringLiteral("popmmoban")), &QMenu::aboutToShow, this, [this]() { MainCtr.UpdateMobanPopup(*this); });
     OnTriggered(QStringLiteral("popmcopymoban"), [this]() { MainCtr.CopyMobanNode(*this, SelectedNode(treemoban_)); });
-    const auto expandCommand = [this](const QString& name, QTreeView* tree, bool expand) {
-        OnTriggered(name, [this, tree, expand]() {
-            if (TTreeNode* node = SelectedNode(tree))
-                expand ? ExpandNode(tree, node, true) : CollapseNode(tree, node, true);
-        });
-    };
-    expandCommand(QStringLiteral("popZhankaimoban"), treemoban_, true);
-    expandCommand(QStringLiteral("popBihemoban"), treemoban_, false);
+    OnExpandCommand(QStringLiteral("popZhankaimoban"), treemoban_, true);
+    OnExpandCommand(QStringLiteral("popBihemoban"), treemoban_, false);
     OnTriggered(QStringLiteral("popFind"), [this]() { ShowFind(treebook_, false); });
     OnTriggered(QStringLiteral("popFindbooedit"), [this]() { ShowFind(treebookedit_, false); });
     OnTriggered(QStringLiteral("PopmFind"), [this]() { ShowFind(treemoban_, true); });
@@ -518,6 +512,14 @@ void TPraxelmainfm::OnTriggered(const QString& name, std::function<void()> handl
     connect(action, &QAction::triggered, this, [handler = std::move(handler)]() { handler(); });
     handled_.insert(action);
     action->setEnabled(true);
+}
+
+void TPraxelmainfm::OnExpandCommand(const QString& name, QTreeView* tree, bool expand)
+{
+    OnTriggered(name, [this, tree, expand]() {
+        if (TTreeNode* node = SelectedNode(tree))
+            expand ? ExpandNode(tree, node, true) : CollapseNode(tree, node, true);
+    });
 }
 
 void TPraxelmainfm::OnClicked(const QString& name, std::function<void()> handler)

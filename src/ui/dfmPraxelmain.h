@@ -99,6 +99,9 @@ public:
     // what has no command stays disabled.
     void OnTriggered(const QString& name, std::function<void()> handler);
     void OnClicked(const QString& name, std::function<void()> handler);
+    // An action that expands (or collapses) the tree's selected node with all
+    // its descendants.
+    void OnExpandCommand(const QString& name, QTreeView* tree, bool expand);
     // Enables a tool button whose command exists; one without stays disabled.
     void EnableButton(const QString& name, bool enabled);
     QTreeView* treebook() const { return treebook_; }
