@@ -795,9 +795,14 @@ void TPraxelmainfm::ShowMainGg()
     const QUrl url(address);
     if (address.isEmpty() || !url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return;
-    auto* network = findChild<QNetworkAccessManager*>();
-    if (!network)
+    // The notice's own manager: other parts of the window (the update check)
+    // keep managers of their own that go when their work is done.
+    const QString networkName = QStringLiteral("noticeNetwork");
+    auto* network = findChild<QNetworkAccessManager*>(networkName, Qt::FindDirectChildrenOnly);
+    if (!network) {
         network = new QNetworkAccessManager(this);
+        network->setObjectName(networkName);
+    }
     const auto load = [this, network, url]() {
         if (pnlMainGg_->isHidden())
             return;
