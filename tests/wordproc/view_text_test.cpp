@@ -189,23 +189,33 @@ TEST_F(ViewTextTest, CharacterSpacingWidensAndNarrowsEachCharacter)
 TEST_F(ViewTextTest, ContentsLinesEndAtTheRightMarginWithDotLeaders)
 {
     // A contents line as Word writes it: the stop stands at the right margin (text width
-    // 8306 twips), the paragraph indented with a first-line indent.
-    Open(Paragraph("<w:tabs><w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"8296\"/></w:tabs>"
-                   "<w:ind w:left=\"480\" w:firstLine=\"480\"/><w:jc w:val=\"both\"/>",
-                   TextRun("1.1 编写目的") + TabRun() + TextRun("12")));
-    const QTextBlock block = Block(QStringLiteral("编写目的"));
-    ASSERT_EQ(block.layout()->lineCount(), 1);
-    const QTextLine line = block.layout()->lineAt(0);
-    const int number = block.text().indexOf(QStringLiteral("12"));
-    // The number ends at the right margin, within a pixel or two.
-    const double textWidth = 8306 * editor_->logicalDpiX() / 1440.0;
-    EXPECT_NEAR(line.cursorToX(number + 2), textWidth, 2.5);
-    const std::vector<LeaderGap> gaps = LeaderGaps(*editor_->document(), block);
-    ASSERT_EQ(gaps.size(), 1u);
-    EXPECT_EQ(gaps[0].leader, LeaderCharacter(QStringLiteral("dot")));
-    const double origin = editor_->document()->documentLayout()->blockBoundingRect(block).left();
-    EXPECT_NEAR(gaps[0].rect.left() - origin, line.cursorToX(number - 1), 0.5);
-    EXPECT_NEAR(gaps[0].rect.right() - origin, line.cursorToX(number), 0.5);
+    // 8306 twips), the paragraph justified and indented with a first-line indent. The
+    // contents' last line also ends the contents' section, whose break mark follows it.
+    const std::string line = "<w:tabs><w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"8296\"/></w:tabs>"
+                             "<w:ind w:left=\"480\" w:firstLine=\"480\"/><w:jc w:val=\"both\"/>";
+    Open(Paragraph(line, TextRun("1.1 编写目的") + TabRun() + TextRun("12")) +
+         Paragraph(line + "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>",
+                   TextRun("1.2 项目背景") + TabRun() + TextRun("12")) +
+         Paragraph({}, TextRun("正文")));
+    for (const QString& entry : {QStringLiteral("编写目的"), QStringLiteral("项目背景")}) {
+        SCOPED_TRACE(entry.toStdString());
+        const QTextBlock block = Block(entry);
+        const QTextLine line = block.layout()->lineAt(0);
+        const int number = block.text().indexOf(QStringLiteral("12"));
+        ASSERT_GE(line.textLength(), number + 2);
+        // The number ends at the right margin, within a pixel or two.
+        const double textWidth = 8306 * editor_->logicalDpiX() / 1440.0;
+        EXPECT_NEAR(line.cursorToX(number + 2), textWidth, 2.5);
+        // Not spread out: the text before the tab keeps its natural width.
+        EXPECT_NEAR(line.cursorToX(number - 1) - line.cursorToX(0),
+                    QFontMetricsF(block.charFormat().font()).horizontalAdvance(block.text().left(number - 1)), 8.0);
+        const std::vector<LeaderGap> gaps = LeaderGaps(*editor_->document(), block);
+        ASSERT_EQ(gaps.size(), 1u);
+        EXPECT_EQ(gaps[0].leader, LeaderCharacter(QStringLiteral("dot")));
+        const double origin = editor_->document()->documentLayout()->blockBoundingRect(block).left();
+        EXPECT_NEAR(gaps[0].rect.left() - origin, line.cursorToX(number - 1), 0.5);
+        EXPECT_NEAR(gaps[0].rect.right() - origin, line.cursorToX(number), 0.5);
+    }
 }
 
 TEST_F(ViewTextTest, TabStopsAlignTheTextAfterThemAndKeepTheirLeaders)

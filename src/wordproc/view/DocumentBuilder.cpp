@@ -411,11 +411,13 @@ QString DocumentBuilder::Family(const QString& documentFont, bool eastAsian) con
     return DisplayFamily(documentFont, eastAsian);
 }
 
-QTextCharFormat DocumentBuilder::BreakFormat(const QString& caption) const
+QTextCharFormat DocumentBuilder::BreakFormat(const QString& caption, bool trailing) const
 {
     QTextCharFormat format;
     format.setObjectType(kBreakLineObject);
     format.setProperty(kBreakCaptionProperty, caption);
+    if (trailing)
+        format.setProperty(kBreakTrailingProperty, true);
     format.setProperty(kBreakWidthProperty, scale_.textWidth);
     format.setFontPointSize(7.5 * scale_.zoom);
     return format;
@@ -482,7 +484,8 @@ void DocumentBuilder::Paragraph(Place& place, model::Story& story, pugi::xml_nod
     std::vector<MapSegment> inlines = Inlines(place.cursor, story, paragraph, look, fields);
     segments.insert(segments.end(), inlines.begin(), inlines.end());
     if (names.Child(properties, "sectPr") && mapped) {
-        place.cursor.insertText(QString(QChar::ObjectReplacementCharacter), BreakFormat(QStringLiteral("分节符")));
+        const bool afterText = !place.cursor.block().text().isEmpty();
+        place.cursor.insertText(QString(QChar::ObjectReplacementCharacter), BreakFormat(QStringLiteral("分节符"), afterText));
         segments.push_back({model::InlineLength(names, paragraph), 0, 1, false});
         ++section_;
         sectionStarts_ = true;

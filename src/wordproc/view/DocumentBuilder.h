@@ -24,6 +24,9 @@ namespace praxel::wordproc::view {
 inline constexpr int kBreakLineObject = QTextFormat::UserObject + 1;
 inline constexpr int kBreakCaptionProperty = QTextFormat::UserProperty + 1;
 inline constexpr int kBreakWidthProperty = QTextFormat::UserProperty + 2;
+// Set on a break drawn after the text of its line: it takes no room there, so that the line
+// keeps its tab stops and is not justified, and its dashes run on to the line's end.
+inline constexpr int kBreakTrailingProperty = QTextFormat::UserProperty + 20;
 // Set on the formats of hidden text (w:vanish), which the view leaves out.
 inline constexpr int kHiddenTextProperty = QTextFormat::UserProperty + 3;
 // Set on block formats with tab stops that have leaders: one character per tab stop of the
@@ -113,7 +116,7 @@ private:
     const QTextCharFormat& RunFormat(const xml::WordXml& names, pugi::xml_node run, const model::ParagraphLook& look);
     QTextCharFormat CharFormat(const model::RunLook& look) const;
     QString Family(const QString& documentFont, bool eastAsian) const;
-    QTextCharFormat BreakFormat(const QString& caption) const;
+    QTextCharFormat BreakFormat(const QString& caption, bool trailing = false) const;
     std::vector<pugi::xml_node> SectionProperties(model::Story& story);
 
     model::Document& document_;

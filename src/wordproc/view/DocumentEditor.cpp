@@ -52,11 +52,20 @@ public:
     QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat& format) override
     {
         const QFontMetricsF metrics(format.toCharFormat().font());
-        return {std::max(40.0, format.property(kBreakWidthProperty).toDouble() - 8), metrics.height() * 1.4};
+        const double width = format.property(kBreakTrailingProperty).toBool()
+                                 ? 0
+                                 : std::max(40.0, format.property(kBreakWidthProperty).toDouble() - 8);
+        return {width, metrics.height() * 1.4};
     }
 
-    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override
+    void drawObject(QPainter* painter, const QRectF& shown, QTextDocument* document, int position,
+                    const QTextFormat& format) override
     {
+        QRectF rect = shown;
+        if (format.property(kBreakTrailingProperty).toBool())
+            rect.setRight(LineEnd(*document, position));
+        if (rect.width() < 1)
+            return;
         painter->save();
         painter->setPen(QPen(QColor(0x90, 0x90, 0x90), 1, Qt::DashLine));
         const double middle = rect.center().y();
@@ -64,10 +73,23 @@ public:
         const QString caption = format.property(kBreakCaptionProperty).toString();
         painter->setFont(format.toCharFormat().font());
         const QRectF box = painter->boundingRect(rect, Qt::AlignCenter, caption).adjusted(-6, 0, 6, 0);
-        painter->fillRect(box, Qt::white);
-        painter->setPen(QColor(0x70, 0x70, 0x70));
-        painter->drawText(rect, Qt::AlignCenter, caption);
+        // A break after a long line has only the dashes.
+        if (box.width() < rect.width()) {
+            painter->fillRect(box, Qt::white);
+            painter->setPen(QColor(0x70, 0x70, 0x70));
+            painter->drawText(rect, Qt::AlignCenter, caption);
+        }
         painter->restore();
+    }
+
+private:
+    // Where the line holding position ends, in the document's coordinates.
+    static double LineEnd(QTextDocument& document, int position)
+    {
+        const QTextBlock block = document.findBlock(position);
+        const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+        const QRectF box = document.documentLayout()->blockBoundingRect(block);
+        return line.isValid() ? box.left() + line.x() + line.width() : box.right();
     }
 };
 
