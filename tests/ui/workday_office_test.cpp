@@ -25,6 +25,7 @@
 #include "ui/Wordimport.h"
 #include "ui/dfmMarcoSet.h"
 #include "ui/dfmPraxelmain.h"
+#include "ui/dfmStopMakebook.h"
 #include "word/Macrobookmark.h"
 #include "word/Olecontainer.h"
 #include "wordproc/automation/Objects.h"
@@ -45,6 +46,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -229,10 +231,12 @@ protected:
 void WorkDay::SetUpTheOffice()
 {
     Start(kManager, kManagerPassword);
+    test::Picture(window.get(), "administrator-logged-in");
     answers.dialogs.push_back([](QWidget* dialog) {
         Type(dialog, "edtoldpassword", kManagerPassword);
         Type(dialog, "edtnewpassword", kNewPassword);
         Type(dialog, "edtnewpassword2", kNewPassword);
+        test::Picture(dialog, "operators-filled");
         Click(dialog, "okbut");
         Type(dialog, "edtPeoplename", kOperator);
         Click(dialog, "btnAddPeople");
@@ -244,6 +248,7 @@ void WorkDay::SetUpTheOffice()
     answers.dialogs.push_back([](QWidget* dialog) {
         Type(dialog, "edtMobanName", kLibrary);
         Click(dialog, "btnNew");
+        test::Picture(dialog, "libraries-added");
         Click(dialog, "btnExit");
     });
     Trigger("mniMobanManage");
@@ -252,6 +257,7 @@ void WorkDay::SetUpTheOffice()
         dialog->findChild<QComboBox*>("cbbPeoplename")->setCurrentText(kOperator);
         dialog->findChild<QComboBox*>("cbbDomType")->setCurrentText("只读取");
         Click(dialog, "btnAdd");
+        test::Picture(dialog, "rights-added");
         Click(dialog, "btnCancel");
     });
     Trigger("popSetPopeDom");
@@ -283,6 +289,7 @@ TTreeNode* WorkDay::MakeTheBid()
         auto* tree = dialog->findChild<TMobanTree*>("treeMoban");
         const QModelIndex top = tree->model()->index(0, 0);
         tree->setCurrentIndex(tree->model()->index(0, 0, top));
+        test::Picture(dialog, "new-file-chosen");
         Click(dialog, "btnOk");
     });
     Trigger("mniNewBookFromMoban");
@@ -316,6 +323,7 @@ TTreeNode* WorkDay::MakeTheBid()
     EXPECT_EQ(Said(), QStringList({"文档已被修改，是否保存?", "文档导入完成！"}));
     // The split part is named after its file: the operator names it back.
     Rename(window->treebookedit(), Outline()->Item(1), kTitles[1]);
+    test::Picture(window.get(), "outline-imported");
     return Outline();
 }
 
@@ -349,6 +357,7 @@ void WorkDay::EditTheProposal(TTreeNode* proposal)
     const int at = line + static_cast<int>(kTyped.indexOf(QStringLiteral("XX")));
     Host().OleObject().CallWith("Range", at, at + 2).Call("Select");
     Click(items, "btnBangding");
+    test::Picture(items, "items-bound");
     Click(items, "btnExit");
     ASSERT_TRUE(QTest::qWaitFor([&] { return items.isNull(); }));
 
@@ -357,6 +366,7 @@ void WorkDay::EditTheProposal(TTreeNode* proposal)
     editor.Select(cell, cell + static_cast<int>(kCell.size()));
     SendKey(editor, Qt::Key_B, Qt::ControlModifier);
     ASSERT_TRUE(CellBold());
+    test::Picture(window.get(), "edit-mode-typed");
 
     Press("spbsaveole");
     Press("spbcloseole");
@@ -381,6 +391,7 @@ void WorkDay::ChangeTheHeadingFont()
         dialog->findChild<QComboBox*>("yemacolcob")->setCurrentText("页面底部");
         dialog->findChild<QComboBox*>("yemarowcob")->setCurrentText("居中");
         dialog->findChild<QCheckBox*>("chkYemaStartofmuluend")->setChecked(true);
+        test::Picture(dialog, "format-settings-filled");
         Click(dialog, "okbut");
     });
     Press("stylesetbut");
@@ -390,9 +401,21 @@ void WorkDay::ChangeTheHeadingFont()
 void WorkDay::GenerateAndSave(const QStringList& headings)
 {
     answers.dialogs.push_back([](QWidget* settings) { Click(settings, "okbut"); });
+    // The run pumps events while it works: a timer catches its stop window.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* shown : QApplication::topLevelWidgets())
+            if (qobject_cast<TfmStopMakebook*>(shown) && shown->isVisible()) {
+                test::Picture(window.get(), "generating");
+                test::Picture(shown, "stop-window");
+                watch.stop();
+            }
+    });
+    watch.start(300);
     Press("makebookbut");
     ASSERT_TRUE(test::Await([&] { return !answers.texts.isEmpty(); }, 300000));
     ASSERT_EQ(Said(), QStringList({"制作完成！"}));
+    test::Picture(window.get(), "generated-bid");
 
     // Every heading on its page, numbered behind the contents, which name that page.
     const QStringList pages = test::PdfPages(SaveBid(QStringLiteral("day.pdf")));
@@ -450,6 +473,7 @@ TEST_F(WorkDay, FromAFreshHomeToASavedBidThatARestartFindsAgain)
         return;
     Restart(kOperator, GetInitialPassword());
     ASSERT_EQ(window->cbbMobanType()->currentText(), kLibrary);
+    test::Picture(window.get(), "operator-logged-in");
     // His right is to read the library, not to change it.
     Trigger("Editmobanpopm");
     EXPECT_EQ(Said(), QStringList({"当前用户没有这个权限！"}));
@@ -477,6 +501,7 @@ TEST_F(WorkDay, FromAFreshHomeToASavedBidThatARestartFindsAgain)
     TTreeNode* bid = ChildNamed(Root(), kBid);
     ASSERT_TRUE(bid && bid->Count() == 2 && bid->Item(0)->Count() == 1) << test::Shape(window->BookNodes());
     CheckTheProposal(bid->Item(0)->Item(0));
+    test::Picture(window.get(), "restarted");
     const TMarcoItems items = TMarcoFile(bid, window->BookDbc.get()).Load();
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(items[0].text, kProject);

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -71,6 +72,19 @@ QString UiHome::Path(const QString& file) const
     return dir_.filePath(QStringLiteral("home/")) + file;
 }
 
+void Picture(QWidget* widget, const QString& name)
+{
+    static int taken = 0;
+    const QString folder = qEnvironmentVariable("PRAXEL_SHOTS");
+    if (folder.isEmpty() || !widget)
+        return;
+    // Layouts and shows still posted would leave the picture half built.
+    QCoreApplication::sendPostedEvents();
+    QDir().mkpath(folder);
+    const QString file = QStringLiteral("%1-%2.png").arg(++taken, 2, 10, QLatin1Char('0')).arg(name);
+    widget->grab().save(QDir(folder).filePath(file));
+}
+
 ModalAnswers::ModalAnswers()
 {
     EnsureApplication();
@@ -86,6 +100,7 @@ void ModalAnswers::Answer()
     if (!modal || !modal->isVisible())
         return;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        Picture(box, QStringLiteral("message"));
         texts << box->text();
         captions << box->windowTitle();
         QAbstractButton* button = nullptr;
@@ -107,8 +122,11 @@ void ModalAnswers::Answer()
         handling_ = true;
         QTimer::singleShot(0, this, [this, handler = std::move(dialogs.front()), modal = QPointer<QWidget>(modal)]() {
             handling_ = false;
-            if (modal)
-                handler(modal);
+            if (!modal)
+                return;
+            Picture(modal, modal->objectName().isEmpty() ? QString::fromLatin1(modal->metaObject()->className())
+                                                         : modal->objectName());
+            handler(modal);
         });
         dialogs.pop_front();
     }

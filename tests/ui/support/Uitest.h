@@ -49,9 +49,15 @@ private:
 inline constexpr const char* kManager = "管理员";
 inline constexpr const char* kManagerPassword = "90817263";
 
+// With PRAXEL_SHOTS naming a folder, saves a picture of widget there as
+// "<nn>-<name>.png", numbered in the order taken, so that the windows a test
+// walks through can be looked at afterwards. Does nothing without it.
+void Picture(QWidget* widget, const QString& name);
+
 // Answers the modal windows that come up while it lives. Message boxes are
 // recorded and answered with the next queued button (else their default,
-// else Escape); other modal windows go to the next queued handler.
+// else Escape); other modal windows go to the next queued handler. Each is
+// pictured (see Picture) as it is answered.
 class ModalAnswers : public QObject {
 public:
     ModalAnswers();
