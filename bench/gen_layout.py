@@ -3,10 +3,9 @@
 headings' _Toc bookmarks (page numbers not yet known), a section break after it, and
 CHAPTERS chapters with headings on three levels, Chinese paragraphs, a table and a picture
 each (200 chapters give about 300 pages). The contents pages are numbered I, II ...; the
-chapters' numbering starts again at 1. Also writes a one-line document for the office's
-first start. Only the standard library is used.
+chapters' numbering starts again at 1. Only the standard library is used.
 
-    gen_layout.py FOLDER [CHAPTERS]      writes FOLDER/layout.docx and FOLDER/tiny.docx
+    gen_layout.py FOLDER [CHAPTERS]      writes FOLDER/layout.docx
 """
 import sys
 import zipfile
@@ -106,7 +105,6 @@ def main():
     folder.mkdir(parents=True, exist_ok=True)
     image = png(32, 32, 7)
     write(folder / "layout.docx", document(chapters), image)
-    write(folder / "tiny.docx", paragraph("排版") + section("decimal"), image)
 
 
 if __name__ == "__main__":

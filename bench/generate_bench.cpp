@@ -177,6 +177,11 @@ int Run(const Options& options)
     TBookStyle style;
     style.SelectStyleFile(options.style - 1);
     std::printf("documents      %8d\n", bench.documents);
+    // A busy machine may take longer over a long bid than a user's time limit allows: the
+    // bench measures, it does not give up.
+    office::OfficeSettings settings = office::OfficeSettings::Load();
+    settings.timeLimit = std::chrono::hours(1);
+    office::LayoutBridge::Instance().SetSettings(settings);
     times.Mark("setup");
     // The program starts LibreOffice once, on first need; started here, its start is not
     // counted in the generation (nor is it in LibreOffice's own figures).

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """LibreOffice's side of layout_bench, through UNO (python3-uno): opens DOCX, updates its
-contents with LibreOffice's own update, exports PDF and prints the time of each phase.
+contents with LibreOffice's own update, exports PDF and prints the time of each phase, and
+the page number of each contents entry (a line "entry<TAB>NUMBER" each, in order).
 
     lo_layout.py DOCX PDF
 
@@ -26,6 +27,9 @@ def main():
         for i in range(indexes.getCount()):
             indexes.getByIndex(i).update()
         updated = time.perf_counter()
+        numbers = [line.rsplit("\t", 1)[1].strip()
+                   for i in range(indexes.getCount())
+                   for line in indexes.getByIndex(i).getAnchor().getString().split("\n") if "\t" in line]
         document.storeToURL(url(sys.argv[2]), properties(FilterName="writer_pdf_Export"))
         exported = time.perf_counter()
         document.close(True)
@@ -33,6 +37,8 @@ def main():
         print(f"update  {updated - loaded:.3f} s")
         print(f"pdf     {exported - updated:.3f} s")
         print(f"total   {exported - start:.3f} s")
+        for number in numbers:
+            print(f"entry\t{number}")
     finally:
         office.close()
 

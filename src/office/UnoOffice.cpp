@@ -1,5 +1,8 @@
 #include "office/UnoOffice.h"
 
+#include "office/ContentsEntries.h"
+#include "office/UnoScripts.h"
+
 #include <QFileInfo>
 #include <QUrl>
 
@@ -11,24 +14,17 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
-#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/script/provider/XScriptProviderSupplier.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
-#include <com/sun/star/text/XBookmarksSupplier.hpp>
 #include <com/sun/star/text/XDocumentIndex.hpp>
 #include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
-#include <com/sun/star/text/XPageCursor.hpp>
-#include <com/sun/star/text/XParagraphCursor.hpp>
-#include <com/sun/star/text/XTextContent.hpp>
-#include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRangeCompare.hpp>
-#include <com/sun/star/text/XTextViewCursor.hpp>
-#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XRefreshable.hpp>
 #include <com/sun/star/view/XPrintable.hpp>
@@ -56,6 +52,29 @@ OUString ToOUString(const QString& text)
 QString ToQString(const OUString& text)
 {
     return QString(reinterpret_cast<const QChar*>(text.getStr()), text.getLength());
+}
+
+template <class Value, class Container>
+Sequence<Value> SequenceOf(const Container& values)
+{
+    Sequence<Value> sequence(static_cast<sal_Int32>(values.size()));
+    std::copy(values.begin(), values.end(), sequence.getArray());
+    return sequence;
+}
+
+// The strings of an array a Basic function answered.
+std::vector<QString> StringsOf(const Any& array)
+{
+    std::vector<QString> strings;
+    if (Sequence<OUString> typed; array >>= typed) {
+        std::transform(typed.begin(), typed.end(), std::back_inserter(strings), ToQString);
+        return strings;
+    }
+    Sequence<Any> values;
+    array >>= values;
+    for (const Any& value : values)
+        strings.push_back(ToQString(value.get<OUString>()));
+    return strings;
 }
 
 // The office runs in a folder of its own: a path relative to this program's means nothing
@@ -175,6 +194,13 @@ public:
         As<css::frame::XStorable>()->storeToURL(FileUrl(path), WithProgress(arguments));
     }
 
+    // Runs one of the program's Basic functions (UnoScripts.h) with the arguments.
+    Any Run(const char* function, std::initializer_list<Any> arguments) const
+    {
+        return RunScript(As<css::script::provider::XScriptProviderSupplier>(), function,
+                         Sequence<Any>(arguments.begin(), static_cast<sal_Int32>(arguments.size())));
+    }
+
 private:
     Reference<css::lang::XComponent> component_;
 };
@@ -237,29 +263,22 @@ Desktop Connect(const QString& pipeName)
     Reference<css::uno::XComponentContext> remote(
         resolver->resolve("uno:pipe,name=" + ToOUString(pipeName) + ";urp;StarOffice.ComponentContext"),
         UNO_QUERY_THROW);
+    InstallScripts(remote);
     return css::frame::Desktop::create(remote);
 }
 
 namespace {
 
 // The marks of a document (bookmarks holding only a page-number field), each showing the
-// number of its page once laid out: read at a few calls to the office per mark. Emptied,
-// they leave the document as it would be without them, ready for an export.
+// number of its page once laid out: all of them read, or emptied, in one call to the
+// office. Emptied, they leave the document as it would be without them, ready for an
+// export.
 class MarkedPages {
 public:
-    MarkedPages(const LoadedDocument& document, const std::vector<QString>& names) : document_(document)
+    MarkedPages(const LoadedDocument& document, const std::vector<QString>& names)
+        : document_(document), names_(static_cast<sal_Int32>(names.size()))
     {
-        Reference<css::container::XNameAccess> bookmarks = document.As<css::text::XBookmarksSupplier>()->getBookmarks();
-        for (const QString& name : names) {
-            Reference<css::text::XTextContent> mark;
-            try {
-                // Asked for by name alone: asking first whether it is there costs a call more.
-                if (!name.isEmpty())
-                    bookmarks->getByName(ToOUString(name)) >>= mark;
-            } catch (const css::container::NoSuchElementException&) {
-            }
-            marks_.push_back(mark.is() ? mark->getAnchor() : nullptr);
-        }
+        std::transform(names.begin(), names.end(), names_.getArray(), ToOUString);
     }
     MarkedPages(const MarkedPages&) = delete;
     MarkedPages& operator=(const MarkedPages&) = delete;
@@ -276,56 +295,26 @@ public:
     std::vector<QString> Read()
     {
         LayOut(document_);
-        // A field's number is set when its paragraph is formatted. Taking the view's cursor
-        // to the last page lays out every page; a field the office left for later still
-        // reads 0 (or nothing) and is formatted by taking the cursor to it.
-        Reference<css::text::XTextViewCursorSupplier> view(document_.As<css::frame::XModel>()->getCurrentController(), UNO_QUERY);
-        Reference<css::text::XTextViewCursor> cursor = view.is() ? view->getViewCursor() : nullptr;
-        if (Reference<css::text::XPageCursor> pages{cursor, UNO_QUERY}; pages.is())
-            pages->jumpToLastPage();
-        std::vector<QString> numbers;
-        for (const Reference<css::text::XTextRange>& mark : marks_)
-            numbers.push_back(mark.is() ? NumberOf(mark, cursor) : QString());
-        return numbers;
+        if (!names_.hasElements())
+            return {};
+        return StringsOf(document_.Run("MarkTexts", {Any(document_.As<css::frame::XModel>()), Any(names_)}));
     }
 
     // Empties every mark; false when some mark could not be emptied (the document then
     // shows it).
     bool Empty()
     {
-        if (marks_.empty())
+        if (!names_.hasElements())
             return true;
         const ControllersLocked locked(document_);
-        bool all = true;
-        for (const Reference<css::text::XTextRange>& mark : marks_) {
-            try {
-                if (mark.is())
-                    mark->setString(OUString());
-            } catch (const css::uno::RuntimeException&) {
-                all = false;
-            }
-        }
-        marks_.clear();
-        return all;
+        const Any all = document_.Run("EmptyMarks", {Any(document_.As<css::frame::XModel>()), Any(names_)});
+        names_ = {};
+        return all.get<bool>();
     }
 
 private:
-    static QString NumberOf(const Reference<css::text::XTextRange>& mark, const Reference<css::text::XTextViewCursor>& cursor)
-    {
-        QString number = ToQString(mark->getString());
-        if (cursor.is() && (number.isEmpty() || number == QLatin1String("0"))) {
-            try {
-                cursor->gotoRange(mark, false);
-                number = ToQString(mark->getString());
-            } catch (const css::uno::RuntimeException&) {
-                // A place the view cannot show (hidden text): the number stays as read.
-            }
-        }
-        return number;
-    }
-
     const LoadedDocument& document_;
-    std::vector<Reference<css::text::XTextRange>> marks_;
+    Sequence<OUString> names_;
 };
 
 sal_Int32 ContentsCount(const LoadedDocument& document)
@@ -357,57 +346,6 @@ void UpdateContents(const LoadedDocument& document)
     Reference<css::container::XIndexAccess> indexes = document.As<css::text::XDocumentIndexesSupplier>()->getDocumentIndexes();
     for (sal_Int32 i = 0; i < indexes->getCount(); ++i)
         Reference<css::text::XDocumentIndex>(indexes->getByIndex(i), UNO_QUERY_THROW)->update();
-}
-
-// A contents line without the page number after its last tab.
-QString WithoutPageNumber(const QString& line)
-{
-    const qsizetype tab = line.lastIndexOf(QLatin1Char('\t'));
-    return tab < 0 ? line : line.left(tab + 1);
-}
-
-// Text without its spacing and without the marks a paragraph holds for what is not text
-// (a page break, an anchored picture), which no contents entry shows.
-QString Squeezed(const QString& text)
-{
-    QString squeezed = text;
-    squeezed.removeIf([](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format; });
-    return squeezed;
-}
-
-// Whether the contents after the update hold the same paragraphs as before, each with the
-// same text but for its page number and the spacing: the office puts a space between an
-// entry's list number and its text where the document has a tab. The pages shown are
-// those of the layout the numbers come from either way.
-bool OnlyPageNumbersChanged(const std::vector<QString>& before, const std::vector<QString>& after)
-{
-    return std::equal(before.begin(), before.end(), after.begin(), after.end(), [](const QString& was, const QString& is) {
-        return Squeezed(WithoutPageNumber(was)) == Squeezed(WithoutPageNumber(is));
-    });
-}
-
-// The office's own update of the contents numbers its entries after a layout that
-// accounts for the contents' new length. When its entries (the lines with a page number
-// after a tab) are the document's, one for one and in order (an entry's text may lead
-// with its list number), its numbers are the answer, at a few calls for the whole document.
-std::optional<std::vector<QString>> EntryPageNumbers(const std::vector<QString>& lines, const std::vector<QString>& headings)
-{
-    std::vector<std::pair<QString, QString>> entries;
-    for (const QString& line : lines) {
-        const qsizetype tab = line.lastIndexOf(QLatin1Char('\t'));
-        if (tab >= 0)
-            entries.emplace_back(line.left(tab), line.mid(tab + 1).trimmed());
-    }
-    if (entries.size() != headings.size())
-        return std::nullopt;
-    std::vector<QString> numbers;
-    for (size_t i = 0; i < headings.size(); ++i) {
-        const QString heading = Squeezed(headings[i]);
-        if (heading.isEmpty() || !Squeezed(entries[i].first).endsWith(heading))
-            return std::nullopt;
-        numbers.push_back(entries[i].second);
-    }
-    return numbers;
 }
 
 // A contents of the document, where it stood when read, and the text of its paragraphs.
@@ -444,58 +382,51 @@ struct Shown {
     bool changed = false;  // some entry's text changed
 };
 
-// Puts each number after the last tab of its entry: the contents entries of the document
-// (the paragraphs holding a tab), in order, taken one for one with the headings (an
-// entry's text holds its heading's text as the engine reads it, which may miss what fields
-// show; an empty heading matches any entry). A number left empty leaves its entry as it is.
+// Makes the edits in one contents, at one call to the office; false when the text ends
+// before a paragraph they reach.
+bool SetEntryNumbers(const LoadedDocument& document, const Contents& contents, const std::vector<NumberEdit>& edits)
+{
+    std::vector<sal_Int32> lines;
+    std::vector<sal_Int32> cuts;
+    std::vector<OUString> numbers;
+    for (const NumberEdit& edit : edits) {
+        lines.push_back(edit.line);
+        cuts.push_back(edit.cut);
+        numbers.push_back(ToOUString(edit.number));
+    }
+    const Any set = document.Run("SetEntryNumbers", {Any(contents.anchor), Any(SequenceOf<sal_Int32>(lines)),
+                                                     Any(SequenceOf<sal_Int32>(cuts)), Any(SequenceOf<OUString>(numbers))});
+    return set.get<bool>();
+}
+
+// Puts each number after the last tab of its entry: the contents entries of the document,
+// in order, taken one for one with the headings. A number left empty leaves its entry as it
+// is.
 Shown ShowInContents(const LoadedDocument& document, const std::vector<QString>& headings, const std::vector<QString>& numbers)
 {
-    std::vector<Contents> contents = ContentsInOrder(document);
-    size_t entry = 0;
-    for (const Contents& one : contents) {
-        for (const QString& paragraph : one.paragraphs) {
-            const qsizetype tab = paragraph.lastIndexOf(QLatin1Char('\t'));
-            if (tab < 0)
-                continue;
-            if (entry >= headings.size())
-                return {};
-            const QString heading = Squeezed(headings[entry++]);
-            // An entry whose bookmark the document lacks is taken by its place.
-            if (!heading.isEmpty() && !Squeezed(paragraph.left(tab)).contains(heading))
-                return {};
-        }
-    }
-    if (entry != headings.size())
+    const std::vector<Contents> contents = ContentsInOrder(document);
+    std::vector<QStringList> lines;
+    for (const Contents& one : contents)
+        lines.push_back(one.paragraphs);
+    const std::optional<std::vector<ContentsEdits>> edits = NumberEdits(lines, headings, numbers);
+    if (!edits)
         return {};
 
     Shown shown;
     const ControllersLocked locked(document);
-    entry = 0;
-    for (Contents& one : contents) {
+    for (size_t i = 0; i < contents.size(); ++i) {
+        const ContentsEdits& one = (*edits)[i];
+        if (one.edits.empty())
+            continue;
         // Open for the numbers to be put in.
-        Reference<css::beans::XPropertySet>(one.index, UNO_QUERY_THROW)->setPropertyValue("IsProtected", Any(false));
-        Reference<css::text::XParagraphCursor> cursor(one.anchor->getText()->createTextCursorByRange(one.anchor->getStart()),
-                                                      UNO_QUERY_THROW);
-        for (qsizetype i = 0; i < one.paragraphs.size(); ++i) {
-            if (i > 0 && !cursor->gotoNextParagraph(false))
-                return shown;
-            QString& paragraph = one.paragraphs[i];
-            const qsizetype tab = paragraph.lastIndexOf(QLatin1Char('\t'));
-            if (tab < 0)
-                continue;
-            const QString& number = numbers[entry++];
-            if (number.isEmpty() || paragraph.mid(tab + 1) == number)
-                continue;
-            cursor->gotoEndOfParagraph(false);
-            cursor->goLeft(static_cast<sal_Int16>(paragraph.size() - tab - 1), true);
-            cursor->setString(ToOUString(number));
-            paragraph = paragraph.left(tab + 1) + number;
-            shown.changed = true;
-        }
+        Reference<css::beans::XPropertySet>(contents[i].index, UNO_QUERY_THROW)->setPropertyValue("IsProtected", Any(false));
+        shown.changed = true;
+        if (!SetEntryNumbers(document, contents[i], one.edits))
+            return shown;
         // A number the office holds as something else than its text (or a line break taken
         // for a paragraph's end) leaves the contents other than meant. (The range read
         // before ends before a number put at its very end.)
-        if (ParagraphsOf(one.index->getAnchor()) != one.paragraphs)
+        if (ParagraphsOf(contents[i].index->getAnchor()) != one.after)
             return shown;
     }
     shown.all = true;

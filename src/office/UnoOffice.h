@@ -26,8 +26,9 @@ public:
     ~ProgressReport();
 };
 
-// The desktop of the office listening on pipeName. Raises css::uno::Exception (a
-// NoConnectException while nothing listens there yet).
+// The desktop of the office listening on pipeName, with the program's Basic functions put
+// into the office (UnoScripts.h). Raises css::uno::Exception (a NoConnectException while
+// nothing listens there yet).
 Desktop Connect(const QString& pipeName);
 
 // A document loaded into the office, closed when the last holder lets it go. Only this

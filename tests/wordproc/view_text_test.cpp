@@ -316,6 +316,26 @@ TEST_F(ViewTextTest, TypingExtendsTheRunAndSavingJoinsAlikeRuns)
     EXPECT_EQ(saved_->Main().Text(0, saved_->Main().Length()), document_->Main().Text(0, document_->Main().Length()));
 }
 
+// What a save would join can be joined before it (the layout keys a document by its saved
+// form): the save then changes nothing more, and a document without edits keeps its runs.
+TEST_F(ViewTextTest, RunsJoinedBeforeASaveLeaveTheSaveNothingToJoin)
+{
+    const std::string alike = Paragraph({}, TextRun("甲", "<w:b/>") + TextRun("乙", "<w:b/>"));
+    DocumentEditor& editor = Open(alike);
+    const std::string& main = document_->MainPartName();
+    const std::string read = document_->GetPackage().Bytes(main);
+    document_->JoinRunsLeftByEdits();
+    EXPECT_EQ(document_->GetPackage().Bytes(main), read) << "a document without edits keeps its parts as read";
+
+    editor.Select(1, 1);
+    ASSERT_TRUE(editor.TypeText(QStringLiteral("字")));
+    document_->JoinRunsLeftByEdits();
+    const std::string joined = document_->GetPackage().Bytes(main);
+    EXPECT_NE(joined.find(">甲字乙</w:t>"), std::string::npos) << joined;
+    document_->SaveAs(folder_.filePath("out.docx"));
+    EXPECT_EQ(document_->GetPackage().Bytes(main), joined);
+}
+
 TEST(EmbeddedFontTest, ObfuscationIsUndoneWithTheFontKey)
 {
     const std::string key = "{01234567-89AB-CDEF-0123-456789ABCDEF}";

@@ -275,8 +275,11 @@ std::vector<QString> HeadingTexts(model::Document& document, const std::vector<Q
 }
 
 // A key for the document's content as it would be saved now: equal keys, equal documents.
+// The runs a save joins are joined first, so that saving between the layout and an export
+// leaves the key as it was.
 QByteArray ContentKey(model::Document& document)
 {
+    document.JoinRunsLeftByEdits();
     Package& package = document.GetPackage();
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const std::string& name : package.Names()) {

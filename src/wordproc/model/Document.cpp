@@ -134,15 +134,18 @@ UniqueIds& Document::Ids()
 
 void Document::SaveAs(const QString& path)
 {
-    // After edits, runs that typing and pasting left side by side are joined; the text stays
-    // where it is. A document saved without change keeps its parts as they were read.
-    if (!saved_) {
-        JoinAlikeRuns(main_->Names(), main_->Root());
-        for (const auto& [name, story] : partStories_)
-            JoinAlikeRuns(story->Names(), story->Root());
-    }
+    JoinRunsLeftByEdits();
     package_.Save(path);
     saved_ = true;
+}
+
+void Document::JoinRunsLeftByEdits()
+{
+    if (saved_)
+        return;
+    JoinAlikeRuns(main_->Names(), main_->Root());
+    for (const auto& [name, story] : partStories_)
+        JoinAlikeRuns(story->Names(), story->Root());
 }
 
 std::vector<std::string> Document::TakeNotices()

@@ -63,6 +63,10 @@ public:
     // Writes the package to path (a new file beside it, renamed over it); the document
     // then counts as saved.
     void SaveAs(const QString& path);
+    // Brings the stories to the form a save writes: after edits, runs that typing and
+    // pasting left side by side are joined; the text stays where it is. A document without
+    // changes keeps its parts as they were read.
+    void JoinRunsLeftByEdits();
 
     // What the user should hear of that reading the file met (damaged parts, and what
     // becomes of them when the document is saved), and what the documents inserted into it
