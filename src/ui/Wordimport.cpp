@@ -85,8 +85,13 @@ private:
             throw TImportError(QStringLiteral("无法新建文档"));
         const int32_t bodyStyle = window_.MakeStyle.GetZwStyle();
         const int32_t tableStyle = window_.MakeStyle.GetTableStyle();
-        // The copy reads the whole of a long source: it runs away from the
-        // window's thread, which goes on painting. Neither document is shown.
+        TWordDocumentDbc& library = *window_.BookDbc;
+        int32_t id = -1;
+        QString lead;
+        // The copy reads the whole of a long source and a long stretch takes
+        // a while to write: that runs away from the window's thread, which
+        // goes on painting. Neither document is shown, and nothing else uses
+        // the library while the import runs.
         RunInBackground([&] {
             // The engine's own range copy: the user's clipboard is not touched.
             source_.OleObject().CallWith(QStringLiteral("Range"), stretch.start, stretch.end).Call(QStringLiteral("Copy"));
@@ -94,13 +99,13 @@ private:
             document.Get(QStringLiteral("Content")).Call(QStringLiteral("Paste"));
             command_.SetRangeStyle(TKxVariant(document.Get(QStringLiteral("Content"))), bodyStyle);
             command_.SetAllTablesStyle(target, tableStyle);
+            id = library.SaveNewDocument(target);
+            lead = Lead(target);
         });
-        TWordDocumentDbc& library = *window_.BookDbc;
-        const int32_t id = library.SaveNewDocument(target);
         if (id < 0)
             throw TImportError(QStringLiteral("文档无法保存到文档库"));
         stretch.node->SetData(std::make_shared<Tiddoc>(&library, id));
-        stretch.node->SetText(Lead(target) + QStringLiteral("..."));
+        stretch.node->SetText(lead + QStringLiteral("..."));
     }
 
     QString Lead(TOleContainer& target)
