@@ -251,6 +251,8 @@ private:
         TBookDataSource& data = library_.DataSource;
         QStringList left;
         for (const auto& doc : docs_) {
+            // Hundreds of files take a while: the window keeps painting.
+            progress_.ProcessMessagesAndCancelled();
             data.DeleteDocumentFiles(doc->DocId);
             const QString path = data.GetDocumentPath(doc->DocId);
             if (QFile::exists(path))
