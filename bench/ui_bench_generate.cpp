@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -125,8 +126,18 @@ struct WindowRun {
     double seconds = -1;
     double longestStallMs = 0;
     QString stallAfter;  // the last phase done before the longest stall
+    double shownStallMs = 0;          // while the finished document is first shown
     double saveStallMs[2] = {0, 0};  // while saving as .docx and as PDF
 };
+
+// Handles the window's events for half a second: what a finished step left to do is done.
+void Settle()
+{
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 500)
+        QApplication::processEvents();
+}
 
 const char* const kSavedAs[] = {"/window.docx", "/window.pdf"};
 
@@ -151,6 +162,9 @@ WindowRun WindowGeneration(TPraxelmainfm& window, BenchServices& services, const
         std::fprintf(stderr, "the generation did not complete: %s\n", qPrintable(answers.texts.join(u'\n')));
         return run;
     }
+    // The view of the finished document is built once the run has ended: a figure of its
+    // own, so that each save's figure is the save's alone.
+    run.shownStallMs = bench::StallOf(Settle);
     for (int i = 0; i < 2; ++i) {
         services.file = out + QLatin1String(kSavedAs[i]);
         run.saveStallMs[i] = bench::StallOf([&window]() { window.Button(QStringLiteral("booksavebut"))->click(); });
@@ -192,6 +206,7 @@ void TimeGenerationCommand(TPraxelmainfm& window, int pairs)
     std::vector<double> ours;
     std::vector<double> alone;
     WindowRun longestStall;
+    double shownStallMs = 0;
     double saveStallMs[2] = {0, 0};
     for (int pair = 0; pair < pairs; ++pair) {
         const WindowRun run = WindowGeneration(window, services, work.path());
@@ -204,6 +219,7 @@ void TimeGenerationCommand(TPraxelmainfm& window, int pairs)
         alone.push_back(bench);
         if (run.longestStallMs > longestStall.longestStallMs)
             longestStall = run;
+        shownStallMs = std::max(shownStallMs, run.shownStallMs);
         for (int i = 0; i < 2; ++i)
             saveStallMs[i] = std::max(saveStallMs[i], run.saveStallMs[i]);
         std::printf("generation of the dozen corpus documents, pair %d: window %7.2f s, generate_bench %7.2f s (%+.1f %%)\n",
@@ -220,6 +236,7 @@ void TimeGenerationCommand(TPraxelmainfm& window, int pairs)
                 oursMedian, aloneMedian, 100.0 * (oursMedian / aloneMedian - 1));
     const QByteArray during = QStringLiteral("generation (after \"%1\")").arg(longestStall.stallAfter).toUtf8();
     bench::ReportStall(during.constData(), longestStall.longestStallMs);
+    bench::ReportStall("generated bid first shown", shownStallMs);
     bench::ReportStall("generated bid saved as .docx", saveStallMs[0]);
     bench::ReportStall("generated bid saved as PDF", saveStallMs[1]);
 }
