@@ -108,7 +108,7 @@ public:
             TellDatabaseError(QStringLiteral("标书库数据库出错，粘贴的内容已撤消"), data);
             return false;
         }
-        data.PublishPendingFiles();
+        data.PublishPendingFiles(&progress_);
         return !failed_;
     }
 
