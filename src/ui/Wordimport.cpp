@@ -81,8 +81,7 @@ private:
         // A fresh container for each document: nothing of the one before
         // (styles, pictures) is carried into the next.
         TOleContainer target;
-        if (command_.OpenDocument(window_.MakeStyle.GetStartDocFile(), target) == -1)
-            throw TImportError(QStringLiteral("无法新建文档"));
+        const QString start = window_.MakeStyle.GetStartDocFile();
         const int32_t bodyStyle = window_.MakeStyle.GetZwStyle();
         const int32_t tableStyle = window_.MakeStyle.GetTableStyle();
         TWordDocumentDbc& library = *window_.BookDbc;
@@ -90,9 +89,12 @@ private:
         QString lead;
         // The copy reads the whole of a long source and a long stretch takes
         // a while to write: that runs away from the window's thread, which
-        // goes on painting. Neither document is shown, and nothing else uses
-        // the library while the import runs.
+        // goes on painting. Neither document is shown (the containers are
+        // hidden and have no view), and nothing else uses the library while
+        // the import runs.
         RunInBackground([&] {
+            if (command_.OpenDocument(start, target) == -1)
+                throw TImportError(QStringLiteral("无法新建文档"));
             // The engine's own range copy: the user's clipboard is not touched.
             source_.OleObject().CallWith(QStringLiteral("Range"), stretch.start, stretch.end).Call(QStringLiteral("Copy"));
             const AutomationValue document = target.OleObject();
