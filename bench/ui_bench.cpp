@@ -457,6 +457,8 @@ void TimeEditMode(TPraxelmainfm& window)
 
 int main(int argc, char** argv)
 {
+    // Each figure shows as it is measured, also when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bool longStepsOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--help") {
