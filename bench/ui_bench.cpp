@@ -4,16 +4,19 @@
 // shown, a switch of the library tree to the large library and back, and a
 // find over 10,000 nodes, each beside its target; then the file tree's
 // commands on a subtree of 2,000 nodes with 500 documents (paste, package
-// import, delete into the recycle bin, emptying it), to be read beside the
-// store's own times from paste_bench and package_bench; and the library
+// export and import, delete into the recycle bin, emptying it), to be read
+// beside the store's own times from paste_bench and package_bench; and the library
 // dialogs: the new-file dialog shown on the 10,000-node template library and
 // that subtree's bid file saved into a template library through its dialog,
 // each beside the store doing the same alone (the dialog may add 20 %); and
 // document edit mode: 50 documents of 1 to 30 pages and one of 300 pages
 // selected in the outline one after another, edit mode on the long one, 200
-// keystrokes through the host and its save.
+// keystrokes through the host and its save; the Word import and the
+// generation (ui_bench_import.cpp, ui_bench_generate.cpp). Every long step a
+// user starts also gives the longest the window went without answering, held
+// to 200 ms (ui_bench_stall.h).
 //
-//   QT_QPA_PLATFORM=offscreen ui_bench
+//   QT_QPA_PLATFORM=offscreen ui_bench [--long-steps]
 
 #include "foundation/Kxfilecb.h"
 #include "store/Bookdbcmanage.h"
@@ -24,7 +27,8 @@
 #include "store/Idbiaoshu.h"
 #include "store/Worddocdbc.h"
 #include "support/Benchpackage.h"
-#include "ui_bench_import.h"
+#include "ui_bench_cases.h"
+#include "ui_bench_stall.h"
 #include "ui/Filetreecommands.h"
 #include "ui/Mobantree.h"
 #include "ui/Outlinecommands.h"
@@ -61,8 +65,6 @@
 #include <vector>
 
 using namespace praxel;
-
-void TimeGenerationCommand(TPraxelmainfm& window);  // ui_bench_generate.cpp
 
 namespace {
 
@@ -194,9 +196,27 @@ private:
     QTimer timer_;
 };
 
-// The file tree's commands with the tree on screen: paste of the 2,000-node
-// subtree with its 500 documents, its delete into the recycle bin and for
-// good, and the import of a package of 500 documents.
+// A step's time and its longest stall.
+struct StepFigures {
+    double ms = 0;
+    double stallMs = 0;
+};
+
+StepFigures Step(const std::function<void()>& work)
+{
+    bench::StallProbe probe;
+    const double ms = Ms([&] {
+        work();
+        QApplication::processEvents();
+    });
+    probe.Stop();
+    return {ms, probe.LongestMs()};
+}
+
+// The file tree's commands with the tree on screen and the program's progress
+// windows: paste of the 2,000-node subtree with its 500 documents, its export
+// into a package and the package's import, its delete into the recycle bin and
+// for good; each with the longest the window went without answering.
 void TimeTreeCommands(TPraxelmainfm& window)
 {
     TFileTreeCommands& commands = window.FileTreeCommands();
@@ -206,39 +226,36 @@ void TimeTreeCommands(TPraxelmainfm& window)
         window.SelectNode(window.treebook(), node);
         commands.popmbookmanagePopup();
     };
-    TYesToAll yes;
+    bench::ProgramServices services(window);
     at(source);
     commands.popmcopymanageClick();
     at(top);
-    const double pasteMs = Ms([&] {
-        commands.popmpastemanageClick();
-        QApplication::processEvents();
-    });
+    const StepFigures paste = Step([&] { commands.popmpastemanageClick(); });
     TTreeNode* copy = top->Item(top->Count() - 1);
-    std::printf("%-52s %9.1f ms   (paste_bench: the store alone)\n", "paste of 2,000 nodes with 500 documents", pasteMs);
+    std::printf("%-52s %9.1f ms   (paste_bench: the store alone)\n", "paste of 2,000 nodes with 500 documents", paste.ms);
 
     QTemporaryDir packages;
-    const QString package = packages.filePath("bid.qnrz");
-    if (!window.BookDbc->ExportToPackageFile(copy, package))
-        std::fputs("the package could not be written\n", stderr);
-    const double importMs = Ms([&] {
-        commands.InputBookFiles(*window.BookDbc, top, {package});
-        QApplication::processEvents();
-    });
-    std::printf("%-52s %9.1f ms   (package_bench: the store alone)\n", "import of a package of 500 documents", importMs);
+    services.file = packages.filePath("bid.qnrz");
+    at(copy);
+    const StepFigures exported = Step([&] { commands.popmsavebookClick(); });
+    if (!QFileInfo::exists(services.file))
+        std::fputs("the package was not written\n", stderr);
+    std::printf("%-52s %9.1f ms   (package_bench: the store alone)\n", "export of 500 documents into a package", exported.ms);
+    const StepFigures imported = Step([&] { commands.InputBookFiles(*window.BookDbc, top, {services.file}); });
+    std::printf("%-52s %9.1f ms   (package_bench: the store alone)\n", "import of a package of 500 documents", imported.ms);
 
     at(copy);
-    const double deleteMs = Ms([&] {
-        commands.popmdelmanageClick();
-        QApplication::processEvents();
-    });
-    std::printf("%-52s %9.1f ms\n", "delete of 2,000 nodes into the recycle bin", deleteMs);
+    const StepFigures removed = Step([&] { commands.popmdelmanageClick(); });
+    std::printf("%-52s %9.1f ms\n", "delete of 2,000 nodes into the recycle bin", removed.ms);
     at(FindRecycleNode(window.BookNodes()));
-    const double emptyMs = Ms([&] {
-        commands.popmDelRecycleClick();
-        QApplication::processEvents();
-    });
-    std::printf("%-52s %9.1f ms\n", "recycle bin of 2,000 nodes and 500 documents emptied", emptyMs);
+    const StepFigures emptied = Step([&] { commands.popmDelRecycleClick(); });
+    std::printf("%-52s %9.1f ms\n", "recycle bin of 2,000 nodes and 500 documents emptied", emptied.ms);
+
+    bench::ReportStall("paste of 2,000 nodes with 500 documents", paste.stallMs);
+    bench::ReportStall("export of 500 documents into a package", exported.stallMs);
+    bench::ReportStall("import of a package of 500 documents", imported.stallMs);
+    bench::ReportStall("delete of 2,000 nodes into the recycle bin", removed.stallMs);
+    bench::ReportStall("recycle bin of 2,000 nodes emptied", emptied.stallMs);
 }
 
 void ReportBeside(const char* what, double ms, double storeMs)
@@ -440,15 +457,23 @@ void TimeEditMode(TPraxelmainfm& window)
 
 int main(int argc, char** argv)
 {
+    // Each figure shows as it is measured, also when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    bool longStepsOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--help") {
-            std::puts("Usage: QT_QPA_PLATFORM=offscreen ui_bench\n"
+            std::puts("Usage: QT_QPA_PLATFORM=offscreen ui_bench [--long-steps]\n"
                       "Times the main window on libraries of 10,000 nodes: start after the login, a 30-page\n"
                       "document shown, a library switch and a find; the file tree's commands on 2,000 nodes; the\n"
                       "new-file and save-to-library dialogs beside the store alone; documents shown from the\n"
-                      "outline, typing in edit mode on 300 pages and its save.");
+                      "outline, typing in edit mode on 300 pages and its save; the Word import and the\n"
+                      "generation. Each long step also gives the longest the window went without answering.\n"
+                      "--long-steps: only the long steps (library switch, file tree commands, Word import without\n"
+                      "its LibreOffice peer, one generation), for their stalls.");
             return 0;
         }
+        if (QByteArray(argv[i]) == "--long-steps")
+            longStepsOnly = true;
     }
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication application(argc, argv);
@@ -502,18 +527,24 @@ int main(int argc, char** argv)
     });
     Report("30-page document node selected to shown", showMs, 200);
 
-    const double switchSmallMs = Ms([&] {
+    const StepFigures switchSmall = Step([&] {
         window.cbbMobanType()->setCurrentIndex(1);
         window.cbbMobanTypeChange();
-        QApplication::processEvents();
     });
-    const double switchLargeMs = Ms([&] {
+    const StepFigures switchLarge = Step([&] {
         window.cbbMobanType()->setCurrentIndex(0);
         window.cbbMobanTypeChange();
-        QApplication::processEvents();
     });
-    Report("library switch to the small library", switchSmallMs, 300);
-    Report("library switch to the 10,000-node library", switchLargeMs, 300);
+    Report("library switch to the small library", switchSmall.ms, 300);
+    Report("library switch to the 10,000-node library", switchLarge.ms, 300);
+    bench::ReportStall("library switch to the 10,000-node library", switchLarge.stallMs);
+    if (longStepsOnly) {
+        TimeTreeCommands(window);
+        TimeWordImport(window, false);
+        TimeGenerationCommand(window, 1);
+        window.close();
+        return 0;
+    }
 
     window.FindStartNode = window.BookNodes().GetFirstNode();
     TTreeNode* found = nullptr;
@@ -527,8 +558,8 @@ int main(int argc, char** argv)
     TimeLibraryDialogs(window);
     TimeTreeCommands(window);
     TimeEditMode(window);
-    TimeWordImport(window);
-    TimeGenerationCommand(window);
+    TimeWordImport(window, true);
+    TimeGenerationCommand(window, 3);
     window.close();
     return 0;
 }

@@ -2,8 +2,8 @@
 // long corpus documents ("生成标书", then "保存" as .docx and as PDF), with the same style,
 // outline and replacement items as generate_bench builds from the same folder, beside
 // generate_bench's own whole run on it, in alternating pairs. Also the longest time the
-// window's thread went without handling its events during a run: the stop button's answer
-// can take no longer. Skipped when the shared corpus is not there.
+// window's thread went without handling its events during a run and during each save: the
+// stop button's answer can take no longer. Skipped when the shared corpus is not there.
 
 #include "foundation/Services.h"
 #include "generation/Bookstyle.h"
@@ -14,6 +14,7 @@
 #include "store/Worddocdbc.h"
 #include "support/Benchclock.h"
 #include "support/Benchoutline.h"
+#include "ui_bench_stall.h"
 #include "ui/dfmPraxelmain.h"
 
 #include <QApplication>
@@ -39,7 +40,6 @@ const char* const kDozen[] = {"c01_design_detail_nuaa", "c02_dev_manual_nuaa", "
                               "c15_thesis_mathtype_ole", "c17_db_design_wps", "c18_arch_design_wps",
                               "c19_detail_design_wps", "c20_srs_wps", "c22_srs_word2016",
                               "c23_detail_design_word2016", "e01_docx4j_getting_started", "e02_docx4j_russian"};
-constexpr int kPairs = 3;
 
 // Answers the save dialog with the next file; the rest as nobody is there.
 class BenchServices : public TDefaultServices {
@@ -126,44 +126,48 @@ struct WindowRun {
     double seconds = -1;
     double longestStallMs = 0;
     QString stallAfter;  // the last phase done before the longest stall
+    double shownStallMs = 0;          // while the finished document is first shown
+    double saveStallMs[2] = {0, 0};  // while saving as .docx and as PDF
 };
+
+// Handles the window's events for half a second: what a finished step left to do is done.
+void Settle()
+{
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 500)
+        QApplication::processEvents();
+}
+
+const char* const kSavedAs[] = {"/window.docx", "/window.pdf"};
 
 // "生成标书", "保存" as .docx and as PDF, then "退出"; the time to the PDF written.
 WindowRun WindowGeneration(TPraxelmainfm& window, BenchServices& services, const QString& out)
 {
     BoxAnswers answers;
     WindowRun run;
-    // A tick every 5 ms while the window's thread handles its events: the longest gap
-    // between two is the longest the window went without answering.
-    QElapsedTimer sinceTick;
-    QTimer ticks;
-    QString phaseDone = QStringLiteral("start");
-    QString phaseAtTick = phaseDone;
-    window.BookMaker.OnPhaseDone = [&](const char* phase) { phaseDone = QString::fromLatin1(phase); };
-    QObject::connect(&ticks, &QTimer::timeout, [&]() {
-        // While the run is under way: afterwards the stop window is gone, and the view of the
-        // finished document is built.
-        const double sinceLast = double(sinceTick.nsecsElapsed()) / 1e6;
-        if (window.BookMaker.State == 0 && sinceLast > run.longestStallMs) {
-            run.longestStallMs = sinceLast;
-            run.stallAfter = phaseAtTick;
-        }
-        phaseAtTick = phaseDone;
-        sinceTick.restart();
-    });
     const bench::Stopwatch watch;
-    sinceTick.start();
-    ticks.start(5);
-    window.Button(QStringLiteral("makebookbut"))->click();
-    ticks.stop();
-    window.BookMaker.OnPhaseDone = nullptr;
+    {
+        // While the run is under way: afterwards the stop window is gone, and the view of
+        // the finished document is built.
+        bench::StallProbe probe([&window]() { return window.BookMaker.State == 0; });
+        window.BookMaker.OnPhaseDone = [&](const char* phase) { probe.SetPhase(QString::fromLatin1(phase)); };
+        window.Button(QStringLiteral("makebookbut"))->click();
+        probe.Stop();
+        window.BookMaker.OnPhaseDone = nullptr;
+        run.longestStallMs = probe.LongestMs();
+        run.stallAfter = probe.LongestAfter();
+    }
     if (window.BookMaker.State != 1 || answers.texts.value(0) != QStringLiteral("制作完成！")) {
         std::fprintf(stderr, "the generation did not complete: %s\n", qPrintable(answers.texts.join(u'\n')));
         return run;
     }
-    for (const char* name : {"/window.docx", "/window.pdf"}) {
-        services.file = out + QLatin1String(name);
-        window.Button(QStringLiteral("booksavebut"))->click();
+    // The view of the finished document is built once the run has ended: a figure of its
+    // own, so that each save's figure is the save's alone.
+    run.shownStallMs = bench::StallOf(Settle);
+    for (int i = 0; i < 2; ++i) {
+        services.file = out + QLatin1String(kSavedAs[i]);
+        run.saveStallMs[i] = bench::StallOf([&window]() { window.Button(QStringLiteral("booksavebut"))->click(); });
     }
     run.seconds = watch.Seconds();
     if (answers.texts.size() != 1)
@@ -174,7 +178,7 @@ WindowRun WindowGeneration(TPraxelmainfm& window, BenchServices& services, const
 
 }  // namespace
 
-void TimeGenerationCommand(TPraxelmainfm& window)
+void TimeGenerationCommand(TPraxelmainfm& window, int pairs)
 {
     const QDir corpus(QCoreApplication::applicationDirPath() + QStringLiteral("/../../../shared/corpus"));
     if (!corpus.exists()) {
@@ -202,7 +206,9 @@ void TimeGenerationCommand(TPraxelmainfm& window)
     std::vector<double> ours;
     std::vector<double> alone;
     WindowRun longestStall;
-    for (int pair = 0; pair < kPairs; ++pair) {
+    double shownStallMs = 0;
+    double saveStallMs[2] = {0, 0};
+    for (int pair = 0; pair < pairs; ++pair) {
         const WindowRun run = WindowGeneration(window, services, work.path());
         const double bench = GenerateBenchRun(folder, work.path());
         if (run.seconds < 0 || bench < 0) {
@@ -213,6 +219,9 @@ void TimeGenerationCommand(TPraxelmainfm& window)
         alone.push_back(bench);
         if (run.longestStallMs > longestStall.longestStallMs)
             longestStall = run;
+        shownStallMs = std::max(shownStallMs, run.shownStallMs);
+        for (int i = 0; i < 2; ++i)
+            saveStallMs[i] = std::max(saveStallMs[i], run.saveStallMs[i]);
         std::printf("generation of the dozen corpus documents, pair %d: window %7.2f s, generate_bench %7.2f s (%+.1f %%)\n",
                     pair + 1, run.seconds, bench, 100.0 * (run.seconds / bench - 1));
     }
@@ -225,6 +234,9 @@ void TimeGenerationCommand(TPraxelmainfm& window)
     const double aloneMedian = alone[alone.size() / 2];
     std::printf("generation through the window (medians)  %7.2f s   (generate_bench %.2f s: %+.1f %%, allowed +10 %%)\n",
                 oursMedian, aloneMedian, 100.0 * (oursMedian / aloneMedian - 1));
-    std::printf("longest the window went without answering during a run  %.0f ms, after the phase \"%s\"   (target under 200 ms)\n",
-                longestStall.longestStallMs, qPrintable(longestStall.stallAfter));
+    const QByteArray during = QStringLiteral("generation (after \"%1\")").arg(longestStall.stallAfter).toUtf8();
+    bench::ReportStall(during.constData(), longestStall.longestStallMs);
+    bench::ReportStall("generated bid first shown", shownStallMs);
+    bench::ReportStall("generated bid saved as .docx", saveStallMs[0]);
+    bench::ReportStall("generated bid saved as PDF", saveStallMs[1]);
 }

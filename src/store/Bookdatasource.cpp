@@ -358,10 +358,12 @@ bool TBookDataSource::Publish(const QString& documentPath, int32_t id)
     return false;
 }
 
-void TBookDataSource::PublishPendingFiles()
+void TBookDataSource::PublishPendingFiles(TProgress* progress)
 {
     const QStringList pending = std::exchange(pending_, {});
     for (const QString& path : pending) {
+        if (progress)
+            progress->ProcessMessagesAndCancelled();
         // A file whose id was given back within the transaction would be a
         // stray under its final name.
         const std::optional<int32_t> id = DocumentIdOf(QFileInfo(path).fileName(), TableName);

@@ -18,6 +18,7 @@ namespace praxel {
 
 class TDocumentHost;
 class TKxConnection;
+class TProgress;
 
 class TBookDataSource {
 public:
@@ -93,8 +94,10 @@ public:
 
     // After the commit: the pending files take their ids' names (an older
     // file of the id, of either form, goes first). The paths that could not
-    // be renamed; reported.
-    void PublishPendingFiles();
+    // be renamed; reported. progress, when given, is polled between files so
+    // that the window keeps painting through hundreds of them; publishing
+    // is never cancelled.
+    void PublishPendingFiles(TProgress* progress = nullptr);
     // After a rollback: the pending files are removed.
     void DiscardPendingFiles();
     // When the library opens: a pending file whose id was committed takes

@@ -283,7 +283,7 @@ bool TWordDocumentDbc::ExportSubtree(TTreeNode* node, TBookDataSource& target)
         target.DiscardPendingFiles();
         return false;
     }
-    target.PublishPendingFiles();
+    target.PublishPendingFiles(progress.get());
     return true;
 }
 
@@ -398,12 +398,12 @@ int TWordDocumentDbc::ImportSubtree(TTreeNode* node, TBookDataSource& source)
     const bool read = ReadNodeWith(child, file, &copier, &watch);
     if (source.Connection())
         source.Connection()->SetCancelCheck({});
-    progress.reset();
 
     // A cancel keeps what was read whole; damage or a failed copy keeps
     // nothing of the package.
     const bool keep = (read || watch.Cancelled()) && !copier.Failed();
     if (!keep || !transaction.Commit()) {
+        progress.reset();
         const QString why = DataSource.Connection()->ErrorText();
         transaction.Rollback();
         DataSource.DiscardPendingFiles();
@@ -416,7 +416,8 @@ int TWordDocumentDbc::ImportSubtree(TTreeNode* node, TBookDataSource& source)
             Warn(QStringLiteral("标书库数据库出错，没有导入：%1\n%2").arg(DataSource.MdbFile, why));
         return 0;
     }
-    DataSource.PublishPendingFiles();
+    DataSource.PublishPendingFiles(progress.get());
+    progress.reset();
     ReportOnlyInDatabase(copier.OnlyInDatabase());
     return read ? 1 : 0;
 }

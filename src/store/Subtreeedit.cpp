@@ -108,7 +108,7 @@ public:
             TellDatabaseError(QStringLiteral("标书库数据库出错，粘贴的内容已撤消"), data);
             return false;
         }
-        data.PublishPendingFiles();
+        data.PublishPendingFiles(&progress_);
         return !failed_;
     }
 
@@ -251,6 +251,8 @@ private:
         TBookDataSource& data = library_.DataSource;
         QStringList left;
         for (const auto& doc : docs_) {
+            // Hundreds of files take a while: the window keeps painting.
+            progress_.ProcessMessagesAndCancelled();
             data.DeleteDocumentFiles(doc->DocId);
             const QString path = data.GetDocumentPath(doc->DocId);
             if (QFile::exists(path))

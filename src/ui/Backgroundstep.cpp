@@ -2,9 +2,10 @@
 
 #include "foundation/Services.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <QWidget>
 
 #include <exception>
 #include <memory>
@@ -77,6 +78,18 @@ private:
 };
 
 }  // namespace
+
+TDisabledWindow::TDisabledWindow(QWidget& window) : window_(window), wasEnabled_(window.isEnabled())
+{
+    window_.setEnabled(false);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+TDisabledWindow::~TDisabledWindow()
+{
+    QApplication::restoreOverrideCursor();
+    window_.setEnabled(wasEnabled_);
+}
 
 void RunInBackground(const std::function<void()>& step)
 {

@@ -58,26 +58,6 @@ bool WrittenSince(const QString& path, const QDateTime& started)
     return file.exists() && file.size() > 0 && file.lastModified().toSecsSinceEpoch() >= started.toSecsSinceEpoch();
 }
 
-// Puts the main window back as it was whatever ends the work it was disabled for.
-class TDisabledWindow {
-public:
-    explicit TDisabledWindow(QWidget& window) : window_(window)
-    {
-        window_.setEnabled(false);
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-    }
-    ~TDisabledWindow()
-    {
-        QApplication::restoreOverrideCursor();
-        window_.setEnabled(true);
-    }
-    TDisabledWindow(const TDisabledWindow&) = delete;
-    TDisabledWindow& operator=(const TDisabledWindow&) = delete;
-
-private:
-    QWidget& window_;
-};
-
 }  // namespace
 
 TMadeBookFormat MadeBookFormatOf(const QString& path)

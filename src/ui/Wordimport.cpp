@@ -1,10 +1,12 @@
 #include "ui/Wordimport.h"
 
 #include "foundation/Services.h"
+#include "office/LayoutBridge.h"
 #include "store/Iddoc.h"
 #include "store/Nodekind.h"
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
+#include "ui/Backgroundstep.h"
 #include "ui/Filetreecommands.h"
 #include "ui/Nodetreemodel.h"
 #include "ui/Outlinecommands.h"
@@ -13,13 +15,17 @@
 #include "ui/services/Messagebox.h"
 #include "word/Olecontainer.h"
 #include "word/Olewordcommand.h"
+#include "wordproc/layout/PageLayout.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -75,20 +81,33 @@ private:
         // A fresh container for each document: nothing of the one before
         // (styles, pictures) is carried into the next.
         TOleContainer target;
-        if (command_.OpenDocument(window_.MakeStyle.GetStartDocFile(), target) == -1)
-            throw TImportError(QStringLiteral("无法新建文档"));
-        // The engine's own range copy: the user's clipboard is not touched.
-        source_.OleObject().CallWith(QStringLiteral("Range"), stretch.start, stretch.end).Call(QStringLiteral("Copy"));
-        const AutomationValue document = target.OleObject();
-        document.Get(QStringLiteral("Content")).Call(QStringLiteral("Paste"));
-        command_.SetRangeStyle(TKxVariant(document.Get(QStringLiteral("Content"))), window_.MakeStyle.GetZwStyle());
-        command_.SetAllTablesStyle(target, window_.MakeStyle.GetTableStyle());
+        const QString start = window_.MakeStyle.GetStartDocFile();
+        const int32_t bodyStyle = window_.MakeStyle.GetZwStyle();
+        const int32_t tableStyle = window_.MakeStyle.GetTableStyle();
         TWordDocumentDbc& library = *window_.BookDbc;
-        const int32_t id = library.SaveNewDocument(target);
+        int32_t id = -1;
+        QString lead;
+        // The copy reads the whole of a long source and a long stretch takes
+        // a while to write: that runs away from the window's thread, which
+        // goes on painting. Neither document is shown (the containers are
+        // hidden and have no view), and nothing else uses the library while
+        // the import runs.
+        RunInBackground([&] {
+            if (command_.OpenDocument(start, target) == -1)
+                throw TImportError(QStringLiteral("无法新建文档"));
+            // The engine's own range copy: the user's clipboard is not touched.
+            source_.OleObject().CallWith(QStringLiteral("Range"), stretch.start, stretch.end).Call(QStringLiteral("Copy"));
+            const AutomationValue document = target.OleObject();
+            document.Get(QStringLiteral("Content")).Call(QStringLiteral("Paste"));
+            command_.SetRangeStyle(TKxVariant(document.Get(QStringLiteral("Content"))), bodyStyle);
+            command_.SetAllTablesStyle(target, tableStyle);
+            id = library.SaveNewDocument(target);
+            lead = Lead(target);
+        });
         if (id < 0)
             throw TImportError(QStringLiteral("文档无法保存到文档库"));
         stretch.node->SetData(std::make_shared<Tiddoc>(&library, id));
-        stretch.node->SetText(Lead(target) + QStringLiteral("..."));
+        stretch.node->SetText(lead + QStringLiteral("..."));
     }
 
     QString Lead(TOleContainer& target)
@@ -121,6 +140,72 @@ TSourceParagraph ReadParagraph(const TKxVariant& paragraphs, int index)
     if (IsHeadingLevel(paragraph.level))
         paragraph.text = place.Get(QStringLiteral("Text")).ToText();
     return paragraph;
+}
+
+// Waits for the office's call with the window's events running and the bar
+// following the office's progress; true when the user cancelled, which stops
+// the call. Raises the call's OfficeError otherwise. User input is handled
+// only through the progress window's own pumping, so that after a cancel
+// nothing more reaches the windows until the import has ended.
+bool WaitForOffice(const office::OfficeCall& call, TProgressWindow& progress)
+{
+    constexpr int kPercent = 100;
+    constexpr int kPollMs = 50;
+    progress.SetMaximum(kPercent);
+    int shown = 0;
+    bool cancelled = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&]() {
+        if (const int percent = call.Progress(); percent > shown) {
+            progress.StepBy(percent - shown);
+            shown = percent;
+        }
+        if (!cancelled && progress.ProcessMessagesAndCancelled()) {
+            cancelled = true;
+            call.Stop();
+        }
+    });
+    poll.start(kPollMs);
+    try {
+        call.WaitProcessingEvents(QEventLoop::ExcludeUserInputEvents);
+    } catch (const office::OfficeError&) {
+        if (!cancelled)
+            throw;
+    }
+    return cancelled;
+}
+
+// How reading the source ended.
+struct TSourceRead {
+    TImportResult::TOutcome outcome = TImportResult::TOutcome::Done;
+    QString reason;
+};
+
+// Loads the file into source away from the window's thread, which goes on
+// painting; a file of the older binary format is converted by the office
+// first, and the progress window's cancel stops the conversion.
+TSourceRead ReadSource(const QString& path, TOleContainer& source, TProgressWindow& progress)
+{
+    using TOutcome = TImportResult::TOutcome;
+    std::optional<QTemporaryDir> folder;  // the converted copy, gone once loaded
+    QString loaded = path;
+    if (wordproc::layout::IsBinaryWordFile(path)) {
+        if (!folder.emplace().isValid())
+            return {TOutcome::Failed, QStringLiteral("无法建立临时文件夹")};
+        loaded = folder->filePath(QStringLiteral("converted.docx"));
+        try {
+            if (WaitForOffice(office::LayoutBridge::Instance().ConvertToDocx(path, loaded), progress))
+                return {TOutcome::Cancelled, {}};
+        } catch (const office::OfficeError& error) {
+            return {TOutcome::Failed, QString::fromUtf8(error.what())};
+        }
+    }
+    bool opened = false;
+    // The container is hidden and has no view: loading touches nothing of a widget.
+    RunInBackground([&] { opened = TOleWordCommand().OpenDocument(loaded, source) != -1; });
+    if (!opened)
+        return {TOutcome::Failed, QStringLiteral("文件无法打开")};
+    return {};
 }
 
 QString FailureLine(const TImportResult& result)
@@ -189,6 +274,9 @@ TImportResult TWordImportCommands::ImportWordByBiaoti(QTreeView* tree, TTreeNode
         result.reason = QStringLiteral("没有打开的文档库");
         return result;
     }
+    // Nothing else is started while the import pumps the window's events,
+    // also not after a cancel has closed the progress window.
+    TDisabledWindow disabled(window_);
     std::unique_ptr<TProgressWindow> progress = Services().CreateProgressWindow();
     progress->SetHint(kProgressHint);
     progress->SetCancelVisible(true);
@@ -197,9 +285,10 @@ TImportResult TWordImportCommands::ImportWordByBiaoti(QTreeView* tree, TTreeNode
     progress->Show();
     TOleWordCommand command;
     TOleContainer source;
-    if (command.OpenDocument(path, source) == -1) {
-        result.outcome = TImportResult::TOutcome::Failed;
-        result.reason = QStringLiteral("文件无法打开");
+    const TSourceRead read = ReadSource(path, source, *progress);
+    if (read.outcome != TImportResult::TOutcome::Done) {
+        result.outcome = read.outcome;
+        result.reason = read.reason;
         return result;
     }
     result.opened = true;

@@ -1,13 +1,18 @@
 // The Word import of a file in the older binary format, read through the
 // office: split by its headings like a .docx, each document holding the text
-// of its stretch.
+// of its stretch; the window's events run while the office converts it, and
+// the progress window's cancel stops the conversion.
 
 #include "support/Office.h"
+#include "support/Testservices.h"
 #include "support/Wordimporttest.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QTimer>
+
+#include <optional>
 
 namespace praxel {
 namespace {
@@ -46,6 +51,33 @@ TEST_F(WordImport, ADocFileIsSplitByItsHeadings)
     for (size_t i = 0; i < documents.size(); ++i)
         EXPECT_EQ(Texts(ReadRuns(DocumentFile(documents[i]), false).stretches[0]), Texts(source.stretches[stretchOf[i]]))
             << "document " << i;
+}
+
+TEST_F(WordImport, ACancelWhileTheOfficeConvertsADocFileImportsNothing)
+{
+    TTreeNode* book = OpenNewBook();
+    const QString doc = test::ConvertWithOffice(Write(test::ThreeLevels(), "来源.docx"), home.Path(), QStringLiteral("doc"));
+    ASSERT_FALSE(doc.isEmpty());
+    chosen = {doc};
+    // The progress window's first poll comes while the office converts the
+    // file; a timer tells that the window's events run meanwhile, with the
+    // main window disabled, so that no other command can start.
+    test::TestServices().progress.cancelAtPoll = 1;
+    bool importing = true;
+    std::optional<bool> enabledWhileImporting;
+    QTimer::singleShot(0, window.get(), [&]() {
+        if (importing)
+            enabledWhileImporting = window->isEnabled();
+    });
+    window->Action("popminputwordbookedit")->trigger();
+    importing = false;
+    EXPECT_EQ(enabledWhileImporting, std::optional<bool>(false));
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(answers.texts, QStringList({"文档导入已取消！\n已导入的内容已保留。"}));
+    EXPECT_EQ(test::TestServices().progress.steps, 0);
+    // Not read at all: the bid file keeps its name and has nothing under it.
+    EXPECT_EQ(book->Count(), 0);
+    EXPECT_NE(book->Text(), QStringLiteral("来源"));
 }
 
 }  // namespace
