@@ -11,7 +11,6 @@
 #include "foundation/Kxinifile.h"
 #include "generation/Bookstyle.h"
 #include "store/Bookdbcmanage.h"
-#include "store/Copynode.h"
 #include "store/Idbiaoshu.h"
 #include "store/Iddoc.h"
 #include "store/Nodekind.h"
@@ -24,7 +23,6 @@
 #include "ui/Marcoitems.h"
 #include "ui/Outlinecommands.h"
 #include "ui/Treehelpers.h"
-#include "ui/dfmSaveToTemPlate.h"
 #include "ui/dfmPraxelmain.h"
 #include "word/Olecontainer.h"
 #include "word/Olewordcommand.h"
@@ -239,12 +237,13 @@ private:
     // outline or from the file tree.
     void DeleteForGood()
     {
-        const bool fromOutline = random_() % 2;
+        // The high bits: the low ones follow the draw that led here.
+        const bool fromOutline = (random_() >> 16) % 2;
         TTreeNodes& nodes = fromOutline ? window_->EditNodes() : window_->BookNodes();
         TTreeNode* bin = FindRecycleNode(nodes);
         if (!bin)
             return;
-        const bool emptying = random_() % 3 == 0;
+        const bool emptying = (random_() >> 16) % 3 == 0;
         TTreeNode* gone = emptying ? bin : AnyOf(Below(bin), random_);
         if (!gone)
             return;
@@ -260,15 +259,11 @@ private:
         emptying ? commands.popmDelRecycleClick() : commands.popmdelmanageClick();
     }
 
-    // The bid file saved into the template library through the save
-    // dialog, below the library's top node.
+    // The bid file saved into the template library through the file tree's
+    // command and its dialog, below the library's top node.
     void SaveToTemplate()
     {
-        Tcopynode source;
-        source.Node = window_->OpenBookNode.Get();
-        source.Dbc = window_->BookDbc.get();
-        TBookDbcmanage registry;
-        TfmSaveToTemPlate dialog(source, 0, registry, window_);
+        window_->SelectNode(window_->treebook(), window_->OpenBookNode.Get());
         answers_->dialogs.push_back([](QWidget* shown) {
             auto* list = shown->findChild<QComboBox*>(QStringLiteral("cbbMobanType"));
             list->showPopup();
@@ -276,7 +271,8 @@ private:
             emit list->activated(list->currentIndex());
             shown->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
         });
-        if (dialog.exec() != QDialog::Accepted)
+        window_->FileTreeCommands().mniSaveToTemPlateClick();
+        if (!answers_->texts.contains(kSavedToTemplate))
             Quit("the bid file was not saved to the template library");
     }
 
