@@ -449,6 +449,11 @@ struct KilledDeletionCase {
     int32_t nextId;
 };
 
+void PrintTo(const KilledDeletionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class KilledDeletion : public Subtrees, public ::testing::WithParamInterface<KilledDeletionCase> {};
 
 TEST_P(KilledDeletion, LeavesNoNodeNamingAFreeId)
