@@ -381,7 +381,7 @@ void TBookDataSource::DiscardPendingFiles()
         QFile::remove(PendingName(path));
 }
 
-int TBookDataSource::TidyDocumentFolder()
+int TBookDataSource::TidyDocumentFolder(const std::set<int32_t>* named)
 {
     const QDir folder(GetDocumentFolder());
     if (!connection_ || !folder.exists())
@@ -395,6 +395,9 @@ int TBookDataSource::TidyDocumentFolder()
         return 0;
     for (rows->First(); !rows->Eof(); rows->Next())
         inUse.insert(rows->FieldByName("Id").AsInteger());
+    rows.reset();
+    if (named)
+        std::erase_if(inUse, [&](int32_t id) { return !named->contains(id) && FreeContentRow(id); });
     int removed = 0;
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const std::optional<int32_t> id = DocumentIdOf(name, TableName);
@@ -412,6 +415,21 @@ int TBookDataSource::TidyDocumentFolder()
         removed += QFile::remove(folder.filePath(name)) ? 1 : 0;
     }
     lock.Commit();
+    return removed;
+}
+
+int TBookDataSource::TidyMacroFiles(const std::set<int32_t>& named)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^%1(0|[1-9][0-9]{0,8})\\.ini(\\.new)?$").arg(MacroFileStem));
+    const QDir folder(GetDocumentFolder());
+    int removed = 0;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = form.match(name);
+        if (!match.hasMatch() || (named.contains(match.captured(1).toInt()) && !IsPendingName(name)))
+            continue;
+        removed += QFile::remove(folder.filePath(name)) ? 1 : 0;
+    }
     return removed;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace praxel {
 
@@ -106,7 +107,14 @@ public:
     // removed. Done under the database's write lock, so that no running
     // command's files are touched; skipped when the lock is not free. The
     // number of files removed.
-    int TidyDocumentFolder();
+    // With named, the ids of a tree file read whole by the library's only
+    // user, a row in use that it does not name is freed first (a deletion
+    // or a new document was killed before its ids were given back or
+    // named), and so is its file.
+    int TidyDocumentFolder(const std::set<int32_t>* named = nullptr);
+    // Removes the replacement-item files whose numbers are not in named, and
+    // any one left half-written beside its file; the number removed.
+    int TidyMacroFiles(const std::set<int32_t>& named);
     // Copies replacement-item file n into target under the first free number
     // there and returns it; -1, copying nothing, when file n does not exist.
     int32_t CopyMacroFile(int32_t n, TBookDataSource& target);

@@ -20,6 +20,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace praxel {
@@ -190,38 +192,34 @@ private:
     bool failed_ = false;
 };
 
-// A deletion for good: first every row is given back in one transaction,
-// and only when that is committed do the files and nodes go, so that a
-// database failure changes nothing and no node ever names a freed id.
+// What a subtree deleted for good holds: its documents' and bid files' data.
+struct TDeletedMaterial {
+    std::vector<std::shared_ptr<Tiddoc>> docs;
+    std::vector<std::shared_ptr<TIdBiaoshu>> bids;
+};
+
+// Collects what a subtree holds and asks the database, in a transaction
+// that is rolled back, whether it would free the rows: a database that
+// refuses (reported) keeps the subtree where it is. The rows themselves are
+// freed once a saved tree file no longer names them.
 class TSubtreeDeletion {
 public:
-    TSubtreeDeletion(TWordDocumentDbc& library, TProgressWindow& progress)
-        : library_(library), progress_(progress)
-    {
-    }
+    TSubtreeDeletion(TBookDataSource& data, TProgressWindow& progress) : data_(data), progress_(progress) {}
 
-    bool Run(TTreeNode* node)
+    std::optional<TDeletedMaterial> Run(TTreeNode* node)
     {
-        TBookDataSource& data = library_.DataSource;
-        TKxTransaction transaction(data.Connection());
-        if (data.DatabaseOpen() && !transaction.Active()) {
-            TellDatabaseError(QStringLiteral("标书库数据库出错，没有删除"), data);
-            return false;
+        TKxTransaction trial(data_.Connection());
+        if (data_.DatabaseOpen() && !trial.Active()) {
+            TellDatabaseError(QStringLiteral("标书库数据库出错，没有删除"), data_);
+            return std::nullopt;
         }
-        const bool began = transaction.Active();
-        if (!FreeRows(node))
-            return false;  // reported; the transaction goes back as it ends
-        if (began && !transaction.Commit()) {
-            TellDatabaseError(QStringLiteral("标书库数据库出错，没有删除"), data);
-            return false;
-        }
-        DeleteFiles();
-        node->Owner()->Remove(node);
-        return true;
+        if (!Collect(node))
+            return std::nullopt;  // reported
+        return std::move(material_);
     }
 
 private:
-    bool FreeRows(TTreeNode* node)
+    bool Collect(TTreeNode* node)
     {
         progress_.ProcessMessagesAndCancelled();  // a deletion cannot be cancelled
         progress_.StepBy(1);
@@ -229,52 +227,74 @@ private:
         if (IsDocNode(node)) {
             auto doc = std::dynamic_pointer_cast<Tiddoc>(data);
             if (doc && doc->DocId >= 0) {
-                if (!library_.DataSource.FreeContentRow(doc->DocId))
+                if (!data_.FreeContentRow(doc->DocId))
                     return false;
-                docs_.push_back(std::move(doc));
+                material_.docs.push_back(std::move(doc));
             }
             return true;
         }
         auto bid = std::dynamic_pointer_cast<TIdBiaoshu>(data);
         if (IsBiaoshuNode(node) && bid && bid->MarcoNo >= 0)
-            bids_.push_back(std::move(bid));
+            material_.bids.push_back(std::move(bid));
         for (int i = 0; i < node->Count(); ++i)
-            if (!FreeRows(node->Item(i)))
+            if (!Collect(node->Item(i)))
                 return false;
         return true;
     }
 
-    // The data objects may be shared with the outline's working copy: they
-    // stop naming the freed ids and files, so no copy can save them again.
-    void DeleteFiles()
-    {
-        TBookDataSource& data = library_.DataSource;
-        QStringList left;
-        for (const auto& doc : docs_) {
-            // Hundreds of files take a while: the window keeps painting.
-            progress_.ProcessMessagesAndCancelled();
-            data.DeleteDocumentFiles(doc->DocId);
-            const QString path = data.GetDocumentPath(doc->DocId);
-            if (QFile::exists(path))
-                left << path;
-            doc->DocId = -1;
-        }
-        for (const auto& bid : bids_) {
-            const QString path = data.GetMacroFilePath(bid->MarcoNo);
-            if (!QFile::remove(path) && QFile::exists(path))
-                left << path;
-            bid->MarcoNo = -1;
-        }
-        if (!left.isEmpty())
-            Tell(QStringLiteral("下列文件不能删除，请手工删除：\n%1").arg(left.join('\n')), QStringLiteral("警告"),
-                 TMessageIcon::Warning, TMessageOwner::Application);
-    }
-
-    TWordDocumentDbc& library_;
+    TBookDataSource& data_;
     TProgressWindow& progress_;
-    std::vector<std::shared_ptr<Tiddoc>> docs_;
-    std::vector<std::shared_ptr<TIdBiaoshu>> bids_;
+    TDeletedMaterial material_;
 };
+
+// Frees the rows of the documents in one transaction and, once it is
+// committed, removes their files and the bid files' replacement-item files.
+// The data objects may be shared with the outline's working copy: they stop
+// naming the freed ids and files, so that no copy can save them again.
+// A progress window, when given, keeps the window painting between files.
+void Release(TBookDataSource& data, const TDeletedMaterial& material, TProgressWindow* progress)
+{
+    TKxTransaction transaction(data.Connection());
+    for (const auto& doc : material.docs)
+        if (!data.FreeContentRow(doc->DocId))
+            return;  // reported; the rows wait for the next open's tidying
+    if (transaction.Active() && !transaction.Commit()) {
+        TellDatabaseError(QStringLiteral("标书库数据库出错，没有删除"), data);
+        return;
+    }
+    QStringList left;
+    for (const auto& doc : material.docs) {
+        if (progress)
+            progress->ProcessMessagesAndCancelled();
+        data.DeleteDocumentFiles(doc->DocId);
+        const QString path = data.GetDocumentPath(doc->DocId);
+        if (QFile::exists(path))
+            left << path;
+        doc->DocId = -1;
+    }
+    for (const auto& bid : material.bids) {
+        const QString path = data.GetMacroFilePath(bid->MarcoNo);
+        if (!QFile::remove(path) && QFile::exists(path))
+            left << path;
+        bid->MarcoNo = -1;
+    }
+    if (!left.isEmpty())
+        Tell(QStringLiteral("下列文件不能删除，请手工删除：\n%1").arg(left.join('\n')), QStringLiteral("警告"),
+             TMessageIcon::Warning, TMessageOwner::Application);
+}
+
+// Moves the items of pending that named does not hold into released.
+template <typename Data, typename Number>
+void TakeUnnamed(std::vector<std::shared_ptr<Data>>& pending, std::vector<std::shared_ptr<Data>>& released,
+                 const std::set<int32_t>& named, Number number)
+{
+    std::erase_if(pending, [&](const std::shared_ptr<Data>& data) {
+        if (named.contains(data.get()->*number))
+            return false;
+        released.push_back(data);
+        return true;
+    });
+}
 
 }  // namespace
 
@@ -381,7 +401,36 @@ bool TWordDocumentDbc::DeleteSubtree(TTreeNode* node)
     progress->SetCancelVisible(false);
     progress->SetMaximum(CountDescendants(node));
     progress->Show();
-    return TSubtreeDeletion(*this, *progress).Run(node);
+    std::optional<TDeletedMaterial> material = TSubtreeDeletion(DataSource, *progress).Run(node);
+    if (!material)
+        return false;
+    progress.reset();
+    node->Owner()->Remove(node);
+    deletedDocs_.insert(deletedDocs_.end(), material->docs.begin(), material->docs.end());
+    deletedBids_.insert(deletedBids_.end(), material->bids.begin(), material->bids.end());
+    return true;
+}
+
+void TWordDocumentDbc::ReleaseDeletedMaterial()
+{
+    if (deletedDocs_.empty() && deletedBids_.empty())
+        return;
+    // A node the tree still holds (its data shared with the deleted one)
+    // keeps its id and file.
+    const TNamedMaterial named = NamedMaterial(*TreeView);
+    TDeletedMaterial released;
+    TakeUnnamed(deletedDocs_, released.docs, named.docIds, &Tiddoc::DocId);
+    TakeUnnamed(deletedBids_, released.bids, named.macroNumbers, &TIdBiaoshu::MarcoNo);
+    // Many files take a while: a progress window keeps the window painting
+    // and, shown, holds the user's input back meanwhile.
+    constexpr size_t kFilesWorthAWindow = 50;
+    std::unique_ptr<TProgressWindow> progress;
+    if (released.docs.size() >= kFilesWorthAWindow) {
+        progress = Services().CreateProgressWindow();
+        progress->SetCancelVisible(false);
+        progress->Show();
+    }
+    Release(DataSource, released, progress.get());
 }
 
 int TWordDocumentDbc::CountDescendants(const TTreeNode* node) const

@@ -1,5 +1,7 @@
 #include "store/Worddocdbc.h"
 
+#include "store/Idbiaoshu.h"
+#include "store/Iddoc.h"
 #include "store/Librarytreefile.h"
 #include "store/Nodekind.h"
 #include "store/Treecommand.h"
@@ -121,6 +123,8 @@ void TWordDocumentDbc::Init()
     TreeView = nullptr;
     loadRefused_ = false;
     damaged_ = false;
+    deletedDocs_.clear();
+    deletedBids_.clear();
 }
 
 void TWordDocumentDbc::Attach(const TBookDataSource& dataSource, TTreeNodes* view)
@@ -201,8 +205,33 @@ bool TWordDocumentDbc::LoadTree(int32_t mode)
     TreeView->EndUpdate();
     if (loadRefused_)
         return false;
-    DataSource.TidyDocumentFolder();  // what a killed command left
+    TidyLibrary();
     return true;
+}
+
+TWordDocumentDbc::TNamedMaterial TWordDocumentDbc::NamedMaterial(const TTreeNodes& nodes)
+{
+    TNamedMaterial named;
+    nodes.ForEach([&named](TTreeNode* node) {
+        if (const auto* doc = node->DataAs<Tiddoc>(); doc && doc->DocId >= 0)
+            named.docIds.insert(doc->DocId);
+        else if (const auto* bid = node->DataAs<TIdBiaoshu>(); bid && bid->MarcoNo >= 0)
+            named.macroNumbers.insert(bid->MarcoNo);
+    });
+    return named;
+}
+
+void TWordDocumentDbc::TidyLibrary()
+{
+    // Another user of the library may have named nothing yet of what he
+    // just made, and a part of the tree file not read may name anything.
+    if (!LsHandle || heldMode_ != kOpenReadWriteExclusive || damaged_) {
+        DataSource.TidyDocumentFolder();
+        return;
+    }
+    const TNamedMaterial named = NamedMaterial(*TreeView);
+    DataSource.TidyDocumentFolder(&named.docIds);
+    DataSource.TidyMacroFiles(named.macroNumbers);
 }
 
 void TWordDocumentDbc::LoadLibraryFile(TTreeNodes& view, const QString& path, int32_t mode)
@@ -240,6 +269,9 @@ void TWordDocumentDbc::ReleaseTreeFile()
 void TWordDocumentDbc::Close()
 {
     ReleaseTreeFile();
+    // Not given back yet: the next open tidies them.
+    deletedDocs_.clear();
+    deletedBids_.clear();
     loadRefused_ = false;
     damaged_ = false;
     if (TreeView)
@@ -250,9 +282,10 @@ void TWordDocumentDbc::Close()
 
 bool TWordDocumentDbc::SaveTree()
 {
-    if (!TreeView)
+    if (!TreeView || !SaveLibraryFile(DataSource.LsFile, *TreeView))
         return false;
-    return SaveLibraryFile(DataSource.LsFile, *TreeView);
+    ReleaseDeletedMaterial();
+    return true;
 }
 
 bool TWordDocumentDbc::MayReplaceOwnTreeFile()

@@ -13,13 +13,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace praxel {
 
 class Tcopynode;
 class TNodeCopier;
 class TDocumentHost;
+class TIdBiaoshu;
 class TOleContainer;
 class Tiddoc;
 class TProgress;
@@ -100,10 +103,13 @@ public:
     // a copy of its replacement-item file under the first free number here;
     // false when the file could not be copied (reported).
     bool CopyBidFileData(TTreeNode* node, const TTreeNode* source, TWordDocumentDbc* sourceLibrary);
-    // Deletes node and everything below it for good: documents give back
-    // their content ids and files, bid files lose their replacement-item
-    // files. All or nothing: false, nothing changed, when the database
-    // refused (reported).
+    // Deletes node and everything below it for good: it leaves its tree at
+    // once, and its documents' content ids and files and its bid files'
+    // replacement-item files are given back by the next SaveTree whose tree
+    // file no longer names them. A kill in between leaves rows and files
+    // that nobody names, which the next open tidies, never a tree file that
+    // names an id free for another document. False, nothing changed, when
+    // the database would refuse to give the ids back (reported).
     bool DeleteSubtree(TTreeNode* node);
 
     // ---- the document shown in the host ----
@@ -123,8 +129,10 @@ public:
     int CountDocuments(const TTreeNode* node) const;
 
     // Writes the view into the library's tree file and holds the new file
-    // exclusively. False, with the old file left as it was, when the file
-    // could not be written or another user holds it too (reported).
+    // exclusively; then gives back what subtrees deleted for good held and
+    // the new file does not name. False, with the old file left as it was,
+    // when the file could not be written or another user holds it too
+    // (reported).
     bool SaveTree();
     bool SaveLibraryFile(const QString& path, TTreeNodes& nodes);
 
@@ -178,6 +186,20 @@ public:
     FileHandle LsHandle = nullptr;
 
 private:
+    // The content ids and replacement-item numbers a tree names.
+    struct TNamedMaterial {
+        std::set<int32_t> docIds;
+        std::set<int32_t> macroNumbers;
+    };
+    static TNamedMaterial NamedMaterial(const TTreeNodes& nodes);
+    // Removes what killed commands left in the document folder; rows and
+    // files that no node names only when this library alone holds the
+    // tree file it read whole.
+    void TidyLibrary();
+    // Frees the rows and removes the files of deleted subtrees that the
+    // tree no longer names.
+    void ReleaseDeletedMaterial();
+
     void LoadLibraryFile(TTreeNodes& view, const QString& path, int32_t mode);
     void ReleaseTreeFile();
     bool MayReplaceOwnTreeFile();
@@ -190,6 +212,10 @@ private:
     // The open mode LsHandle holds the tree file with.
     int32_t heldMode_ = 0;
     bool damaged_ = false;
+    // Data of subtrees deleted for good, held until a saved tree file no
+    // longer names their ids and files.
+    std::vector<std::shared_ptr<Tiddoc>> deletedDocs_;
+    std::vector<std::shared_ptr<TIdBiaoshu>> deletedBids_;
     const std::shared_ptr<TWordDocumentDbc* const> lifetime_ = std::make_shared<TWordDocumentDbc* const>(this);
 };
 

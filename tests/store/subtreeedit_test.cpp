@@ -16,6 +16,7 @@
 #include "support/Shape.h"
 
 #include "foundation/Kxconnection.h"
+#include "foundation/Kxfilecb.h"
 
 #include <gtest/gtest.h>
 
@@ -319,14 +320,18 @@ TEST_F(Subtrees, TheRecycleBin)
     EXPECT_EQ(FilesOf(a.DataSource), files);
     EXPECT_EQ(IdsInUse(a.DataSource), (std::set<int>{1, 2, 3}));
 
-    // For good, inside the bin; the buffer lets go of the node.
+    // For good, inside the bin; the buffer lets go of the node. The id and
+    // the file are given back only once the tree file no longer names them.
     a.CopyNode(buffer, d2);
     const auto shared = d2->Data();
     EXPECT_TRUE(a.DeleteSubtree(d2));
     EXPECT_EQ(buffer.Node, nullptr);
-    EXPECT_EQ(static_cast<Tiddoc*>(shared.get())->DocId, -1);  // a working copy cannot name it
     EXPECT_FALSE(services.progress.cancelVisible);
     EXPECT_EQ(services.progress.maximum, 0);
+    EXPECT_EQ(IdsInUse(a.DataSource), (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(FilesOf(a.DataSource), files);
+    ASSERT_TRUE(a.SaveTree());
+    EXPECT_EQ(static_cast<Tiddoc*>(shared.get())->DocId, -1);  // a working copy cannot name it
     EXPECT_EQ(IdsInUse(a.DataSource), (std::set<int>{1, 3}));
     ExpectWhole(a, {&treeA});
 
@@ -335,6 +340,7 @@ TEST_F(Subtrees, TheRecycleBin)
     EXPECT_EQ(services.progress.maximum, 5);
     EXPECT_EQ(services.progress.steps, 1 + 6);
     EXPECT_EQ(ShapeA(), "RA");
+    ASSERT_TRUE(a.SaveTree());
     EXPECT_TRUE(IdsInUse(a.DataSource).empty());
     EXPECT_TRUE(FilesOf(a.DataSource).empty());
     EXPECT_TRUE(services.Texts().isEmpty());
@@ -409,8 +415,76 @@ TEST_F(Subtrees, ADeletionTheDatabaseRefusesChangesNothing)
     EXPECT_FALSE(services.progress.open);
     ExpectWhole(a, {&treeA});
     EXPECT_TRUE(a.DeleteSubtree(folder));
+    ASSERT_TRUE(a.SaveTree());
+    ExpectWhole(a, {&treeA});
+
+    // Refused only when the ids are given back, after the tree file was
+    // saved without them: they wait, unnamed, for the next open.
+    ASSERT_TRUE(a.DataSource.Connection()->Execute("DROP TRIGGER refuse"));
+    EXPECT_TRUE(a.DeleteSubtree(title));
+    ASSERT_TRUE(a.DataSource.Connection()->Execute(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON book BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    services.messages.clear();
+    ASSERT_TRUE(a.SaveTree());
+    EXPECT_EQ(services.Texts().size(), 1);
+    EXPECT_EQ(IdsInUse(a.DataSource), (std::set<int>{3}));
+    ASSERT_TRUE(a.DataSource.Connection()->Execute("DROP TRIGGER refuse"));
+    a.Close();
+    ASSERT_TRUE(a.OpenLibrary(library.source, kOpenReadWriteExclusive));
+    EXPECT_EQ(ShapeA(), "RA(S)");
     ExpectWhole(a, {&treeA});
 }
+
+// A deletion killed after its tree file was saved and before its ids were
+// given back leaves rows and files that nobody names. The next open by the
+// library's only user frees them, so the next new document cannot meet a
+// node of the old one; another user's open leaves them, as they may be his
+// newest. Killed before the save, the old tree file keeps everything.
+struct KilledDeletionCase {
+    const char* name;
+    bool savedBeforeKill;
+    int32_t mode;
+    std::string shape;
+    std::set<int> inUse;
+    int32_t nextId;
+};
+
+void PrintTo(const KilledDeletionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class KilledDeletion : public Subtrees, public ::testing::WithParamInterface<KilledDeletionCase> {};
+
+TEST_P(KilledDeletion, LeavesNoNodeNamingAFreeId)
+{
+    const KilledDeletionCase& c = GetParam();
+    const std::set<QString> allFiles = FilesOf(a.DataSource);
+    ASSERT_TRUE(a.SaveTree());
+    ASSERT_TRUE(a.DeleteSubtree(d2));
+    ASSERT_TRUE(a.DeleteSubtree(bid));
+    if (c.savedBeforeKill)
+        ASSERT_TRUE(a.SaveLibraryFile(a.DataSource.LsFile, treeA));  // without giving anything back
+    a.Close();  // the kill: nothing more of the deletion runs
+    EXPECT_EQ(FilesOf(a.DataSource), allFiles);
+
+    ASSERT_TRUE(a.OpenLibrary(library.source, c.mode));
+    EXPECT_EQ(ShapeA(), c.shape);
+    EXPECT_EQ(IdsInUse(a.DataSource), c.inUse);
+    if (c.mode == kOpenReadWriteExclusive)
+        ExpectWhole(a, {&treeA});
+    const int32_t next = a.DataSource.AllocateContentId();
+    EXPECT_EQ(next, c.nextId);
+    treeA.ForEach([next](TTreeNode* node) { EXPECT_NE(DocId(node), next) << node->Text().toStdString(); });
+    EXPECT_TRUE(services.Texts().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Subtrees, KilledDeletion,
+    ::testing::Values(KilledDeletionCase{"Saved", true, kOpenReadWriteExclusive, "RA(F(D1))", {1}, 2},
+                      KilledDeletionCase{"NotSaved", false, kOpenReadWriteExclusive, "RA(F(D1,D2),S(T(D3)))", {1, 2, 3}, 4},
+                      KilledDeletionCase{"SavedOpenedShared", true, kOpenReadWriteDenyNone, "RA(F(D1))", {1, 2, 3}, 4}),
+    [](const ::testing::TestParamInfo<KilledDeletionCase>& info) { return std::string(info.param.name); });
 
 // Paste and moves never make a tree deeper than the tree file takes: a
 // subtree that would pass the limit is refused before anything is copied.

@@ -1,9 +1,11 @@
 // The program killed (SIGKILL: nothing of it runs afterwards) at random
 // moments while it saves, over and over: edited documents, outline changes
-// copied back into the tree file, replacement items and the format settings.
+// copied back into the tree file, nodes deleted for good, the bid file saved
+// into a template library, replacement items and the format settings.
 // After each kill everything is opened again and must be whole, old or new:
-// the registry, the personal library's tree file and every document it names,
-// the item files and the format settings. Each run goes on from what the
+// the registry, the tree file of the personal library and of every template
+// library with every document they name, the item files and the format
+// settings. Each run goes on from what the
 // killed one left. PRAXEL_KILLS sets how many kills (12 when unset).
 
 #include "foundation/Kxinifile.h"
@@ -17,6 +19,7 @@
 #include "support/DocxFixture.h"
 #include "support/Testservices.h"
 #include "support/Uitest.h"
+#include "ui/Filetreecommands.h"
 #include "ui/Marcoitems.h"
 #include "ui/Outlinecommands.h"
 #include "ui/Treehelpers.h"
@@ -29,9 +32,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -50,6 +55,8 @@ namespace {
 const QString kBidName = QStringLiteral("投标文件");
 const QString kFirstItem = QStringLiteral("项目名称");
 const QString kSecondItem = QStringLiteral("单位名称");
+const QString kTemplate = QStringLiteral("标准");
+const QString kSavedToTemplate = QStringLiteral("已保存到该模板中！");
 const QStringList kStyleKeys{"blmulu",          "blYemei",      "blYejiao",       "blPagenumber",    "PagenumberptCol",
                              "PagenumberptRow", "blYemaStartofmuluend", "blZwKeepStyle", "blTableKeepStyle"};
 constexpr int kMaxColumn = 9;  // the page number columns written: 1 to 9
@@ -118,7 +125,7 @@ public:
         for (;;) {
             answers.texts.clear();
             test::TestServices().messages.clear();
-            switch (random_() % 4) {
+            switch (random_() % 5) {
             case 0:
                 EditDocument();
                 break;
@@ -128,13 +135,16 @@ public:
             case 2:
                 WriteItems();
                 break;
+            case 3:
+                SaveToTemplate();
+                break;
             default:
                 WriteFormatSettings();
                 break;
             }
             QApplication::processEvents();
             for (const QString& text : answers.texts + test::TestServices().Texts())
-                if (!text.startsWith(QStringLiteral("真的要")))
+                if (!text.startsWith(QStringLiteral("真的要")) && text != kSavedToTemplate)
                     Quit("the program said: " + text);
             Done();
         }
@@ -193,14 +203,15 @@ private:
             Quit("the edit was not saved");
     }
 
-    // A new title or document, or a node deleted into the bin; each is
-    // copied back into the file tree and saved. Deleting for good is left
-    // out: it removes the files before the tree file is saved, so a kill
-    // between the two leaves the tree naming documents that are gone. The
-    // parent empties the bin between runs.
+    // A new title or document, a node deleted into the bin, or something
+    // deleted for good; each is copied back into the file tree and saved.
     void ChangeOutline()
     {
         const std::vector<TTreeNode*> inBook = Below(Book());
+        if (random_() % 4 == 0) {
+            DeleteForGood();
+            return;
+        }
         if (static_cast<int>(inBook.size()) > kOutlineLimit || random_() % 3 == 0) {
             if (TTreeNode* gone = AnyOf(inBook, random_))
                 Delete(gone);
@@ -220,6 +231,49 @@ private:
         Select(node);
         answers_->buttons.push_back(QMessageBox::Yes);
         Commands().popmdeleditClick();
+    }
+
+    // A node inside the bin, or the whole bin, deleted for good from the
+    // outline or from the file tree.
+    void DeleteForGood()
+    {
+        // The high bits: the low ones follow the draw that led here.
+        const bool fromOutline = (random_() >> 16) % 2;
+        TTreeNodes& nodes = fromOutline ? window_->EditNodes() : window_->BookNodes();
+        TTreeNode* bin = FindRecycleNode(nodes);
+        if (!bin)
+            return;
+        const bool emptying = (random_() >> 16) % 3 == 0;
+        TTreeNode* gone = emptying ? bin : AnyOf(Below(bin), random_);
+        if (!gone)
+            return;
+        answers_->buttons.push_back(QMessageBox::Yes);
+        if (fromOutline) {
+            Select(gone);
+            emptying ? Commands().popmDeleditRecycleClick() : Commands().popmdeleditClick();
+            return;
+        }
+        window_->SelectNode(window_->treebook(), gone);
+        TFileTreeCommands& commands = window_->FileTreeCommands();
+        commands.popmbookmanagePopup();
+        emptying ? commands.popmDelRecycleClick() : commands.popmdelmanageClick();
+    }
+
+    // The bid file saved into the template library through the file tree's
+    // command and its dialog, below the library's top node.
+    void SaveToTemplate()
+    {
+        window_->SelectNode(window_->treebook(), window_->OpenBookNode.Get());
+        answers_->dialogs.push_back([](QWidget* shown) {
+            auto* list = shown->findChild<QComboBox*>(QStringLiteral("cbbMobanType"));
+            list->showPopup();
+            list->hidePopup();
+            emit list->activated(list->currentIndex());
+            shown->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+        });
+        window_->FileTreeCommands().mniSaveToTemPlateClick();
+        if (!answers_->texts.contains(kSavedToTemplate))
+            Quit("the bid file was not saved to the template library");
     }
 
     void WriteItems()
@@ -272,6 +326,7 @@ protected:
         letter->SetImages(DocumentImage, DocumentSelected);
         letter->SetData(std::make_shared<Tiddoc>(library.get(), id));
         ASSERT_TRUE(library->SaveTree());
+        ASSERT_EQ(TBookDbcmanage().AddMobanLibrary(kTemplate), TAddMobanResult::Added);
         TBookStyle style;
         style.PagenumberptCol = 1;
         ASSERT_TRUE(style.SaveToIni());
@@ -287,25 +342,20 @@ protected:
         EXPECT_FALSE(logins.isEmpty());
     }
 
-    // The tree file reads whole, holds the bid file, and every document node
-    // names an id of its own whose file opens as a whole document; every item
-    // file holds the two items as written.
-    void ExpectLibraryWhole() const
+    // The tree file reads whole, and every document node names an id of its
+    // own whose file opens as a whole document and that is not free for
+    // another. The library is opened by itself alone, so that the rows and
+    // files nobody names are tidied.
+    static void ExpectDocumentsWhole(TWordDocumentDbc& library, const TTreeNodes& nodes)
     {
-        TTreeNodes nodes;
-        QString error;
-        std::unique_ptr<TWordDocumentDbc> library = TBookDbcmanage().OpenUserLibraryExclusive(&nodes, error);
-        ASSERT_NE(library, nullptr) << error.toStdString();
-        EXPECT_FALSE(library->TreeFileDamaged());
-        bool bidFound = false;
+        EXPECT_FALSE(library.TreeFileDamaged());
         std::set<int32_t> ids;
         nodes.ForEach([&](TTreeNode* node) {
-            bidFound = bidFound || (GetNodeKind(node) == NodeKindBiaoshu && node->Text() == kBidName);
             const auto* document = node->DataAs<Tiddoc>();
             if (!IsDocNode(node) || !document || document->DocId < 0)
                 return;
             EXPECT_TRUE(ids.insert(document->DocId).second) << "id " << document->DocId << " named twice";
-            const QString path = library->DataSource.GetDocumentPath(document->DocId);
+            const QString path = library.DataSource.GetDocumentPath(document->DocId);
             ASSERT_TRUE(QFileInfo::exists(path)) << "no file for " << node->Text().toStdString();
             try {
                 EXPECT_NE(wordproc::model::Document::Open(path), nullptr) << path.toStdString();
@@ -313,9 +363,34 @@ protected:
                 ADD_FAILURE() << path.toStdString() << ": " << e.what();
             }
         });
+        // The row this takes is given back by the next open: nobody names it.
+        const int32_t next = library.DataSource.AllocateContentId();
+        EXPECT_GE(next, 0);
+        EXPECT_FALSE(ids.contains(next)) << "id " << next << " given out while named";
+    }
+
+    // The personal library's documents are whole, it holds the bid file, and
+    // every item file holds the two items as written.
+    void ExpectLibraryWhole() const
+    {
+        TTreeNodes nodes;
+        QString error;
+        std::unique_ptr<TWordDocumentDbc> library = TBookDbcmanage().OpenUserLibraryExclusive(&nodes, error);
+        ASSERT_NE(library, nullptr) << error.toStdString();
+        ExpectDocumentsWhole(*library, nodes);
+        bool bidFound = false;
+        nodes.ForEach([&](TTreeNode* node) {
+            bidFound = bidFound || (GetNodeKind(node) == NodeKindBiaoshu && node->Text() == kBidName);
+        });
         EXPECT_TRUE(bidFound);
+        ExpectItemFilesWhole(*library);
+    }
+
+    // Every item file holds the two items as written.
+    static void ExpectItemFilesWhole(const TWordDocumentDbc& library)
+    {
         static const QRegularExpression written(QStringLiteral("^第[0-9]+次$"));
-        const QDir folder(library->DataSource.GetDocumentFolder());
+        const QDir folder(library.DataSource.GetDocumentFolder());
         for (const QString& name : folder.entryList({QStringLiteral("bsMarco*.ini")}, QDir::Files)) {
             const std::optional<TMarcoItems> items = LoadMarcoItems(folder.filePath(name));
             ASSERT_TRUE(items && items->size() == 2) << name.toStdString();
@@ -325,8 +400,24 @@ protected:
         }
     }
 
-    // The bin emptied while no run is going, so that it does not grow from
-    // run to run.
+    // Every template library opens with its documents whole.
+    void ExpectTemplatesWhole() const
+    {
+        TBookDbcmanage registry;
+        EXPECT_TRUE(registry.GetMobanNames().contains(kTemplate));
+        for (const QString& name : registry.GetMobanNames()) {
+            SCOPED_TRACE(name.toStdString());
+            TTreeNodes nodes;
+            QString error;
+            std::unique_ptr<TWordDocumentDbc> library = registry.OpenMobanForEdit(&nodes, name, error);
+            ASSERT_NE(library, nullptr) << error.toStdString();
+            ExpectDocumentsWhole(*library, nodes);
+            ExpectItemFilesWhole(*library);
+        }
+    }
+
+    // The bin emptied while no run is going, so that it does not grow
+    // when the runs themselves happen not to empty it.
     void EmptyBin() const
     {
         TTreeNodes nodes;
@@ -408,6 +499,7 @@ TEST_F(KilledSaves, LeaveEveryFileOfTheProgramWhole)
 
         ExpectRegistryWhole();
         ExpectLibraryWhole();
+        ExpectTemplatesWhole();
         ExpectFormatSettingsWhole();
         EXPECT_TRUE(test::TestServices().messages.empty()) << test::TestServices().Texts().join('\n').toStdString();
         if (HasFailure())
