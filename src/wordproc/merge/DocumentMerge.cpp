@@ -48,23 +48,18 @@ int HighestBookmarkId(model::Story& story)
 
 // The list (and level, if it names one) a style numbers with, through the styles it is
 // based on.
-std::pair<std::optional<std::string>, std::optional<std::string>> StyleList(pugi::xml_node stylesRoot, std::string id)
+std::pair<std::optional<std::string>, std::optional<std::string>> StyleList(pugi::xml_node stylesRoot, const std::string& id)
 {
-    const xml::WordXml names(stylesRoot);
+    const model::StyleIndex styles(stylesRoot);
+    const xml::WordXml& names = styles.Names();
     std::pair<std::optional<std::string>, std::optional<std::string>> found;
-    for (int depth = 0; depth < 10 && !found.first; ++depth) {
-        pugi::xml_node style;
-        for (pugi::xml_node candidate : stylesRoot.children())
-            if (names.Is(candidate, "style") && names.Value(candidate, "styleId") == id)
-                style = candidate;
+    for (pugi::xml_node style : model::StyleChain(styles, id)) {
         const pugi::xml_node numbering = names.Child(names.Child(style, "pPr"), "numPr");
         found.first = names.ChildVal(numbering, "numId");
         if (!found.second)
             found.second = names.ChildVal(numbering, "ilvl");
-        const std::optional<std::string> basedOn = names.ChildVal(style, "basedOn");
-        if (!basedOn)
+        if (found.first)
             break;
-        id = *basedOn;
     }
     return found;
 }
