@@ -48,23 +48,18 @@ int HighestBookmarkId(model::Story& story)
 
 // The list (and level, if it names one) a style numbers with, through the styles it is
 // based on.
-std::pair<std::optional<std::string>, std::optional<std::string>> StyleList(pugi::xml_node stylesRoot, std::string id)
+std::pair<std::optional<std::string>, std::optional<std::string>> StyleList(const model::StyleIndex& styles,
+                                                                            const std::string& id)
 {
-    const xml::WordXml names(stylesRoot);
+    const xml::WordXml& names = styles.Names();
     std::pair<std::optional<std::string>, std::optional<std::string>> found;
-    for (int depth = 0; depth < 10 && !found.first; ++depth) {
-        pugi::xml_node style;
-        for (pugi::xml_node candidate : stylesRoot.children())
-            if (names.Is(candidate, "style") && names.Value(candidate, "styleId") == id)
-                style = candidate;
+    for (pugi::xml_node style : model::StyleChain(styles, id)) {
         const pugi::xml_node numbering = names.Child(names.Child(style, "pPr"), "numPr");
         found.first = names.ChildVal(numbering, "numId");
         if (!found.second)
             found.second = names.ChildVal(numbering, "ilvl");
-        const std::optional<std::string> basedOn = names.ChildVal(style, "basedOn");
-        if (!basedOn)
+        if (found.first)
             break;
-        id = *basedOn;
     }
     return found;
 }
@@ -251,9 +246,11 @@ void DocumentMerge::FollowKeptStyleLists()
         if (const std::optional<std::string> style = NumberingStyle(names, paragraph, styles_->Receiving()))
             numbering.insert(*style);
     });
+    const model::StyleIndex sourceIndex(sourceStyles);
+    const model::StyleIndex targetIndex(targetStyles);
     for (const std::string& sourceId : numbering) {
-        const std::optional<std::string> sourceList = StyleList(sourceStyles, sourceId).first;
-        const std::optional<std::string> receivingList = StyleList(targetStyles, ids_.styles.at(sourceId)).first;
+        const std::optional<std::string> sourceList = StyleList(sourceIndex, sourceId).first;
+        const std::optional<std::string> receivingList = StyleList(targetIndex, ids_.styles.at(sourceId)).first;
         if (sourceList && receivingList && *sourceList != "0" && *receivingList != "0")
             numbering_->FollowReceiving(*sourceList, *receivingList);
     }
@@ -268,11 +265,12 @@ void DocumentMerge::RestartStyleLists()
     for (const std::string& sourceId : styles_->Receiving())
         receiving.insert(ids_.styles.at(sourceId));
     const xml::WordXml names(sourceRoot_);
+    const model::StyleIndex styles(stylesRoot);
     ForEachParagraph([&](pugi::xml_node paragraph) {
         const std::optional<std::string> style = NumberingStyle(names, paragraph, receiving);
         if (!style)
             return;
-        const auto [list, level] = StyleList(stylesRoot, *style);
+        const auto [list, level] = StyleList(styles, *style);
         const std::string restarted = list && *list != "0" ? numbering_->RestartedList(*list) : std::string();
         if (restarted.empty())
             return;

@@ -1,10 +1,10 @@
 #include "wordproc/model/EffectiveFormat.h"
 
+#include "wordproc/model/ListNumbering.h"
 #include "wordproc/package/Relationships.h"
 #include "wordproc/xml/Text.h"
 
 #include <algorithm>
-#include <set>
 
 namespace praxel::wordproc::model {
 
@@ -25,7 +25,14 @@ QString Colour(const std::optional<std::string>& value)
     return QString::fromStdString(*value).toUpper();
 }
 
-using xml::ChildByLocal;
+// Applies layers (the most specific first) from the least specific on, so that the more
+// specific ones win.
+template <class Apply>
+void FromLeastSpecific(const std::vector<PropertyLayer>& layers, Apply apply)
+{
+    for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer)
+        apply(layer->names, layer->properties);
+}
 
 }  // namespace
 
@@ -39,62 +46,18 @@ bool OnOff(const xml::WordXml& names, pugi::xml_node element)
 
 FormatResolver::FormatResolver(Package& package, const std::string& mainPart)
 {
-    Relationships relationships(package, mainPart);
     try {
-        if (const auto styles = relationships.TargetPartOfType(reltype::kStyles); styles && package.Has(*styles)) {
-            pugi::xml_document& xml = package.Xml(*styles);
-            stylesRoot_ = xml.document_element();
-            names_ = xml::WordXml(stylesRoot_);
-        }
+        const auto styles = Relationships(package, mainPart).TargetPartOfType(reltype::kStyles);
+        if (styles && package.Has(*styles))
+            styles_ = StyleIndex(package.Xml(*styles).document_element());
     } catch (const PackageError&) {
-        stylesRoot_ = {};  // a damaged styles part: the text shows with defaults
+        styles_ = StyleIndex();  // a damaged styles part: the text shows with defaults
     }
-    try {
-        if (const auto theme = relationships.TargetPartOfType(reltype::kTheme); theme && package.Has(*theme)) {
-            pugi::xml_node elements = ChildByLocal(package.Xml(*theme).document_element(), "themeElements");
-            pugi::xml_node scheme = ChildByLocal(elements, "fontScheme");
-            for (const char* which : {"major", "minor"}) {
-                pugi::xml_node fonts = ChildByLocal(scheme, std::string(which) + "Font");
-                const QString latin = QString::fromUtf8(ChildByLocal(fonts, "latin").attribute("typeface").value());
-                QString eastAsia = QString::fromUtf8(ChildByLocal(fonts, "ea").attribute("typeface").value());
-                for (pugi::xml_node font : fonts.children())
-                    if (xml::LocalName(font) == "font" && std::string_view(font.attribute("script").value()) == "Hans")
-                        eastAsia = QString::fromUtf8(font.attribute("typeface").value());
-                themeFonts_[std::string(which) + "HAnsi"] = latin;
-                themeFonts_[std::string(which) + "Ascii"] = latin;
-                themeFonts_[std::string(which) + "EastAsia"] = eastAsia;
-            }
-        }
-    } catch (const PackageError&) {
-        themeFonts_.clear();
-    }
-
-    for (pugi::xml_node style : stylesRoot_.children()) {
-        if (!names_.Is(style, "style"))
-            continue;
-        const std::string id = names_.Value(style, "styleId").value_or("");
-        styleById_.emplace(id, style);
-        const std::string isDefault = names_.Value(style, "default").value_or("");
-        if (names_.Value(style, "type").value_or("") == "paragraph" && (isDefault == "1" || isDefault == "true") &&
-            !defaultParagraphStyle_)
-            defaultParagraphStyle_ = id;
-    }
-    if (!defaultParagraphStyle_)
-        for (const auto& [id, style] : styleById_)
-            if (QString::fromUtf8(names_.ChildVal(style, "name").value_or("").c_str()).compare("Normal", Qt::CaseInsensitive) == 0)
-                defaultParagraphStyle_ = id;
-
-    pugi::xml_node defaults = names_.Child(stylesRoot_, "docDefaults");
-    ApplyRun(names_, names_.Child(names_.Child(defaults, "rPrDefault"), "rPr"), defaultRun_);
-    ApplyParagraph(names_, names_.Child(names_.Child(defaults, "pPrDefault"), "pPr"), defaultParagraph_);
-    defaultParagraph_.mark = defaultRun_;
+    lists_ = std::make_unique<ListNumbering>(package, mainPart);
+    themeFonts_ = ReadThemeFonts(package, mainPart);
 }
 
-pugi::xml_node FormatResolver::FindStyle(const std::string& id) const
-{
-    const auto found = styleById_.find(id);
-    return found == styleById_.end() ? pugi::xml_node() : found->second;
-}
+FormatResolver::~FormatResolver() = default;
 
 QString FormatResolver::ThemeFont(const std::string& theme) const
 {
@@ -230,61 +193,38 @@ void FormatResolver::ApplyTabs(const xml::WordXml& names, pugi::xml_node tabs, s
     std::sort(stops.begin(), stops.end(), [](const TabStop& a, const TabStop& b) { return a.position < b.position; });
 }
 
-const ParagraphLook& FormatResolver::StyleLook(const std::string& styleId)
+const ParagraphLook& FormatResolver::StyleLook(const std::string& styleId, const std::string& tableStyle)
 {
-    if (const auto cached = paragraphStyles_.find(styleId); cached != paragraphStyles_.end())
+    const std::pair<std::string, std::string> key(styleId, tableStyle);
+    if (const auto cached = styleLooks_.find(key); cached != styleLooks_.end())
         return cached->second;
-    // The chain of based-on styles, root first; a loop in it ends the chain.
-    std::vector<pugi::xml_node> chain;
-    std::set<std::string> seen;
-    for (std::string id = styleId; !id.empty() && seen.insert(id).second;) {
-        pugi::xml_node style = FindStyle(id);
-        if (!style)
-            break;
-        chain.insert(chain.begin(), style);
-        id = names_.ChildVal(style, "basedOn").value_or("");
-    }
-    ParagraphLook look = defaultParagraph_;
-    for (pugi::xml_node style : chain) {
-        ApplyParagraph(names_, names_.Child(style, "pPr"), look);
-        ApplyRun(names_, names_.Child(style, "rPr"), look.mark);
-    }
+    ParagraphLook look;
+    FromLeastSpecific(StyleLayers(styles_, styleId, tableStyle, "pPr"),
+                      [&](const xml::WordXml& names, pugi::xml_node properties) { ApplyParagraph(names, properties, look); });
+    FromLeastSpecific(StyleLayers(styles_, styleId, tableStyle, "rPr"),
+                      [&](const xml::WordXml& names, pugi::xml_node properties) { ApplyRun(names, properties, look.mark); });
     look.styleId = styleId;
-    return paragraphStyles_.emplace(styleId, std::move(look)).first->second;
+    return styleLooks_.emplace(key, std::move(look)).first->second;
 }
 
-RunLook FormatResolver::CharacterStyleLook(const std::string& id, RunLook base)
-{
-    std::vector<pugi::xml_node> chain;
-    std::set<std::string> seen;
-    for (std::string current = id; !current.empty() && seen.insert(current).second;) {
-        pugi::xml_node style = FindStyle(current);
-        if (!style)
-            break;
-        chain.insert(chain.begin(), style);
-        current = names_.ChildVal(style, "basedOn").value_or("");
-    }
-    for (pugi::xml_node style : chain)
-        ApplyRun(names_, names_.Child(style, "rPr"), base);
-    return base;
-}
-
+// The looks of the style layers are cached; the paragraph's or run's own layers go on top.
 ParagraphLook FormatResolver::Paragraph(const xml::WordXml& names, pugi::xml_node paragraph)
 {
-    pugi::xml_node properties = names.Child(paragraph, "pPr");
-    const std::string styleId = names.ChildVal(properties, "pStyle").value_or(defaultParagraphStyle_.value_or(""));
-    ParagraphLook look = StyleLook(styleId);
-    ApplyParagraph(names, properties, look);
+    const FormatOrigin origin = ParagraphOrigin(styles_, lists_.get(), names, paragraph);
+    ParagraphLook look = StyleLook(origin.paragraphStyle, origin.tableStyle);
+    FromLeastSpecific(OwnLayers(styles_, origin, "pPr"),
+                      [&](const xml::WordXml& names, pugi::xml_node properties) { ApplyParagraph(names, properties, look); });
     return look;
 }
 
 RunLook FormatResolver::Run(const xml::WordXml& names, pugi::xml_node run, const ParagraphLook& paragraph)
 {
-    pugi::xml_node properties = names.Child(run, "rPr");
+    FormatOrigin origin;
+    origin.direct = {names.Child(run, "rPr"), names};
+    origin.characterStyle = names.ChildVal(origin.direct.properties, "rStyle").value_or("");
     RunLook look = paragraph.mark;
-    if (auto characterStyle = names.ChildVal(properties, "rStyle"))
-        look = CharacterStyleLook(*characterStyle, look);
-    ApplyRun(names, properties, look);
+    FromLeastSpecific(OwnLayers(styles_, origin, "rPr"),
+                      [&](const xml::WordXml& names, pugi::xml_node properties) { ApplyRun(names, properties, look); });
     return look;
 }
 

@@ -1,15 +1,14 @@
 #pragma once
-// The formatting a paragraph and its runs end up with: document defaults, then the styles
-// (through the styles they are based on), then direct formatting. Theme fonts are resolved
-// to the typefaces the theme names. Styles are read once and their results cached; a
-// change to the styles part needs a new resolver.
+// The formatting a paragraph and its runs end up with, in the values the view draws with,
+// by the rules of FormatRules.h. Styles are read once and the looks they give cached; a
+// change to the styles, numbering, theme or settings part needs a new resolver.
 
-#include "wordproc/package/Package.h"
-#include "wordproc/xml/WordXml.h"
+#include "wordproc/model/FormatRules.h"
 
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,21 +63,28 @@ struct ParagraphLook {
     RunLook mark;     // the run look the paragraph's style gives its text
 };
 
+class ListNumbering;
+
 class FormatResolver {
 public:
-    // Reads the styles and theme parts the main part refers to (missing ones read as empty).
+    // Reads the styles, numbering, theme and settings parts the main part refers to
+    // (missing ones read as empty).
     FormatResolver(Package& package, const std::string& mainPart);
+    ~FormatResolver();
 
     ParagraphLook Paragraph(const xml::WordXml& names, pugi::xml_node paragraph);
     // A run's look within a paragraph of the given look.
     RunLook Run(const xml::WordXml& names, pugi::xml_node run, const ParagraphLook& paragraph);
 
-    // The look of a paragraph style by id (defaults when unknown), with its run look.
-    const ParagraphLook& StyleLook(const std::string& styleId);
-    std::optional<std::string> DefaultParagraphStyle() const { return defaultParagraphStyle_; }
+    // The look of a paragraph style by id (defaults when unknown), with its run look, in a
+    // table of tableStyle (none: outside tables).
+    const ParagraphLook& StyleLook(const std::string& styleId, const std::string& tableStyle = {});
+    std::optional<std::string> DefaultParagraphStyle() const { return styles_.DefaultParagraphStyle(); }
     // The w:style element of an id (null when unknown) and the names of the styles part.
-    pugi::xml_node FindStyle(const std::string& id) const;
-    const xml::WordXml& StyleNames() const { return names_; }
+    pugi::xml_node FindStyle(const std::string& id) const { return styles_.Style(id); }
+    const xml::WordXml& StyleNames() const { return styles_.Names(); }
+    // The style and the styles it is based on, the style first, each once.
+    std::vector<pugi::xml_node> Chain(const std::string& id) const { return StyleChain(styles_, id); }
 
     // Applies a w:rPr or w:pPr element to a look (direct formatting or a style's).
     void ApplyRun(const xml::WordXml& names, pugi::xml_node properties, RunLook& look) const;
@@ -87,17 +93,12 @@ public:
     static void ApplyTabs(const xml::WordXml& names, pugi::xml_node tabs, std::vector<TabStop>& stops);
 
 private:
-    RunLook CharacterStyleLook(const std::string& id, RunLook base);
     QString ThemeFont(const std::string& theme) const;
 
-    xml::WordXml names_;
-    pugi::xml_node stylesRoot_;
-    std::map<std::string, pugi::xml_node> styleById_;
-    std::optional<std::string> defaultParagraphStyle_;
-    RunLook defaultRun_;
-    ParagraphLook defaultParagraph_;
-    std::map<std::string, ParagraphLook> paragraphStyles_;
-    std::map<std::string, QString> themeFonts_;  // "minorEastAsia" -> typeface
+    StyleIndex styles_;
+    std::unique_ptr<ListNumbering> lists_;
+    ThemeFonts themeFonts_;
+    std::map<std::pair<std::string, std::string>, ParagraphLook> styleLooks_;  // by paragraph and table style
 };
 
 // Whether an on/off property element (w:b, w:i ...) switches on: no w:val, or a true one.

@@ -192,22 +192,6 @@ const ListLevel* ListNumbering::Level(int numId, int level) const
     return found == list->second.levels.end() ? nullptr : &found->second;
 }
 
-void ListNumbering::ApplyIndents(const FormatResolver& resolver, const xml::WordXml& names,
-                                 pugi::xml_node paragraphProperties, ParagraphLook& look) const
-{
-    const ListLevel* level = Level(look.numId, look.level);
-    if (!level || !level->paragraphProperties)
-        return;
-    resolver.ApplyParagraph(names_, level->paragraphProperties, look);
-    // The paragraph's own indents stay: only w:ind is read back from it.
-    if (pugi::xml_node own = names.Child(paragraphProperties, "ind")) {
-        pugi::xml_document holder;
-        pugi::xml_node properties = holder.append_child(names.Name("pPr").c_str());
-        properties.append_copy(own);
-        resolver.ApplyParagraph(names, properties, look);
-    }
-}
-
 void ListNumbering::Restart()
 {
     counters_.clear();

@@ -26,10 +26,8 @@ public:
 
     // The level of a list, null for lists and levels the document does not define.
     const ListLevel* Level(int numId, int level) const;
-    // Applies the level's indents to a paragraph's look; the paragraph's own properties
-    // (pPr) stay the stronger ones.
-    void ApplyIndents(const FormatResolver& resolver, const xml::WordXml& names, pugi::xml_node paragraphProperties,
-                      ParagraphLook& look) const;
+    // The names of the numbering part, which the levels' properties lie in.
+    const xml::WordXml& Names() const { return names_; }
 
     // Counts a paragraph of the list at level and answers its label; call for the list
     // paragraphs of a story in reading order, after Restart().

@@ -1,62 +1,17 @@
 #include "wordproc/model/Properties.h"
 
 #include "wordproc/model/Document.h"
-#include "wordproc/model/Formatting.h"
 #include "wordproc/model/Inline.h"
+#include "wordproc/model/ListNumbering.h"
 #include "wordproc/model/Styles.h"
-#include "wordproc/package/Relationships.h"
-#include "wordproc/xml/Text.h"
 
 namespace praxel::wordproc::model {
 
 namespace {
 
-using xml::ChildByLocal;
-
-// One font collection of the theme (a:majorFont or a:minorFont) under its theme names.
-void ReadFontCollection(pugi::xml_node collection, const std::string& prefix, ThemeFonts& fonts)
+std::shared_ptr<const ThemeFonts> DocumentThemeFonts(Document& document)
 {
-    const QString latin = QString::fromUtf8(ChildByLocal(collection, "latin").attribute("typeface").value());
-    QString eastAsia = QString::fromUtf8(ChildByLocal(collection, "ea").attribute("typeface").value());
-    const QString bidi = QString::fromUtf8(ChildByLocal(collection, "cs").attribute("typeface").value());
-    // Documents written for Chinese name their East Asian face per script.
-    for (pugi::xml_node font : collection.children())
-        if (eastAsia.isEmpty() && xml::LocalName(font) == "font" && std::string_view(font.attribute("script").value()) == "Hans")
-            eastAsia = QString::fromUtf8(font.attribute("typeface").value());
-    fonts[prefix + "Ascii"] = latin;
-    fonts[prefix + "HAnsi"] = latin;
-    fonts[prefix + "EastAsia"] = eastAsia;
-    fonts[prefix + "Bidi"] = bidi;
-}
-
-std::shared_ptr<const ThemeFonts> ReadThemeFonts(Document& document)
-{
-    auto fonts = std::make_shared<ThemeFonts>();
-    Package& package = document.GetPackage();
-    const std::optional<std::string> part =
-        Relationships(package, document.MainPartName()).TargetPartOfType(reltype::kTheme);
-    if (!part || !package.Has(*part))
-        return fonts;
-    try {
-        pugi::xml_node theme = package.Xml(*part).document_element();
-        pugi::xml_node scheme = ChildByLocal(ChildByLocal(theme, "themeElements"), "fontScheme");
-        ReadFontCollection(ChildByLocal(scheme, "majorFont"), "major", *fonts);
-        ReadFontCollection(ChildByLocal(scheme, "minorFont"), "minor", *fonts);
-    } catch (const PackageError&) {
-        // A damaged theme gives no theme fonts; the names then read as the documents set them.
-    }
-    return fonts;
-}
-
-void AddStyleLayers(std::vector<PropertyLayer>& layers, Styles& styles, const std::string& styleId, std::string_view local)
-{
-    for (pugi::xml_node style : styles.BasedOnChain(styleId))
-        layers.push_back({styles.Names().Child(style, local), styles.Names()});
-}
-
-void AddDefaults(std::vector<PropertyLayer>& layers, Styles& styles, std::string_view local)
-{
-    layers.push_back({styles.Defaults(local), styles.Names()});
+    return std::make_shared<const ThemeFonts>(ReadThemeFonts(document.GetPackage(), document.MainPartName()));
 }
 
 }  // namespace
@@ -187,47 +142,29 @@ pugi::xml_node RunAt(const xml::WordXml& names, pugi::xml_node paragraph, int of
 
 PropertyChain RunChain(Document& document, Story& story, pugi::xml_node paragraph, pugi::xml_node run)
 {
-    const xml::WordXml& names = story.Names();
-    Styles& styles = document.GetStyles();
-    std::vector<PropertyLayer> layers;
-    pugi::xml_node paragraphProperties = names.Child(paragraph, "pPr");
-    pugi::xml_node direct = run ? names.Child(run, "rPr") : names.Child(paragraphProperties, "rPr");
-    layers.push_back({direct, names});
-    if (const auto characterStyle = names.ChildVal(direct, "rStyle"))
-        AddStyleLayers(layers, styles, *characterStyle, "rPr");
-    if (const auto paragraphStyle = ParagraphStyle(story, styles, paragraph))
-        AddStyleLayers(layers, styles, *paragraphStyle, "rPr");
-    AddDefaults(layers, styles, "rPr");
-    return PropertyChain(std::move(layers), ReadThemeFonts(document));
+    const Styles& styles = document.GetStyles();
+    return PropertyChain(Layers(styles, RunOrigin(styles, story.Names(), paragraph, run), "rPr"), DocumentThemeFonts(document));
 }
 
 PropertyChain ParagraphChain(Document& document, Story& story, pugi::xml_node paragraph)
 {
+    const Styles& styles = document.GetStyles();
     const xml::WordXml& names = story.Names();
-    Styles& styles = document.GetStyles();
-    std::vector<PropertyLayer> layers{{names.Child(paragraph, "pPr"), names}};
-    if (const auto style = ParagraphStyle(story, styles, paragraph))
-        AddStyleLayers(layers, styles, *style, "pPr");
-    AddDefaults(layers, styles, "pPr");
-    return PropertyChain(std::move(layers));
+    // The numbering part is read only for paragraphs in a list.
+    std::optional<ListNumbering> lists;
+    if (ListOf(styles, names, paragraph).numId != 0)
+        lists.emplace(document.GetPackage(), document.MainPartName());
+    return PropertyChain(Layers(styles, ParagraphOrigin(styles, lists ? &*lists : nullptr, names, paragraph), "pPr"));
 }
 
 PropertyChain StyleRunChain(Document& document, const std::string& styleId)
 {
-    Styles& styles = document.GetStyles();
-    std::vector<PropertyLayer> layers;
-    AddStyleLayers(layers, styles, styleId, "rPr");
-    AddDefaults(layers, styles, "rPr");
-    return PropertyChain(std::move(layers), ReadThemeFonts(document));
+    return PropertyChain(StyleLayers(document.GetStyles(), styleId, {}, "rPr"), DocumentThemeFonts(document));
 }
 
 PropertyChain StyleParagraphChain(Document& document, const std::string& styleId)
 {
-    Styles& styles = document.GetStyles();
-    std::vector<PropertyLayer> layers;
-    AddStyleLayers(layers, styles, styleId, "pPr");
-    AddDefaults(layers, styles, "pPr");
-    return PropertyChain(std::move(layers));
+    return PropertyChain(StyleLayers(document.GetStyles(), styleId, {}, "pPr"));
 }
 
 PropertyChain RunPropertiesAt(Document& document, Story& story, int position)

@@ -1,11 +1,10 @@
 #pragma once
 // Formatting as it takes effect. A property of a run or a paragraph comes from the first
-// place that sets it, the most specific first: direct formatting, then the character style
-// and the styles it is based on, then the paragraph style and its based-on chain, then the
-// document defaults. Elements that hold several properties as attributes (w:spacing,
-// w:ind, w:rFonts, w:u) are looked up attribute by attribute, as the word processor does.
+// place that sets it, the most specific first, in the order of FormatRules.h. Elements that
+// hold several properties as attributes (w:spacing, w:ind, w:rFonts, w:u) are looked up
+// attribute by attribute, as the word processor does.
 
-#include "wordproc/xml/WordXml.h"
+#include "wordproc/model/FormatRules.h"
 
 #include <QString>
 
@@ -21,16 +20,6 @@ namespace praxel::wordproc::model {
 
 class Document;
 class Story;
-
-// One place that may set properties: a w:rPr, w:pPr or w:sectPr element (null when the
-// place sets nothing), with the names of the part it lies in.
-struct PropertyLayer {
-    pugi::xml_node properties;
-    xml::WordXml names;
-};
-
-// Theme font names ("minorEastAsia") and the typefaces the document's theme gives them.
-using ThemeFonts = std::map<std::string, QString>;
 
 class PropertyChain {
 public:
@@ -106,7 +95,8 @@ bool IsOn(const std::optional<std::string>& value);
 // The run properties of run (a w:r; null for the paragraph's mark) in paragraph.
 PropertyChain RunChain(Document& document, Story& story, pugi::xml_node paragraph, pugi::xml_node run);
 PropertyChain ParagraphChain(Document& document, Story& story, pugi::xml_node paragraph);
-// A style's own properties through its based-on chain and the document defaults.
+// A style's own properties through its based-on chain and the document defaults (a list
+// the style numbers with adds nothing here).
 PropertyChain StyleRunChain(Document& document, const std::string& styleId);
 PropertyChain StyleParagraphChain(Document& document, const std::string& styleId);
 

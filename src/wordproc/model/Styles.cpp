@@ -135,7 +135,7 @@ std::string Styles::EnsurePart()
     return partName_;
 }
 
-pugi::xml_node Styles::Root()
+pugi::xml_node Styles::Root() const
 {
     if (partName_.empty())
         return {};
@@ -144,7 +144,7 @@ pugi::xml_node Styles::Root()
     return root;
 }
 
-pugi::xml_node Styles::FindById(const std::string& id)
+pugi::xml_node Styles::Style(const std::string& id) const
 {
     for (pugi::xml_node style : Root().children())
         if (names_.Is(style, "style") && names_.Value(style, "styleId") == id)
@@ -154,10 +154,10 @@ pugi::xml_node Styles::FindById(const std::string& id)
 
 bool Styles::HasId(const std::string& id)
 {
-    return static_cast<bool>(FindById(id));
+    return static_cast<bool>(Style(id));
 }
 
-std::optional<std::string> Styles::IdOfName(const QString& name)
+std::optional<std::string> Styles::IdOfName(const QString& name) const
 {
     for (pugi::xml_node style : Root().children()) {
         if (!names_.Is(style, "style"))
@@ -169,17 +169,10 @@ std::optional<std::string> Styles::IdOfName(const QString& name)
     return std::nullopt;
 }
 
-std::optional<std::string> Styles::DefaultParagraphStyle()
+std::optional<std::string> Styles::DefaultParagraphStyle() const
 {
-    for (pugi::xml_node style : Root().children()) {
-        if (names_.Is(style, "style") && names_.Value(style, "type") == "paragraph") {
-            const std::string isDefault = names_.Value(style, "default").value_or("");
-            if (isDefault == "1" || isDefault == "true" || isDefault == "on")
-                return names_.Value(style, "styleId").value_or("");
-        }
-    }
-    // Some writers mark none: Normal is then the default by its name.
-    return IdOfName(QStringLiteral("Normal"));
+    pugi::xml_node root = Root();
+    return DefaultParagraphStyleOf(names_, root);
 }
 
 std::string Styles::NewId(const std::string& wanted)
@@ -224,47 +217,21 @@ std::string Styles::EnsureBuiltin(int number)
 
 std::optional<int> Styles::OutlineLevel(const std::string& id)
 {
-    std::string current = id;
-    for (int depth = 0; depth < 32 && !current.empty(); ++depth) {
-        pugi::xml_node style = FindById(current);
-        if (!style)
-            return std::nullopt;
+    for (pugi::xml_node style : StyleChain(*this, id))
         if (const auto level = names_.ChildVal(names_.Child(style, "pPr"), "outlineLvl")) {
             const int value = xml::Number(*level);
             return value >= 0 && value <= 8 ? std::optional<int>(value) : std::nullopt;
         }
-        current = names_.ChildVal(style, "basedOn").value_or("");
-    }
     return std::nullopt;
 }
 
-pugi::xml_node Styles::Style(const std::string& id)
+pugi::xml_node Styles::Defaults(std::string_view local) const
 {
-    return FindById(id);
+    pugi::xml_node root = Root();
+    return DefaultsOf(names_, root, local);
 }
 
-std::vector<pugi::xml_node> Styles::BasedOnChain(const std::string& id)
-{
-    constexpr size_t kLongestChain = 32;
-    std::vector<pugi::xml_node> chain;
-    for (std::string current = id; !current.empty() && chain.size() < kLongestChain;) {
-        pugi::xml_node style = FindById(current);
-        if (!style || std::find(chain.begin(), chain.end(), style) != chain.end())
-            break;
-        chain.push_back(style);
-        current = names_.ChildVal(style, "basedOn").value_or("");
-    }
-    return chain;
-}
-
-pugi::xml_node Styles::Defaults(std::string_view local)
-{
-    pugi::xml_node defaults = names_.Child(Root(), "docDefaults");
-    pugi::xml_node holder = names_.Child(defaults, local == "rPr" ? "rPrDefault" : "pPrDefault");
-    return names_.Child(holder, local);
-}
-
-const xml::WordXml& Styles::Names()
+const xml::WordXml& Styles::Names() const
 {
     Root();
     return names_;
@@ -272,7 +239,7 @@ const xml::WordXml& Styles::Names()
 
 std::optional<std::string> Styles::NextStyle(const std::string& id)
 {
-    pugi::xml_node style = FindById(id);
+    pugi::xml_node style = Style(id);
     if (!style)
         return std::nullopt;
     return names_.ChildVal(style, "next");

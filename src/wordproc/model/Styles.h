@@ -4,6 +4,7 @@
 // styles the system applies by number are looked up by name and added with their usual
 // definition when a document lacks them.
 
+#include "wordproc/model/FormatRules.h"
 #include "wordproc/package/Package.h"
 #include "wordproc/xml/WordXml.h"
 
@@ -27,7 +28,8 @@ inline constexpr int kBodyText = -67;
 inline constexpr int kPlainText = -91;
 }  // namespace builtin_style
 
-class Styles {
+// Read anew on each question, so that it answers for the part as it is now.
+class Styles final : public StyleSource {
 public:
     // The styles part is the one the main part refers to. Lookups in a document without
     // one find nothing; EnsureBuiltin and EnsurePart create it.
@@ -43,35 +45,31 @@ public:
     // the document has no style of that name. Raises std::invalid_argument for an unknown number.
     std::string EnsureBuiltin(int number);
 
-    std::optional<std::string> IdOfName(const QString& name);
+    std::optional<std::string> IdOfName(const QString& name) const;
     bool HasId(const std::string& id);
-    // The paragraph style marked as default, else the one named Normal, if any.
-    std::optional<std::string> DefaultParagraphStyle();
+    std::optional<std::string> DefaultParagraphStyle() const override;
     // The outline level (0 for level 1 ... 8 for level 9) a paragraph style gives, through
     // the styles it is based on; none for body text.
     std::optional<int> OutlineLevel(const std::string& id);
     // The style that follows a paragraph of this style (its w:next), if any.
     std::optional<std::string> NextStyle(const std::string& id);
 
-    // The w:style element of an id; null when there is none.
-    pugi::xml_node Style(const std::string& id);
+    pugi::xml_node Style(const std::string& id) const override;
     // The style and the styles it is based on, the style first (a loop in the chain ends it).
-    std::vector<pugi::xml_node> BasedOnChain(const std::string& id);
-    // The document defaults' w:rPr ("rPr") or w:pPr ("pPr"); null when not set.
-    pugi::xml_node Defaults(std::string_view local);
+    std::vector<pugi::xml_node> BasedOnChain(const std::string& id) const { return StyleChain(*this, id); }
+    pugi::xml_node Defaults(std::string_view local) const override;
     // The names of the styles part (its prefix for the wordprocessing namespace).
-    const xml::WordXml& Names();
+    const xml::WordXml& Names() const override;
 
 private:
     // The styles part's root; null while the document has none.
-    pugi::xml_node Root();
-    pugi::xml_node FindById(const std::string& id);
+    pugi::xml_node Root() const;
     std::string NewId(const std::string& wanted);
 
     Package& package_;
     std::string mainPart_;
     std::string partName_;
-    xml::WordXml names_;
+    mutable xml::WordXml names_;  // read with the root, whose prefix it follows
 };
 
 }  // namespace praxel::wordproc::model

@@ -448,9 +448,7 @@ void DocumentBuilder::Paragraph(Place& place, model::Story& story, pugi::xml_nod
 {
     const xml::WordXml& names = story.Names();
     pugi::xml_node properties = names.Child(paragraph, "pPr");
-    model::ParagraphLook look = formats_.Paragraph(names, paragraph);
-    if (look.numId != 0)
-        numbering_.ApplyIndents(formats_, names, properties, look);
+    const model::ParagraphLook look = formats_.Paragraph(names, paragraph);
     const QTextCharFormat mark = CharFormat(look.mark);
     if (place.fresh) {
         place.cursor.setBlockFormat(BlockFormat(look));

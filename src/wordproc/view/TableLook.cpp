@@ -3,7 +3,6 @@
 #include "wordproc/xml/Text.h"
 
 #include <cmath>
-#include <set>
 
 namespace praxel::wordproc::view {
 
@@ -73,20 +72,6 @@ std::optional<QColor> Shading(pugi::xml_node shading)
 
 }  // namespace
 
-std::vector<pugi::xml_node> StyleChain(const model::FormatResolver& formats, const std::string& styleId)
-{
-    std::vector<pugi::xml_node> chain;
-    std::set<std::string> seen;
-    for (std::string id = styleId; !id.empty() && seen.insert(id).second;) {
-        pugi::xml_node style = formats.FindStyle(id);
-        if (!style)
-            break;
-        chain.insert(chain.begin(), style);
-        id = Value(Child(style, "basedOn"));
-    }
-    return chain;
-}
-
 void TableLook::Read(const xml::WordXml&, pugi::xml_node borders, pugi::xml_node shading, Formatting& into)
 {
     for (pugi::xml_node side : borders.children()) {
@@ -120,7 +105,9 @@ TableLook::TableLook(const xml::WordXml& names, pugi::xml_node table, const mode
     : names_(names)
 {
     pugi::xml_node properties = Child(table, "tblPr");
-    for (pugi::xml_node style : StyleChain(formats, Value(Child(properties, "tblStyle")))) {
+    const std::vector<pugi::xml_node> chain = formats.Chain(Value(Child(properties, "tblStyle")));
+    for (auto link = chain.rbegin(); link != chain.rend(); ++link) {  // base first
+        const pugi::xml_node style = *link;
         pugi::xml_node styleTable = Child(style, "tblPr");
         Read(names, Child(styleTable, "tblBorders"), Child(styleTable, "shd"), table_);
         pugi::xml_node styleCell = Child(style, "tcPr");

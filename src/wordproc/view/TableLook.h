@@ -69,7 +69,4 @@ private:
     int rowBandSize_ = 1, columnBandSize_ = 1;
 };
 
-// The style chain of a table style, base first, each style once even when the chain loops.
-std::vector<pugi::xml_node> StyleChain(const model::FormatResolver& formats, const std::string& styleId);
-
 }  // namespace praxel::wordproc::view
