@@ -532,20 +532,33 @@ pugi::xml_node DocumentBuilder::FloatDrawing(Place& place, model::Story& story, 
     const xml::WordXml& names = story.Names();
     const PageFrame page = CurrentPage();
     const double column = page.width - page.left - page.right;
+    // Most paragraphs hold no wrapped drawing: a look at their elements tells.
+    const bool wrapped = paragraph.find_node([](pugi::xml_node node) {
+        const std::string_view local = xml::LocalName(node);
+        return local == "wrapSquare" || local == "wrapTight" || local == "wrapThrough" || local == "wrap";
+    });
+    if (!wrapped)
+        return {};
+    // Only a paragraph's one block drawing floats: several make a diagram, each shape at its
+    // place in one block.
     pugi::xml_node element;
     std::optional<Drawing> drawing;
-    FloatSide side = FloatSide::None;
+    int blocks = 0;
     model::ForEachInline(names, paragraph, [&](const InlineItem& item) {
         if (item.character != QChar(model::control::kPicture))
             return true;
-        drawing = ReadDrawing(item.node);
-        if (!drawing)
+        std::optional<Drawing> read = ReadDrawing(item.node);
+        if (!read || read->wrap != Drawing::Wrap::Block)
             return true;
-        drawing->place = PlaceOf(*drawing, page);
-        side = FloatSideOf(*drawing, column);
+        ++blocks;
+        drawing = std::move(read);
         element = item.node;
-        return side == FloatSide::None;
+        return blocks < 2;
     });
+    if (blocks != 1)
+        return {};
+    drawing->place = PlaceOf(*drawing, page);
+    const FloatSide side = FloatSideOf(*drawing, column);
     if (side == FloatSide::None)
         return {};
     QTextDocument& owner = *place.cursor.document();

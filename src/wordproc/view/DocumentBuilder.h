@@ -117,9 +117,9 @@ private:
     // Gives a drawing read from the story what the view shows it with: its pictures' parts,
     // its text boxes' documents, its place.
     void Furnish(Drawing& drawing, QTextDocument& owner, model::Story& story);
-    // Floats the paragraph's first square-wrapped drawing that has room for text beside it in
-    // a frame before the paragraph (place must not be fresh); answers its element, which the
-    // paragraph's text then leaves out (null when none floats).
+    // Floats the paragraph's block drawing, when it is its only one and square-wrapped with
+    // room for text beside it, in a frame before the paragraph (place must not be fresh);
+    // answers its element, which the paragraph's text then leaves out (null when none floats).
     pugi::xml_node FloatDrawing(Place& place, model::Story& story, pugi::xml_node paragraph,
                                 const model::ParagraphLook& look);
     QTextDocument* TextBoxDocument(QTextDocument& owner, model::Story& story, const DrawingShape& shape);

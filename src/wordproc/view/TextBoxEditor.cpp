@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QTextDocument>
 
+#include <cmath>
+
 namespace praxel::wordproc::view {
 
 namespace {
@@ -43,13 +45,15 @@ TextBoxEditor::TextBoxEditor(DocumentEditor& owner, QWidget* parent) : QTextEdit
 
 void TextBoxEditor::Show(QTextDocument* text, const QRectF& area, const QColor& background, int position)
 {
+    // The copy wraps its lines where the box does (the text edit sets its width anew).
+    const double width = text->textWidth();
     text->setParent(this);
     text->setUndoRedoEnabled(false);
     setDocument(text);
     if (shown_)
         shown_->deleteLater();
     shown_ = text;
-    setLineWrapColumnOrWidth(static_cast<int>(text->textWidth()));
+    setLineWrapColumnOrWidth(static_cast<int>(std::ceil(width)));
     QPalette colours = palette();
     colours.setColor(QPalette::Base, background);
     setPalette(colours);
