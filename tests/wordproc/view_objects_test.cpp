@@ -6,6 +6,7 @@
 #include "wordproc/view/DocumentEditor.h"
 #include "wordproc/view/Drawings.h"
 #include "wordproc/view/PageView.h"
+#include "wordproc/view/TextBoxEditor.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -22,6 +23,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextTable>
+#include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,15 @@ std::string FilledRectangle()
 std::string Paragraph(const std::string& inner)
 {
     return "<w:p" + kDrawingNamespaces + ">" + inner + "</w:p>";
+}
+
+// A text box saved twice, as DrawingML with its VML fallback, as Word saves them.
+std::string AlternateTextBox(const std::string& text)
+{
+    return "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\">" +
+           Anchor("<wp:wrapTopAndBottom/>", TextBoxShape(text)) +
+           "</mc:Choice><mc:Fallback><w:pict><v:shape style=\"position:absolute;width:200pt;height:100pt\">"
+           "<v:textbox>" + TextBoxContent(text) + "</v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
 }
 
 class ViewObjectsTest : public ::testing::Test {
@@ -145,11 +157,7 @@ TEST_F(ViewObjectsTest, TextBoxesOfEveryKindShowTheirParagraphs)
         "<wps:wsp><wps:spPr><a:xfrm><a:off x=\"50\" y=\"0\"/><a:ext cx=\"50\" cy=\"100\"/></a:xfrm></wps:spPr>"
         "<wps:txbx>" + TextBoxContent("组内右") + "</wps:txbx><wps:bodyPr/></wps:wsp></wpg:wgp>";
     const std::string body =
-        Paragraph("<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\">" +
-                  Anchor("<wp:wrapTopAndBottom/>", TextBoxShape("图表 1 系统结构")) +
-                  "</mc:Choice><mc:Fallback><w:pict><v:shape style=\"position:absolute;width:200pt;height:100pt\">"
-                  "<v:textbox>" + TextBoxContent("图表 1 系统结构") +
-                  "</v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>" + TextRun("正文")) +
+        Paragraph(AlternateTextBox("图表 1 系统结构") + TextRun("正文")) +
         Paragraph("<w:r><w:pict><v:shape style=\"position:absolute;margin-left:10pt;margin-top:5pt;width:120pt;"
                   "height:40pt;z-index:2\" fillcolor=\"#ddeeff\"><v:textbox inset=\"2pt,2pt,2pt,2pt\">" +
                   TextBoxContent("2026年12月") + "</v:textbox><w10:wrap type=\"topAndBottom\"/></v:shape></w:pict></w:r>") +
@@ -219,6 +227,58 @@ TEST_F(ViewObjectsTest, FloatingDrawingsTakeTheirPlaceByWrap)
     const double pixelsPerPoint = DrawingStore::Find(editor.document())->PixelsPerPoint();
     EXPECT_NEAR(line.height(), 100 * pixelsPerPoint, 2);
     EXPECT_GE(drawings[1].block.layout()->lineCount(), 3);
+}
+
+// The block of the view's text that holds text.
+QTextBlock BlockWith(QTextDocument& document, const QString& text)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        if (block.text().contains(text))
+            return block;
+    return {};
+}
+
+TEST_F(ViewObjectsTest, SquareWrappedDrawingsHaveTheTextBesideThem)
+{
+    const QString beside = QStringLiteral("环绕文字").repeated(60);
+    auto square = [](const std::string& sides) {
+        return "<w:r>" + Anchor("<wp:wrapSquare wrapText=\"" + sides + "\"/>", FilledRectangle()) + "</w:r>";
+    };
+    const std::string body = Paragraph(TextRun("前文")) + Paragraph(square("bothSides") + TextRun(beside.toStdString())) +
+                             Paragraph(square("left") + TextRun("左侧无处可排"));
+    DocumentEditor& editor = Open(body);
+    const double px = DrawingStore::Find(editor.document())->PixelsPerPoint();
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        editor.document()->pageCount();
+        std::vector<DrawingInView> drawings = Drawings(*editor.document());
+        ASSERT_EQ(drawings.size(), 2u);
+        // Text left of a drawing at the column's left is not possible: a block of its own.
+        EXPECT_EQ(drawings[1].drawing->wrap, Drawing::Wrap::Block);
+        // The other floats left, and the paragraph's first lines stand right of it.
+        ASSERT_EQ(drawings[0].drawing->wrap, Drawing::Wrap::Square);
+        QAbstractTextDocumentLayout* layout = editor.document()->documentLayout();
+        const QRectF drawing = layout->blockBoundingRect(drawings[0].block);
+        const QTextBlock text = BlockWith(*editor.document(), QStringLiteral("环绕文字"));
+        ASSERT_TRUE(text.isValid());
+        const QRectF paragraph = layout->blockBoundingRect(text);
+        const QTextLine first = text.layout()->lineAt(0);
+        EXPECT_GE(paragraph.left() + first.x(), drawing.left() + 200 * px - 0.5);
+        EXPECT_LT(paragraph.top() + first.y(), drawing.top() + 100 * px);
+        // Lines below the drawing take the whole column again.
+        const QTextLine last = text.layout()->lineAt(text.layout()->lineCount() - 1);
+        EXPECT_GT(paragraph.top() + last.y(), drawing.top() + 100 * px);
+        EXPECT_LT(last.x(), 10);
+        EXPECT_TRUE(BlockWith(*editor.document(), QStringLiteral("前文")).isValid());
+    };
+    check("as opened");
+    editor.Select(3, 3);
+    ASSERT_TRUE(editor.TypeText(QStringLiteral("新")));
+    check("after an edit of its paragraph");
+    EXPECT_TRUE(BlockWith(*editor.document(), QStringLiteral("新环绕")).isValid());
+    ASSERT_TRUE(editor.UndoStep());
+    check("after its undo");
+    EXPECT_FALSE(BlockWith(*editor.document(), QStringLiteral("新环绕")).isValid());
 }
 
 const std::string kTableStyles =
@@ -434,6 +494,135 @@ TEST_F(ViewObjectsTest, HeaderBandIsEditedInPlaceAndUndone)
     EXPECT_EQ(document_->Main().Text(0, document_->Main().Length()).left(2), QStringLiteral("正文"));
 }
 
+// The text of every text box (its paragraphs joined by "\r") of the saved document's main
+// part, both saved forms of each.
+std::vector<QString> SavedTextBoxes(const QString& path)
+{
+    std::vector<QString> boxes;
+    for (const auto& [name, bytes] : test::ReadZip(path)) {
+        if (name != "word/document.xml")
+            continue;
+        pugi::xml_document xml;
+        xml.load_buffer(bytes.data(), bytes.size());
+        for (pugi::xpath_node box : xml.select_nodes("//*[local-name()='txbxContent']")) {
+            QStringList paragraphs;
+            for (pugi::xpath_node paragraph : box.node().select_nodes("*[local-name()='p']")) {
+                QString text;
+                for (pugi::xpath_node t : paragraph.node().select_nodes(".//*[local-name()='t']"))
+                    text += QString::fromUtf8(t.node().text().get());
+                paragraphs << text;
+            }
+            boxes.push_back(paragraphs.join(QLatin1Char('\r')));
+        }
+    }
+    return boxes;
+}
+
+TEST_F(ViewObjectsTest, TextBoxesAreEditedInPlaceInBothSavedFormsAndUndone)
+{
+    const std::string body =
+        Paragraph(AlternateTextBox("图表 1") + TextRun("正文")) +
+        Paragraph("<w:r><w:pict><v:shape style=\"position:absolute;width:120pt;height:40pt\"><v:textbox>" +
+                  TextBoxContent("封面日期") + "</v:textbox><w10:wrap type=\"topAndBottom\"/></v:shape></w:pict></w:r>");
+    DocumentEditor& editor = Open(body);
+    const QString mainText = document_->Main().Text(0, document_->Main().Length());
+
+    // A click on the box puts the caret into it; keys then edit the box's story.
+    const QRectF whole(QPointF(0, 0), editor.document()->size());
+    std::optional<TextBoxArea> box;
+    for (const PlacedDrawing& placed : PlacedDrawings(*editor.document(), whole))
+        if (!box && placed.drawing->HasTextBox())
+            box = FindTextBox(*editor.document(), placed.drawing->shapes.front().text, whole);
+    ASSERT_TRUE(box);
+    const QPoint scroll(editor.horizontalScrollBar()->value(), editor.verticalScrollBar()->value());
+    QTest::mouseClick(editor.viewport(), Qt::LeftButton, {}, box->inner.topLeft().toPoint() + QPoint(1, 4) - scroll);
+    ASSERT_TRUE(editor.CaretInTextBox());
+    auto* boxEditor = editor.findChild<TextBoxEditor*>();
+    ASSERT_NE(boxEditor, nullptr);
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("新"));
+    QApplication::sendEvent(boxEditor, &typed);
+    model::Story* story = editor.TextBoxStory();
+    ASSERT_NE(story, nullptr);
+    EXPECT_EQ(story->Text(0, story->Length()), QStringLiteral("新图表 1\r"));
+
+    // Typing, Enter and deleting at a place of the box's story, as the caret would.
+    ASSERT_TRUE(editor.OpenTextBox(0, 4));
+    ASSERT_TRUE(editor.Enter());
+    ASSERT_TRUE(editor.TypeText(QStringLiteral("系统")));
+    ASSERT_TRUE(editor.Backspace());
+    story = editor.TextBoxStory();
+    EXPECT_EQ(story->Text(0, story->Length()), QStringLiteral("新图表 \r系1\r"));
+    EXPECT_EQ(editor.TextBoxTexts()[0], QStringLiteral("新图表 \n系1"));
+    EXPECT_EQ(document_->Main().Text(0, document_->Main().Length()), mainText);  // the body is as it was
+    ASSERT_TRUE(editor.OpenTextBox(1, 0));
+    ASSERT_TRUE(editor.TypeText(QStringLiteral("二〇二六年")));
+
+    // Both saved forms of the first box hold its new text, the VML box its own.
+    const QString saved = folder_.filePath("saved.docx");
+    document_->SaveAs(saved);
+    const std::vector<QString> expected = {QStringLiteral("新图表 \r系1"), QStringLiteral("新图表 \r系1"),
+                                           QStringLiteral("二〇二六年封面日期")};
+    EXPECT_EQ(SavedTextBoxes(saved), expected);
+
+    // Each edit is one step of the document's undo list.
+    for (int step = 0; step < 5; ++step)
+        ASSERT_TRUE(editor.UndoStep());
+    EXPECT_FALSE(editor.CaretInTextBox());
+    EXPECT_EQ(editor.TextBoxTexts()[0], QStringLiteral("图表 1"));
+    EXPECT_EQ(editor.TextBoxTexts()[1], QStringLiteral("封面日期"));
+    ASSERT_TRUE(editor.RedoStep());
+    EXPECT_EQ(editor.TextBoxTexts()[0], QStringLiteral("新图表 1"));
+
+    // Escape takes the caret out of the box.
+    ASSERT_TRUE(editor.OpenTextBox(0, 0));
+    QTest::keyClick(boxEditor, Qt::Key_Escape);
+    EXPECT_FALSE(editor.CaretInTextBox());
+}
+
+TEST_F(ViewObjectsTest, DiagramShapesKeepTheirPlacesFromPageAndMargin)
+{
+    // Three boxes of a diagram anchored in one paragraph, each placed from the margin and
+    // the page, and a canvas holding a group.
+    auto placedBox = [](long x, long y, const std::string& text) {
+        std::string anchor = Anchor("<wp:wrapTopAndBottom/>", TextBoxShape(text), 1270000, 635000, false, "page");
+        const std::string offsets = "<wp:posOffset>0</wp:posOffset>";
+        anchor.replace(anchor.find(offsets), offsets.size(), "<wp:posOffset>" + std::to_string(x) + "</wp:posOffset>");
+        anchor.replace(anchor.find(offsets), offsets.size(), "<wp:posOffset>" + std::to_string(y) + "</wp:posOffset>");
+        return "<w:r>" + anchor + "</w:r>";
+    };
+    const std::string canvas =
+        "<wpc:wpc xmlns:wpc=\"http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas\">"
+        "<wpg:wgp><wpg:grpSpPr><a:xfrm><a:off x=\"127000\" y=\"127000\"/><a:ext cx=\"1270000\" cy=\"635000\"/>"
+        "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"1270000\" cy=\"635000\"/></a:xfrm></wpg:grpSpPr>" +
+        FilledRectangle() + FilledRectangle() + "</wpg:wgp></wpc:wpc>";
+    const std::string body =
+        Paragraph(placedBox(2540000, 2540000, "开始") + placedBox(5080000, 3175000, "处理") +
+                  placedBox(2540000, 1905000, "输入")) +
+        Paragraph("<w:r>" + Anchor("<wp:wrapTopAndBottom/>", canvas) + "</w:r>");
+    DocumentEditor& editor = Open(body);
+    std::vector<DrawingInView> drawings = Drawings(*editor.document());
+    std::erase_if(drawings, [](const DrawingInView& found) { return found.drawing->wrap == Drawing::Wrap::Stacked; });
+    ASSERT_EQ(drawings.size(), 2u);
+    const Drawing& diagram = *drawings[0].drawing;
+    ASSERT_EQ(diagram.shapes.size(), 3u);
+    // 1 inch apart and 1.5 inch down from each other as on the page, the highest at the top.
+    struct Expected {
+        double left;
+        double top;
+    };
+    const Expected expected[] = {{0, 50}, {200, 100}, {0, 0}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(diagram.shapes[i].rect.left(), expected[i].left, 0.5) << i;
+        EXPECT_NEAR(diagram.shapes[i].rect.top(), expected[i].top, 0.5) << i;
+    }
+    EXPECT_NEAR(diagram.size.height(), 150, 0.5);
+    EXPECT_FALSE(SharesItsLine(drawings[0]));
+    // The canvas's group is read with its shapes, 10 points in from the canvas's corner.
+    const Drawing& grouped = *drawings[1].drawing;
+    ASSERT_EQ(grouped.shapes.size(), 2u);
+    EXPECT_NEAR(grouped.shapes[0].rect.left(), 10, 0.5);
+}
+
 TEST_F(ViewObjectsTest, PageViewHandsTheOfficeTheCopyWithoutCommentAnchors)
 {
     path_ = CommentedDocument(folder_.path());
@@ -474,7 +663,8 @@ QDir Corpus()
     return QDir(QDir::cleanPath(QStringLiteral(PRAXEL_FIXTURES "/../../../../shared/corpus")));
 }
 
-// Text of every text box of a document's main part, as the package has it.
+// Text of every paragraph of every text box of a document's main part, as the package has
+// it (the view may show list labels between them).
 std::vector<QString> TextBoxTextsInPart(model::Story& story)
 {
     std::vector<QString> texts;
@@ -485,10 +675,12 @@ std::vector<QString> TextBoxTextsInPart(model::Story& story)
             fallback = fallback || std::string_view(up.name()).ends_with("Fallback");
         if (fallback)
             continue;
-        QString text;
-        for (pugi::xpath_node t : box.node().select_nodes(".//*[local-name()='t']"))
-            text += QString::fromUtf8(t.node().text().get());
-        texts.push_back(text);
+        for (pugi::xpath_node paragraph : box.node().select_nodes("*[local-name()='p']")) {
+            QString text;
+            for (pugi::xpath_node t : paragraph.node().select_nodes(".//*[local-name()='t']"))
+                text += QString::fromUtf8(t.node().text().get());
+            texts.push_back(text);
+        }
     }
     return texts;
 }

@@ -160,7 +160,7 @@ std::vector<UnitInView> DocumentBuilder::BuildAll(QTextDocument& target)
     return std::move(units_);
 }
 
-std::vector<UnitInView> DocumentBuilder::BuildParagraphs(QTextCursor& cursor, size_t first, size_t last)
+std::vector<UnitInView> DocumentBuilder::BuildParagraphs(QTextCursor& cursor, size_t first, size_t last, bool afterBlock)
 {
     model::Story& story = document_.Main();
     if (labels_.size() != story.UnitCount())
@@ -168,7 +168,7 @@ std::vector<UnitInView> DocumentBuilder::BuildParagraphs(QTextCursor& cursor, si
     sectionStarts_ = false;
     units_.assign(story.UnitCount(), UnitInView());
     nextUnit_ = first;
-    Place place{cursor, true};
+    Place place{cursor, !afterBlock};
     for (size_t unit = first; unit <= last; ++unit)
         Paragraph(place, story, story.Unit(unit).node, true);
     cursor = place.cursor;
@@ -268,30 +268,44 @@ void DocumentBuilder::HeaderBand(Place& place, pugi::xml_node sectionProperties)
         inner.fresh = false;
         // The band's paragraphs are mapped to the part's own story, as the body's are to the
         // main story, so that the band can be edited in place.
-        std::vector<UnitInView> mainUnits = std::move(units_);
-        std::vector<QString> mainLabels = std::move(labels_);
-        const size_t mainNext = nextUnit_;
         try {
             model::Story& story = document_.PartStory(part);
             currentPart_ = part;
             bandPart_ = part;
-            units_.assign(story.UnitCount(), UnitInView());
-            labels_ = model::StoryListLabels(story, formats_, numbering_);
-            nextUnit_ = 0;
-            Blocks(inner, story, story.Root(), true);
-            bands_.push_back({part, std::move(units_)});
+            bands_.push_back({part, OtherStory(inner, story)});
         } catch (const std::exception&) {
             inner.cursor.insertText(QStringLiteral("（无法读取）"), caption);  // a damaged header part
         }
-        units_ = std::move(mainUnits);
-        labels_ = std::move(mainLabels);
-        nextUnit_ = mainNext;
         bandPart_.clear();
     }
     currentPart_ = saved;
     place.cursor = frame->lastCursorPosition();
     place.cursor.movePosition(QTextCursor::NextBlock);
     place.fresh = true;
+}
+
+std::vector<UnitInView> DocumentBuilder::OtherStory(Place& place, model::Story& story)
+{
+    std::vector<UnitInView> outerUnits = std::move(units_);
+    std::vector<QString> outerLabels = std::move(labels_);
+    const size_t outerNext = nextUnit_;
+    units_.assign(story.UnitCount(), UnitInView());
+    labels_ = model::StoryListLabels(story, formats_, numbering_);
+    nextUnit_ = 0;
+    std::vector<UnitInView> units;
+    try {
+        Blocks(place, story, story.Root(), true);
+        units = std::move(units_);
+    } catch (...) {
+        units_ = std::move(outerUnits);
+        labels_ = std::move(outerLabels);
+        nextUnit_ = outerNext;
+        throw;
+    }
+    units_ = std::move(outerUnits);
+    labels_ = std::move(outerLabels);
+    nextUnit_ = outerNext;
+    return units;
 }
 
 QTextBlockFormat DocumentBuilder::BlockFormat(const model::ParagraphLook& look) const
@@ -450,6 +464,10 @@ void DocumentBuilder::Paragraph(Place& place, model::Story& story, pugi::xml_nod
     pugi::xml_node properties = names.Child(paragraph, "pPr");
     const model::ParagraphLook look = formats_.Paragraph(names, paragraph);
     const QTextCharFormat mark = CharFormat(look.mark);
+    const pugi::xml_node outerFloated = floated_;
+    floated_ = {};
+    if (!place.fresh && mapped && textBoxDepth_ == 0 && bandPart_.empty() && !place.cursor.currentTable())
+        floated_ = FloatDrawing(place, story, paragraph, look);
     if (place.fresh) {
         place.cursor.setBlockFormat(BlockFormat(look));
         // The first block of a cell, frame or the block after a table keeps its char format:
@@ -488,11 +506,91 @@ void DocumentBuilder::Paragraph(Place& place, model::Story& story, pugi::xml_nod
         ++section_;
         sectionStarts_ = true;
     }
+    floated_ = outerFloated;
     if (mapped) {
         if (nextUnit_ < units_.size())
             units_[nextUnit_] = UnitInView{block, std::move(segments)};
         ++nextUnit_;
     }
+}
+
+int DocumentBuilder::ParagraphStart(const QTextBlock& block)
+{
+    const QTextBlock inFrame = block.previous();
+    if (!inFrame.isValid())
+        return block.position();
+    QTextFrame* frame = QTextCursor(inFrame).currentFrame();
+    if (!frame || !frame->frameFormat().property(kFloatFrameProperty).toBool() ||
+        frame->lastPosition() + 1 != block.position())
+        return block.position();
+    const QTextBlock before = frame->firstCursorPosition().block().previous();
+    return before.isValid() ? before.position() + before.length() - 1 : block.position();
+}
+
+pugi::xml_node DocumentBuilder::FloatDrawing(Place& place, model::Story& story, pugi::xml_node paragraph,
+                                             const model::ParagraphLook& look)
+{
+    const xml::WordXml& names = story.Names();
+    const PageFrame page = CurrentPage();
+    const double column = page.width - page.left - page.right;
+    // Most paragraphs hold no wrapped drawing: a look at their elements tells.
+    const bool wrapped = paragraph.find_node([](pugi::xml_node node) {
+        const std::string_view local = xml::LocalName(node);
+        return local == "wrapSquare" || local == "wrapTight" || local == "wrapThrough" || local == "wrap";
+    });
+    if (!wrapped)
+        return {};
+    // Only a paragraph's one block drawing floats: several make a diagram, each shape at its
+    // place in one block.
+    pugi::xml_node element;
+    std::optional<Drawing> drawing;
+    int blocks = 0;
+    model::ForEachInline(names, paragraph, [&](const InlineItem& item) {
+        if (item.character != QChar(model::control::kPicture))
+            return true;
+        std::optional<Drawing> read = ReadDrawing(item.node);
+        if (!read || read->wrap != Drawing::Wrap::Block)
+            return true;
+        ++blocks;
+        drawing = std::move(read);
+        element = item.node;
+        return blocks < 2;
+    });
+    if (blocks != 1)
+        return {};
+    drawing->place = PlaceOf(*drawing, page);
+    const FloatSide side = FloatSideOf(*drawing, column);
+    if (side == FloatSide::None)
+        return {};
+    QTextDocument& owner = *place.cursor.document();
+    Furnish(*drawing, owner, story);
+    const double left = std::max(0.0, drawing->place.x());
+    QTextFrameFormat frame;
+    frame.setPosition(side == FloatSide::Left ? QTextFrameFormat::FloatLeft : QTextFrameFormat::FloatRight);
+    frame.setWidth(scale_.Pixels(drawing->size.width()));
+    frame.setBorder(0);
+    frame.setPadding(0);
+    frame.setMargin(0);
+    frame.setTopMargin(scale_.Pixels(drawing->BlockTop()));
+    if (side == FloatSide::Left) {
+        frame.setLeftMargin(scale_.Pixels(left));
+        frame.setRightMargin(scale_.Pixels(drawing->wrapDistance));
+    } else {
+        frame.setRightMargin(scale_.Pixels(std::max(0.0, column - left - drawing->size.width())));
+        frame.setLeftMargin(scale_.Pixels(drawing->wrapDistance));
+    }
+    frame.setProperty(kFloatFrameProperty, true);
+    QTextFrame* inserted = place.cursor.insertFrame(frame);
+    QTextCursor inside = inserted->firstCursorPosition();
+    QTextCharFormat object = RunFormat(names, element.parent(), look);
+    object.setObjectType(kDrawingObject);
+    drawing->wrap = Drawing::Wrap::Square;
+    object.setProperty(kDrawingIndexProperty, DrawingStore::Of(owner).Add(std::move(*drawing), scale_.Pixels(1)));
+    inside.insertText(QString(QChar::ObjectReplacementCharacter), object);
+    place.cursor = inserted->lastCursorPosition();
+    place.cursor.movePosition(QTextCursor::NextBlock);
+    place.fresh = true;
+    return element;
 }
 
 std::vector<MapSegment> DocumentBuilder::Inlines(QTextCursor& cursor, model::Story& story, pugi::xml_node paragraph,
@@ -570,6 +668,8 @@ std::vector<MapSegment> DocumentBuilder::Inlines(QTextCursor& cursor, model::Sto
             } else if (names.Is(item.node, "commentReference")) {
                 cursor.insertText(ShownCharacter(item.character),
                                   CommentedFormat(format, AttributeByLocal(item.node, "id").value(), true));
+            } else if (item.character == QChar(model::control::kPicture) && item.node == floated_) {
+                hide(offset, item.length, false);  // drawn in its frame before the paragraph
             } else if (item.character == QChar(model::control::kPicture)) {
                 InsertDrawing(cursor, story, item.node, format);
             } else if (item.character == QChar(12)) {
@@ -685,9 +785,36 @@ QTextDocument* DocumentBuilder::TextBoxDocument(QTextDocument& owner, model::Sto
     text->setTextWidth(std::max(1.0, scale_.Pixels(shape.rect.width() - shape.insets.left() - shape.insets.right())));
     Place inner{QTextCursor(text), true};
     ++textBoxDepth_;
-    Blocks(inner, story, shape.textBox, false);
+    if (textBoxDepth_ == 1) {
+        // A box in a story's own text is a story of its own, edited in place; boxes in boxes
+        // are only shown.
+        auto box = std::make_unique<model::TextBoxStory>(story, shape.textBox);
+        std::vector<UnitInView> units = OtherStory(inner, box->Text());
+        textBoxes_.push_back({std::move(box), text, std::move(units)});
+    } else {
+        Blocks(inner, story, shape.textBox, false);
+    }
     --textBoxDepth_;
     return text;
+}
+
+void DocumentBuilder::Furnish(Drawing& drawing, QTextDocument& owner, model::Story& story)
+{
+    for (DrawingShape& shape : drawing.shapes) {
+        shape.picture = PicturePart(shape.pictureId);
+        if (shape.textBox)
+            shape.text = TextBoxDocument(owner, story, shape);
+    }
+    // A band shows its page's header or footer in a strip of its own: a drawing in front of
+    // the text there (a page number in a text box) stands in the strip, not over the body.
+    if (!bandPart_.empty() && drawing.wrap == Drawing::Wrap::InFront) {
+        drawing.wrap = Drawing::Wrap::Block;
+        drawing.verticalFrom = "paragraph";
+        drawing.verticalOffset = 0;
+        drawing.verticalAlign.clear();
+    }
+    drawing.FitTextBoxes(scale_.Pixels(1));
+    drawing.place = PlaceOf(drawing, CurrentPage());
 }
 
 void DocumentBuilder::InsertDrawing(QTextCursor& cursor, model::Story& story, pugi::xml_node element,
@@ -699,29 +826,22 @@ void DocumentBuilder::InsertDrawing(QTextCursor& cursor, model::Story& story, pu
         return;
     }
     QTextDocument& owner = *cursor.document();
-    for (DrawingShape& shape : drawing->shapes) {
-        shape.picture = PicturePart(shape.pictureId);
-        if (shape.textBox)
-            shape.text = TextBoxDocument(owner, story, shape);
-    }
-    // A band shows its page's header or footer in a strip of its own: a drawing in front of
-    // the text there (a page number in a text box) stands in the strip, not over the body.
-    if (!bandPart_.empty() && drawing->wrap == Drawing::Wrap::InFront) {
-        drawing->wrap = Drawing::Wrap::Block;
-        drawing->verticalFrom = "paragraph";
-        drawing->verticalOffset = 0;
-        drawing->verticalAlign.clear();
-    }
-    drawing->FitTextBoxes(scale_.Pixels(1));
-    drawing->place = PlaceOf(*drawing, CurrentPage());
+    Furnish(*drawing, owner, story);
     DrawingStore& store = DrawingStore::Of(owner);
-    if (drawing->wrap == Drawing::Wrap::Block && cursor.position() > cursor.block().position()) {
+    if (drawing->wrap == Drawing::Wrap::Block) {
         // Block drawings anchored one after the other make one block (the line of each would
-        // otherwise be as tall as the tallest).
-        const QTextCharFormat before = cursor.charFormat();
-        Drawing* previous = before.objectType() == kDrawingObject
-                                ? store.At(before.property(kDrawingIndexProperty).toInt())
-                                : nullptr;
+        // otherwise be as tall as the tallest): the first of them takes in the others.
+        Drawing* previous = nullptr;
+        for (QTextCursor back = cursor; back.position() > back.block().position() && !previous;
+             back.movePosition(QTextCursor::PreviousCharacter)) {
+            const QTextCharFormat before = back.charFormat();
+            previous = before.objectType() == kDrawingObject ? store.At(before.property(kDrawingIndexProperty).toInt())
+                                                              : nullptr;
+            if (!previous)
+                break;
+            if (previous->wrap == Drawing::Wrap::Stacked)
+                previous = nullptr;  // taken in by one before it
+        }
         if (previous && previous->wrap == Drawing::Wrap::Block) {
             previous->Stack(std::move(*drawing));
             drawing = Drawing();

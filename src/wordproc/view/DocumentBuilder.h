@@ -7,6 +7,7 @@
 #include "wordproc/model/Document.h"
 #include "wordproc/model/EffectiveFormat.h"
 #include "wordproc/model/ListNumbering.h"
+#include "wordproc/model/TextBoxes.h"
 #include "wordproc/view/Drawings.h"
 #include "wordproc/view/PositionMap.h"
 
@@ -32,6 +33,8 @@ inline constexpr int kHiddenTextProperty = QTextFormat::UserProperty + 3;
 // Set on block formats with tab stops that have leaders: one character per tab stop of the
 // block (LeaderCharacter; a space for none), which the view draws across the tab's gap.
 inline constexpr int kTabLeadersProperty = QTextFormat::UserProperty + 12;
+// Set on the format of a frame that floats a drawing beside its paragraph's text.
+inline constexpr int kFloatFrameProperty = QTextFormat::UserProperty + 13;
 // Image names the view's text document loads from the engine's package.
 inline constexpr const char* kImageScheme = "praxel-image:";
 
@@ -53,6 +56,14 @@ struct BandInView {
     std::vector<UnitInView> units;
 };
 
+// A text box's paragraphs, mapped to the box's own story (its document is the one the
+// drawing paints the box's text with).
+struct TextBoxInView {
+    std::unique_ptr<model::TextBoxStory> story;
+    QTextDocument* text = nullptr;
+    std::vector<UnitInView> units;
+};
+
 class DocumentBuilder {
 public:
     DocumentBuilder(model::Document& document, model::FormatResolver& formats, model::ListNumbering& numbering,
@@ -67,11 +78,17 @@ public:
     // Fills an empty text document with the whole main story.
     std::vector<UnitInView> BuildAll(QTextDocument& target);
     // Writes paragraphs first..last (units of the main story outside tables) at cursor,
-    // the first one into the cursor's block (which must be empty), and returns their map.
-    std::vector<UnitInView> BuildParagraphs(QTextCursor& cursor, size_t first, size_t last);
+    // the first one into the cursor's block (which must be empty), or with afterBlock into a
+    // block of its own after the cursor's, and returns their map.
+    std::vector<UnitInView> BuildParagraphs(QTextCursor& cursor, size_t first, size_t last, bool afterBlock = false);
+    // Where the paragraph shown in block starts in the view, with the drawing floated before
+    // it: the end of the block before that (block's own start when there is none).
+    static int ParagraphStart(const QTextBlock& block);
 
     // The bands BuildAll wrote, in the order they stand.
     std::vector<BandInView> TakeBands() { return std::move(bands_); }
+    // The text boxes built so far, in the order they stand (not those inside other boxes).
+    std::vector<TextBoxInView> TakeTextBoxes() { return std::move(textBoxes_); }
 
     // The text width of the document's first section at this scale, in pixels.
     double PageTextWidth();
@@ -92,11 +109,22 @@ private:
     // Counts the units of blocks the view does not show (cells merged into others).
     void SkipBlocks(model::Story& story, pugi::xml_node container);
     void HeaderBand(Place& place, pugi::xml_node sectionProperties);
+    // Writes a whole story other than the one being built (a band's, a text box's) at place,
+    // its paragraphs mapped to it.
+    std::vector<UnitInView> OtherStory(Place& place, model::Story& story);
     std::vector<MapSegment> Inlines(QTextCursor& cursor, model::Story& story, pugi::xml_node paragraph,
                                     const model::ParagraphLook& look, std::vector<bool> fields);
     // A drawing (picture, shape, text box, group) by its wrap; plain inline pictures as images.
     void InsertDrawing(QTextCursor& cursor, model::Story& story, pugi::xml_node element, const QTextCharFormat& format);
     void InsertPicture(QTextCursor& cursor, pugi::xml_node element, const QTextCharFormat& format);
+    // Gives a drawing read from the story what the view shows it with: its pictures' parts,
+    // its text boxes' documents, its place.
+    void Furnish(Drawing& drawing, QTextDocument& owner, model::Story& story);
+    // Floats the paragraph's block drawing, when it is its only one and square-wrapped with
+    // room for text beside it, in a frame before the paragraph (place must not be fresh);
+    // answers its element, which the paragraph's text then leaves out (null when none floats).
+    pugi::xml_node FloatDrawing(Place& place, model::Story& story, pugi::xml_node paragraph,
+                                const model::ParagraphLook& look);
     QTextDocument* TextBoxDocument(QTextDocument& owner, model::Story& story, const DrawingShape& shape);
     // The package part of a picture relationship of the part being built (empty if none).
     std::string PicturePart(const std::string& id) const;
@@ -131,9 +159,11 @@ private:
     bool sectionStarts_ = true;
     std::unordered_map<const void*, QTextCharFormat> runFormats_;
     std::optional<std::map<std::string, QString>> comments_;  // read on first use
-    int textBoxDepth_ = 0;
-    std::string bandPart_;
-    std::vector<BandInView> bands_;     // the header or footer part whose band is being built     // building a text box's document (within another's)
+    pugi::xml_node floated_;   // the drawing of the paragraph being built that floats before it
+    int textBoxDepth_ = 0;     // building a text box's document (within another's)
+    std::string bandPart_;     // the header or footer part whose band is being built
+    std::vector<BandInView> bands_;
+    std::vector<TextBoxInView> textBoxes_;
     std::string currentPart_;  // the part whose story is being built (pictures are its relationships)
     const std::map<QString, QString>* embedded_ = nullptr;  // the document's own fonts' families, by name
 };

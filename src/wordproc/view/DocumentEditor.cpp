@@ -3,6 +3,7 @@
 #include "wordproc/view/EmbeddedFonts.h"
 #include "wordproc/view/Metafile.h"
 #include "wordproc/view/TabLeaders.h"
+#include "wordproc/view/TextBoxEditor.h"
 
 #include "wordproc/model/ControlCharacters.h"
 #include "wordproc/model/Editing.h"
@@ -21,6 +22,7 @@
 #include <QImageReader>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QToolTip>
@@ -263,6 +265,10 @@ void DocumentEditor::Rebuild()
         bands_.push_back({band.part, PositionMap()});
         bands_.back().map.Assign(std::move(band.units));
     }
+    // The caret leaves a text box the view shows no more (an edit of the box opens it again).
+    CloseTextBox();
+    textBoxes_.clear();
+    AdoptTextBoxes(sized);
     EngineTextDocument* old = text_;
     text_ = fresh;
     // The shading of editable ranges holds cursors into the old text document: they go
@@ -394,8 +400,8 @@ void DocumentEditor::UpdateShading()
 
 bool DocumentEditor::Perform(int start, int end, const std::function<int()>& edit)
 {
-    if (CaretInBand())
-        return Refuse(QStringLiteral("页眉页脚中只能输入和删除文字。"));
+    if (CaretInBand() || CaretInTextBox())
+        return Refuse(QStringLiteral("页眉页脚和文本框中只能输入和删除文字。"));
     if (!Allowed(start, end))
         return false;
     lastRefusal_.clear();
@@ -450,51 +456,175 @@ void DocumentEditor::SetBandCaret(size_t band, int position)
     setTextCursor(cursor);
 }
 
-bool DocumentEditor::EditInBand(BandEdit kind, const QString& text)
+std::optional<int> DocumentEditor::EditSideStory(const SideStory& side, SideEdit kind, const QString& text)
 {
-    if (protection_ != model::ProtectionKind::None)
-        return Refuse(QStringLiteral("文档受保护，页眉页脚不能修改。"));
-    const QTextCursor cursor = textCursor();
-    const size_t band = static_cast<size_t>(BandAt(cursor.position()));
-    const PositionMap& map = bands_[band].map;
-    model::Story& story = document_->PartStory(bands_[band].part);
-    const auto toEngine = [&](int view) { return map.ToEngine(story, *text_, view); };
+    model::Story& story = side.story;
+    const QTextCursor& cursor = side.cursor;
+    const auto toEngine = [&](int view) { return side.map.ToEngine(story, side.text, view); };
     int start = toEngine(std::min(cursor.anchor(), cursor.position()));
     int end = toEngine(std::max(cursor.anchor(), cursor.position()));
-    if (start == end && (kind == BandEdit::Backspace || kind == BandEdit::Delete)) {
+    if (start == end && (kind == SideEdit::Backspace || kind == SideEdit::Delete)) {
         // One character, as the view steps over it (hidden field characters go with it).
         QTextCursor step = cursor;
-        step.movePosition(kind == BandEdit::Backspace ? QTextCursor::PreviousCharacter : QTextCursor::NextCharacter);
-        if (BandAt(step.position()) != static_cast<int>(band))
-            return false;  // the band's first or last character
-        (kind == BandEdit::Backspace ? start : end) = toEngine(step.position());
+        step.movePosition(kind == SideEdit::Backspace ? QTextCursor::PreviousCharacter : QTextCursor::NextCharacter);
+        if (!side.holds(step.position()))
+            return std::nullopt;  // the story's first or last character
+        (kind == SideEdit::Backspace ? start : end) = toEngine(step.position());
         if (start == end)
-            (kind == BandEdit::Backspace ? start : end) += kind == BandEdit::Backspace ? -1 : 1;
+            (kind == SideEdit::Backspace ? start : end) += kind == SideEdit::Backspace ? -1 : 1;
         if (start < 0 || end >= story.Length())
-            return false;
+            return std::nullopt;
     }
-    if (story.Text(start, end).contains(QChar(model::control::kCellEnd)))
-        return Refuse(QStringLiteral("单元格和表格行的结束标记不能删除。"));
+    if (story.Text(start, end).contains(QChar(model::control::kCellEnd))) {
+        Refuse(QStringLiteral("单元格和表格行的结束标记不能删除。"));
+        return std::nullopt;
+    }
     int caret = start;
     try {
         const model::UndoGroup step(document_->Undo());
-        model::DeleteRange(story, start, end);
-        if (kind == BandEdit::Type)
-            caret = model::InsertText(story, start, text);
-        else if (kind == BandEdit::Enter)
-            caret = model::InsertParagraphMark(story, start);
+        side.record([&]() {
+            model::DeleteRange(story, start, end);
+            if (kind == SideEdit::Type)
+                caret = model::InsertText(story, start, text);
+            else if (kind == SideEdit::Enter)
+                caret = model::InsertParagraphMark(story, start);
+        });
     } catch (const std::exception& error) {
         document_->Changed();
         Rebuild();
-        return Refuse(QStringLiteral("编辑没有完成：") + QString::fromUtf8(error.what()));
+        Refuse(QStringLiteral("编辑没有完成：") + QString::fromUtf8(error.what()));
+        return std::nullopt;
     }
     lastRefusal_.clear();
     document_->Changed();
+    return caret;
+}
+
+bool DocumentEditor::EditInBand(SideEdit kind, const QString& text)
+{
+    if (protection_ != model::ProtectionKind::None)
+        return Refuse(QStringLiteral("文档受保护，页眉页脚不能修改。"));
+    const int band = BandAt(textCursor().position());
+    const Band& shown = bands_[static_cast<size_t>(band)];
+    const std::optional<int> caret = EditSideStory(
+        {document_->PartStory(shown.part), shown.map, *text_, textCursor(),
+         [&](int view) { return BandAt(view) == band; }, [](const std::function<void()>& edit) { edit(); }},
+        kind, text);
+    if (!caret)
+        return false;
     // The part may show in several bands: all are built again, the caret stays in this one.
     Rebuild();
-    SetBandCaret(band, caret);
+    SetBandCaret(static_cast<size_t>(band), *caret);
     emit Edited();
     return true;
+}
+
+bool DocumentEditor::EditInTextBox(SideEdit kind, const QString& text)
+{
+    if (protection_ != model::ProtectionKind::None)
+        return Refuse(QStringLiteral("文档受保护，文本框不能修改。"));
+    const std::vector<size_t> shown = ShownTextBoxes();
+    const auto index = static_cast<size_t>(std::find(shown.begin(), shown.end(), openBox_) - shown.begin());
+    TextBox& box = textBoxes_[openBox_];
+    // The box's text is part of its anchor paragraph: the edit is recorded as a change of
+    // that paragraph, which undo takes back with the paragraph.
+    const std::optional<int> caret = EditSideStory(
+        {box.story->Text(), box.map, *box.text, boxEditor_->textCursor(), [](int) { return true; },
+         [&box](const std::function<void()>& edit) { box.story->Edit(edit); }},
+        kind, text);
+    if (!caret)
+        return false;
+    Rebuild();
+    OpenTextBox(index, *caret);
+    emit Edited();
+    return true;
+}
+
+void DocumentEditor::AdoptTextBoxes(DocumentBuilder& builder)
+{
+    // Boxes of paragraphs built again stay behind with their old documents, which no drawing
+    // shows any more: they are never shown again and go with the next full rebuild.
+    for (TextBoxInView& built : builder.TakeTextBoxes()) {
+        textBoxes_.push_back({std::move(built.story), built.text, PositionMap()});
+        textBoxes_.back().map.Assign(std::move(built.units));
+    }
+}
+
+std::vector<size_t> DocumentEditor::ShownTextBoxes() const
+{
+    std::vector<size_t> shown;
+    for (const PlacedDrawing& placed : PlacedDrawings(*text_, QRectF(QPointF(0, 0), text_->size())))
+        for (const DrawingShape& shape : placed.drawing->shapes)
+            for (size_t i = 0; i < textBoxes_.size(); ++i)
+                if (shape.text && textBoxes_[i].text == shape.text)
+                    shown.push_back(i);
+    return shown;
+}
+
+bool DocumentEditor::CaretInTextBox() const
+{
+    return boxEditor_ && boxEditor_->isVisible();
+}
+
+model::Story* DocumentEditor::TextBoxStory()
+{
+    return CaretInTextBox() ? &textBoxes_[openBox_].story->Text() : nullptr;
+}
+
+void DocumentEditor::CloseTextBox()
+{
+    if (!CaretInTextBox())
+        return;
+    boxEditor_->hide();
+    setFocus();
+}
+
+bool DocumentEditor::OpenTextBox(size_t index, int position)
+{
+    const std::vector<size_t> shown = ShownTextBoxes();
+    if (index >= shown.size())
+        return false;
+    const TextBox& box = textBoxes_[shown[index]];
+    const std::optional<TextBoxArea> area = FindTextBox(*text_, box.text, QRectF(QPointF(0, 0), text_->size()));
+    if (!area)
+        return false;
+    if (!boxEditor_)
+        boxEditor_ = new TextBoxEditor(*this, viewport());
+    QTextDocument* copy = box.text->clone();
+    copy->setDocumentMargin(box.text->documentMargin());
+    copy->setTextWidth(box.text->textWidth());
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    openBox_ = shown[index];
+    boxEditor_->Show(copy, area->inner.translated(-scroll), area->background,
+                     box.map.ToView(box.story->Text(), position));
+    return true;
+}
+
+void DocumentEditor::mousePressEvent(QMouseEvent* event)
+{
+    const QPointF point = event->position() + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const std::optional<TextBoxArea> area =
+        event->button() == Qt::LeftButton ? TextBoxAt(*text_, point) : std::nullopt;
+    if (area) {
+        const std::vector<size_t> shown = ShownTextBoxes();
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const TextBox& box = textBoxes_[shown[i]];
+            if (box.text != area->text)
+                continue;
+            const int view = area->text->documentLayout()->hitTest(point - area->inner.topLeft(), Qt::FuzzyHit);
+            if (OpenTextBox(i, box.map.ToEngine(box.story->Text(), *area->text, std::max(0, view))))
+                return;
+        }
+    }
+    CloseTextBox();
+    QTextEdit::mousePressEvent(event);
+}
+
+void DocumentEditor::scrollContentsBy(int dx, int dy)
+{
+    QTextEdit::scrollContentsBy(dx, dy);
+    if (CaretInTextBox())
+        boxEditor_->move(boxEditor_->pos() + QPoint(dx, dy));
 }
 
 bool DocumentEditor::InList(size_t first, size_t last)
@@ -573,24 +703,29 @@ void DocumentEditor::RebuildUnits(size_t first, size_t last, size_t oldLast)
             if (units(i).kind != model::StoryUnit::Kind::Paragraph || !map_.At(i).block.isValid())
                 continue;
             const QTextBlock block = map_.At(i).block;
+            // A drawing floated before the paragraph goes with it and is floated again.
+            const int start = DocumentBuilder::ParagraphStart(block);
             QTextCursor cursor(text_);
-            cursor.setPosition(block.position());
+            cursor.setPosition(start);
             cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
             DocumentBuilder builder = MakeBuilder();
-            std::vector<UnitInView> fresh = builder.BuildParagraphs(cursor, i, i);
+            std::vector<UnitInView> fresh = builder.BuildParagraphs(cursor, i, i, start != block.position());
             map_.Replace(i, 1, std::move(fresh));
+            AdoptTextBoxes(builder);
             pageBreaks_.at(i) = PageBreaksIn(story.Names(), units(i).node);
         }
     } else {
         const QTextBlock firstBlock = map_.At(first).block;
         const QTextBlock lastBlock = map_.At(oldLast).block;
+        const int start = DocumentBuilder::ParagraphStart(firstBlock);
         QTextCursor cursor(text_);
-        cursor.setPosition(firstBlock.position());
+        cursor.setPosition(start);
         cursor.setPosition(lastBlock.position() + lastBlock.length() - 1, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
         DocumentBuilder builder = MakeBuilder();
-        map_.Replace(first, oldLast - first + 1, builder.BuildParagraphs(cursor, first, last));
+        map_.Replace(first, oldLast - first + 1, builder.BuildParagraphs(cursor, first, last, start != firstBlock.position()));
+        AdoptTextBoxes(builder);
         std::vector<int> breaks;
         for (size_t i = first; i <= last; ++i)
             breaks.push_back(PageBreaksIn(story.Names(), units(i).node));
@@ -606,8 +741,10 @@ void DocumentEditor::RebuildUnits(size_t first, size_t last, size_t oldLast)
 
 bool DocumentEditor::TypeText(const QString& text)
 {
+    if (CaretInTextBox())
+        return EditInTextBox(SideEdit::Type, text);
     if (CaretInBand())
-        return EditInBand(BandEdit::Type, text);
+        return EditInBand(SideEdit::Type, text);
     const auto [start, end] = Selection();
     if (text.isEmpty())
         return false;
@@ -635,8 +772,10 @@ bool DocumentEditor::DeleteSelection()
 
 bool DocumentEditor::Backspace()
 {
+    if (CaretInTextBox())
+        return EditInTextBox(SideEdit::Backspace);
     if (CaretInBand())
-        return EditInBand(BandEdit::Backspace);
+        return EditInBand(SideEdit::Backspace);
     if (textCursor().hasSelection())
         return DeleteSelection();
     const int caret = Caret();
@@ -658,8 +797,10 @@ bool DocumentEditor::Backspace()
 
 bool DocumentEditor::DeleteForward()
 {
+    if (CaretInTextBox())
+        return EditInTextBox(SideEdit::Delete);
     if (CaretInBand())
-        return EditInBand(BandEdit::Delete);
+        return EditInBand(SideEdit::Delete);
     if (textCursor().hasSelection())
         return DeleteSelection();
     const int caret = Caret();
@@ -685,8 +826,10 @@ bool DocumentEditor::DeleteForward()
 
 bool DocumentEditor::Enter()
 {
+    if (CaretInTextBox())
+        return EditInTextBox(SideEdit::Enter);
     if (CaretInBand())
-        return EditInBand(BandEdit::Enter);
+        return EditInBand(SideEdit::Enter);
     const auto [start, end] = Selection();
     return Perform(start, end, [&, start = start, end = end]() {
         model::Story& story = document_->Main();
@@ -819,6 +962,7 @@ bool DocumentEditor::RedoStep()
 
 bool DocumentEditor::TakeStep(bool back)
 {
+    CloseTextBox();
     model::UndoList& list = document_->Undo();
     const size_t oldCount = document_->Main().UnitCount();
     if (!(back ? list.Undo() : list.Redo()))
@@ -1086,9 +1230,10 @@ int DocumentEditor::PageCount() const
 std::vector<QString> DocumentEditor::TextBoxTexts() const
 {
     std::vector<QString> texts;
-    if (const DrawingStore* store = DrawingStore::Find(text_))
-        for (const QTextDocument* box : store->TextBoxes())
-            texts.push_back(box->toPlainText());
+    for (const PlacedDrawing& placed : PlacedDrawings(*text_, QRectF(QPointF(0, 0), text_->size())))
+        for (const DrawingShape& shape : placed.drawing->shapes)
+            if (shape.text)
+                texts.push_back(shape.text->toPlainText());
     return texts;
 }
 

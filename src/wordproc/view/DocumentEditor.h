@@ -18,10 +18,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace praxel::wordproc::view {
 
 class EmbeddedFonts;
+class TextBoxEditor;
 
 // The view's text document: pictures are read from the engine's package when first drawn.
 class EngineTextDocument : public QTextDocument {
@@ -119,9 +121,16 @@ public:
     // Puts the caret in the index-th band at an engine position of its part's story.
     void SetBandCaret(size_t band, int position);
 
-    // The text of every text box the view shows (read only: they are drawn with the drawing
-    // that holds them and not edited in the view).
+    // The text of every text box the view shows (those in other boxes too).
     std::vector<QString> TextBoxTexts() const;
+    // Text boxes are edited in place: the caret goes into the index-th box (in the order they
+    // stand, boxes in boxes left out) at a position of its story; edits then go to the box
+    // until it is closed (Escape, a click outside it). False when the box does not show.
+    bool OpenTextBox(size_t index, int position);
+    bool CaretInTextBox() const;
+    void CloseTextBox();
+    // The story of the text box the caret is in (null when it is in none).
+    model::Story* TextBoxStory();
 
 signals:
     void StatusMessage(const QString& text);
@@ -138,6 +147,9 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // A click on a text box puts the caret into it.
+    void mousePressEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
     // Drawings behind the text are painted before it, those in front (and tab leaders) after it.
     void paintEvent(QPaintEvent* event) override;
@@ -150,9 +162,26 @@ private:
     bool Allowed(int start, int end);
     // Header and footer bands: which one a view position is in (-1: none), and an edit of
     // the band's story at the view's selection.
-    enum class BandEdit { Type, Backspace, Delete, Enter };
+    enum class SideEdit { Type, Backspace, Delete, Enter };
     int BandAt(int viewPosition) const;
-    bool EditInBand(BandEdit kind, const QString& text = {});
+    bool EditInBand(SideEdit kind, const QString& text = {});
+    bool EditInTextBox(SideEdit kind, const QString& text = {});
+    // A story edited in place beside the main text (a band's, a text box's): the selection
+    // in the view document that shows it, and how its edits are recorded.
+    struct SideStory {
+        model::Story& story;
+        const PositionMap& map;
+        const QTextDocument& text;
+        QTextCursor cursor;
+        std::function<bool(int viewPosition)> holds;
+        std::function<void(const std::function<void()>&)> record;
+    };
+    // Makes the edit; answers the caret after it, or nothing when refused or nothing changed.
+    std::optional<int> EditSideStory(const SideStory& side, SideEdit kind, const QString& text);
+    // Keeps the text boxes a builder made, with their maps.
+    void AdoptTextBoxes(DocumentBuilder& builder);
+    // The text boxes the view shows, in the order they stand (indexes of textBoxes_).
+    std::vector<size_t> ShownTextBoxes() const;
     bool Refuse(const QString& reason);
     // Sets a run property on start..end of the story.
     using RunFormat = std::function<void(model::Story&, int, int)>;
@@ -192,6 +221,14 @@ private:
         PositionMap map;
     };
     std::vector<Band> bands_;
+    struct TextBox {
+        std::unique_ptr<model::TextBoxStory> story;
+        QTextDocument* text = nullptr;  // the box's text as the drawing shows it
+        PositionMap map;
+    };
+    std::vector<TextBox> textBoxes_;
+    TextBoxEditor* boxEditor_ = nullptr;
+    size_t openBox_ = 0;  // the text box edited while boxEditor_ shows (index of textBoxes_)
     std::vector<QString> labels_;
     std::vector<int> pageBreaks_;  // per unit: page breaks the document records in it
     ViewScale scale_;

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace praxel::wordproc::view {
@@ -222,9 +223,10 @@ void ReadDrawingMLShapes(pugi::xml_node container, const QTransform& toPoints, s
 {
     for (pugi::xml_node child : container.children()) {
         const std::string_view local = LocalName(child);
-        if (local != "wsp" && local != "pic" && local != "grpSp")
+        const bool group = local == "grpSp" || local == "wgp";  // a canvas holds groups as wgp
+        if (local != "wsp" && local != "pic" && !group)
             continue;
-        const pugi::xml_node properties = Child(child, local == "grpSp" ? "grpSpPr" : "spPr");
+        const pugi::xml_node properties = Child(child, group ? "grpSpPr" : "spPr");
         ReadDrawingMLShape(child, toPoints.mapRect(TransformRect(properties)), shapes);
     }
 }
@@ -257,6 +259,11 @@ std::optional<Drawing> ReadDrawingML(pugi::xml_node drawing)
             result.wrap = Attribute(frame, "behindDoc") == "1" ? Drawing::Wrap::Behind : Drawing::Wrap::InFront;
         else
             result.wrap = Drawing::Wrap::Block;
+        for (const char* square : {"wrapSquare", "wrapTight", "wrapThrough"})
+            if (pugi::xml_node wrap = Child(frame, square))
+                result.wrapText = Attribute(wrap, "wrapText").empty() ? "bothSides" : Attribute(wrap, "wrapText");
+        if (!result.wrapText.empty())
+            result.wrapDistance = std::max(Emu(frame, "distL"), Emu(frame, "distR")) / kEmuPerPoint;
         ReadPosition(Child(frame, "positionH"), result.horizontalFrom, result.horizontalOffset, result.horizontalAlign);
         ReadPosition(Child(frame, "positionV"), result.verticalFrom, result.verticalOffset, result.verticalAlign);
     }
@@ -418,9 +425,14 @@ std::optional<Drawing> ReadVml(pugi::xml_node picture)
         return std::nullopt;
     result.z = QString::fromStdString(style["z-index"]).toLongLong();
     if (style["position"] == "absolute") {
-        const std::string wrap = Attribute(Descendant(top, "wrap"), "type");
+        const pugi::xml_node wrapping = Descendant(top, "wrap");
+        const std::string wrap = Attribute(wrapping, "type");
         if (wrap == "topAndBottom" || wrap == "square" || wrap == "tight" || wrap == "through")
             result.wrap = Drawing::Wrap::Block;
+        if (wrap == "square" || wrap == "tight" || wrap == "through") {
+            const std::string side = Attribute(wrapping, "side");
+            result.wrapText = side.empty() || side == "both" ? "bothSides" : side;
+        }
         else
             result.wrap = QString::fromStdString(style["z-index"]).toInt() < 0 ? Drawing::Wrap::Behind
                                                                                : Drawing::Wrap::InFront;
@@ -453,16 +465,27 @@ double Drawing::BlockTop() const
 
 void Drawing::LiftToBlock()
 {
-    const double top = BlockTop();
+    Lower(BlockTop());
+}
+
+void Drawing::Lower(double by)
+{
     for (DrawingShape& shape : shapes)
-        shape.rect.translate(0, top);
-    size.rheight() += top;
+        shape.rect.translate(0, by);
+    size.rheight() += by;
+    lifted += by;
 }
 
 void Drawing::Stack(Drawing other)
 {
     const double left = std::min(place.x(), other.place.x());
-    const double top = other.BlockTop();
+    // Each keeps its place relative to the others, whether the document places it from the
+    // paragraph, the margin or the page (the shapes of a diagram drawn one by one).
+    double top = other.place.y() - (place.y() - lifted);
+    if (top < 0) {
+        Lower(-top);
+        top = 0;
+    }
     for (DrawingShape& shape : shapes)
         shape.rect.translate(place.x() - left, 0);
     for (DrawingShape& shape : other.shapes) {
@@ -543,6 +566,22 @@ QPointF PlaceOf(const Drawing& drawing, const PageFrame& page)
     else if (pageTall)
         y -= page.top;
     return {x, y};
+}
+
+FloatSide FloatSideOf(const Drawing& drawing, double columnWidth)
+{
+    // Narrower than this, Word leaves the room beside a drawing empty.
+    constexpr double kNarrowest = 72;
+    if (drawing.wrap != Drawing::Wrap::Block || drawing.wrapText.empty())
+        return FloatSide::None;
+    const double left = drawing.place.x() - drawing.wrapDistance;
+    const double right = columnWidth - drawing.place.x() - drawing.size.width() - drawing.wrapDistance;
+    const std::string& sides = drawing.wrapText;
+    // The text goes right of the drawing, which floats left, or the other way round.
+    const bool textRight = sides == "right" || ((sides == "bothSides" || sides == "largest") && right >= left);
+    if (textRight)
+        return right >= kNarrowest && sides != "left" ? FloatSide::Left : FloatSide::None;
+    return left >= kNarrowest && sides != "right" ? FloatSide::Right : FloatSide::None;
 }
 
 namespace {
@@ -645,16 +684,6 @@ const Drawing* DrawingStore::At(int index) const
     return index >= 0 && index < static_cast<int>(drawings_.size()) ? &drawings_[static_cast<size_t>(index)] : nullptr;
 }
 
-std::vector<const QTextDocument*> DrawingStore::TextBoxes() const
-{
-    std::vector<const QTextDocument*> boxes;
-    for (const Drawing& drawing : drawings_)
-        for (const DrawingShape& shape : drawing.shapes)
-            if (shape.text)
-                boxes.push_back(shape.text);
-    return boxes;
-}
-
 namespace {
 
 const Drawing* DrawingOf(const QTextDocument* document, const QTextFormat& format, double& pxPerPoint)
@@ -668,7 +697,8 @@ const Drawing* DrawingOf(const QTextDocument* document, const QTextFormat& forma
 
 bool TakesNoPlace(const Drawing& drawing)
 {
-    return drawing.wrap != Drawing::Wrap::Inline && drawing.wrap != Drawing::Wrap::Block;
+    return drawing.wrap == Drawing::Wrap::Behind || drawing.wrap == Drawing::Wrap::InFront ||
+           drawing.wrap == Drawing::Wrap::Stacked;
 }
 
 // Where a block drawing stands in its line, from the line's left: at its place, as floating
@@ -710,27 +740,16 @@ void DrawingObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocum
     PaintDrawing(*painter, *drawing, origin, px, document);
 }
 
-namespace {
-
-struct Placed {
-    const Drawing* drawing = nullptr;
-    QPointF origin;  // document pixels
-};
-
-}  // namespace
-
-void PaintFloatingDrawings(QPainter& painter, QTextDocument& document, const QRectF& visible, bool behind)
+std::vector<PlacedDrawing> PlacedDrawings(QTextDocument& document, const QRectF& visible)
 {
+    std::vector<PlacedDrawing> placed;
     const DrawingStore* store = DrawingStore::Find(&document);
     if (!store)
-        return;
+        return placed;
     const double px = store->PixelsPerPoint();
     QAbstractTextDocumentLayout* layout = document.documentLayout();
-    // Drawings reach a page beyond their anchor: look that far above and below.
     const double reach = 1200 * px;
     const int first = layout->hitTest(QPointF(visible.left(), std::max(0.0, visible.top() - reach)), Qt::FuzzyHit);
-    std::vector<Placed> floating;
-    std::vector<Placed> blocks;  // in front: block drawings that may stand above floating ones
     for (QTextBlock block = document.findBlock(std::max(0, first)); block.isValid(); block = block.next()) {
         const QRectF box = layout->blockBoundingRect(block);
         if (box.top() > visible.bottom() + reach)
@@ -740,33 +759,93 @@ void PaintFloatingDrawings(QPainter& painter, QTextDocument& document, const QRe
             if (format.objectType() != kDrawingObject)
                 continue;
             const Drawing* drawing = store->At(format.property(kDrawingIndexProperty).toInt());
-            if (!drawing)
+            if (!drawing || drawing->wrap == Drawing::Wrap::Stacked)
                 continue;
-            if (drawing->wrap == (behind ? Drawing::Wrap::Behind : Drawing::Wrap::InFront)) {
-                floating.push_back({drawing, box.topLeft() + drawing->place * px});
-            } else if (!behind && drawing->wrap == Drawing::Wrap::Block && block.layout()->lineCount() > 0) {
-                const int offset = fragment.fragment().position() - block.position();
-                const QTextLine line = block.layout()->lineForTextPosition(offset);
-                const QPointF start(BlockShift(*drawing, px), line.y() + line.ascent() - drawing->size.height() * px);
-                blocks.push_back({drawing, box.topLeft() + start});
+            if (TakesNoPlace(*drawing)) {
+                placed.push_back({drawing, box.topLeft() + drawing->place * px});
+                continue;
             }
+            if (block.layout()->lineCount() == 0)
+                continue;
+            // Objects stand on their line's baseline.
+            const int offset = fragment.fragment().position() - block.position();
+            const QTextLine line = block.layout()->lineForTextPosition(offset);
+            const double x = drawing->wrap == Drawing::Wrap::Block ? BlockShift(*drawing, px) : line.cursorToX(offset);
+            placed.push_back({drawing, box.topLeft() + QPointF(x, line.y() + line.ascent() - drawing->size.height() * px)});
         }
+    }
+    return placed;
+}
+
+void PaintFloatingDrawings(QPainter& painter, QTextDocument& document, const QRectF& visible, bool behind)
+{
+    const DrawingStore* store = DrawingStore::Find(&document);
+    if (!store)
+        return;
+    const double px = store->PixelsPerPoint();
+    std::vector<PlacedDrawing> floating;
+    std::vector<PlacedDrawing> blocks;  // in front: block drawings that may stand above floating ones
+    for (const PlacedDrawing& placed : PlacedDrawings(document, visible)) {
+        if (placed.drawing->wrap == (behind ? Drawing::Wrap::Behind : Drawing::Wrap::InFront))
+            floating.push_back(placed);
+        else if (!behind && placed.drawing->wrap == Drawing::Wrap::Block)
+            blocks.push_back(placed);
     }
     // Drawings stand in the document's order (z): a block drawing above a floating one that
     // covers it is drawn again over it.
-    auto area = [px](const Placed& placed) { return QRectF(placed.origin, placed.drawing->size * px); };
-    std::vector<Placed> order = floating;
-    for (const Placed& block : blocks) {
-        const bool covered = std::any_of(floating.begin(), floating.end(), [&](const Placed& below) {
+    auto area = [px](const PlacedDrawing& placed) { return QRectF(placed.origin, placed.drawing->size * px); };
+    std::vector<PlacedDrawing> order = floating;
+    for (const PlacedDrawing& block : blocks) {
+        const bool covered = std::any_of(floating.begin(), floating.end(), [&](const PlacedDrawing& below) {
             return below.drawing->z < block.drawing->z && area(below).intersects(area(block));
         });
         if (covered)
             order.push_back(block);
     }
-    std::stable_sort(order.begin(), order.end(), [](const Placed& a, const Placed& b) { return a.drawing->z < b.drawing->z; });
-    for (const Placed& placed : order)
+    std::stable_sort(order.begin(), order.end(),
+                     [](const PlacedDrawing& a, const PlacedDrawing& b) { return a.drawing->z < b.drawing->z; });
+    for (const PlacedDrawing& placed : order)
         if (area(placed).intersects(visible))
             PaintDrawing(painter, *placed.drawing, placed.origin, px, &document);
+}
+
+namespace {
+
+// The text boxes of the drawings about near, lowest first, that satisfy wanted.
+std::vector<TextBoxArea> TextBoxesAbout(QTextDocument& document, const QRectF& near,
+                                        const std::function<bool(const QRectF&, const QTextDocument*)>& wanted)
+{
+    std::vector<PlacedDrawing> placed = PlacedDrawings(document, near);
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const PlacedDrawing& a, const PlacedDrawing& b) { return a.drawing->z < b.drawing->z; });
+    const double px = DrawingStore::Find(&document) ? DrawingStore::Find(&document)->PixelsPerPoint() : 1.0;
+    std::vector<TextBoxArea> boxes;
+    for (const PlacedDrawing& drawing : placed) {
+        for (const DrawingShape& shape : drawing.drawing->shapes) {
+            if (!shape.text)
+                continue;
+            const QRectF rect(drawing.origin + shape.rect.topLeft() * px, shape.rect.size() * px);
+            if (wanted(rect, shape.text))
+                boxes.push_back({shape.text, rect.marginsRemoved(shape.insets * px), shape.fill.value_or(QColor(Qt::white))});
+        }
+    }
+    return boxes;
+}
+
+}  // namespace
+
+std::optional<TextBoxArea> TextBoxAt(QTextDocument& document, QPointF point)
+{
+    const auto boxes = TextBoxesAbout(document, QRectF(point, QSizeF(1, 1)),
+                                      [&](const QRectF& rect, const QTextDocument*) { return rect.contains(point); });
+    return boxes.empty() ? std::nullopt : std::optional<TextBoxArea>(boxes.back());
+}
+
+std::optional<TextBoxArea> FindTextBox(QTextDocument& document, const QTextDocument* text, const QRectF& near)
+{
+    const auto boxes =
+        TextBoxesAbout(document, near, [&](const QRectF&, const QTextDocument* found) { return found == text; });
+    return boxes.empty() ? std::nullopt : std::optional<TextBoxArea>(boxes.back());
 }
 
 }  // namespace praxel::wordproc::view

@@ -47,7 +47,8 @@ struct DrawingShape {
 
 struct Drawing {
     // Stacked: a block drawing drawn with the one just before it (see Stack).
-    enum class Wrap { Inline, Block, Behind, InFront, Stacked };
+    // Square: a drawing text flows beside, in a floating frame of its own before its paragraph.
+    enum class Wrap { Inline, Block, Behind, InFront, Stacked, Square };
     QSizeF size;  // points
     Wrap wrap = Wrap::Inline;
     // Anchored drawings: where they go, as the document says.
@@ -57,16 +58,23 @@ struct Drawing {
     double verticalOffset = 0;
     std::string horizontalAlign;  // left, center, right (empty: the offset counts)
     std::string verticalAlign;    // top, center, bottom
+    // Block drawings the document wraps square (or tight): the sides text may take (bothSides,
+    // left, right, largest; empty for top and bottom), and the room kept beside (points).
+    std::string wrapText;
+    double wrapDistance = 9;
     std::vector<DrawingShape> shapes;
     long long z = 0;  // the document's order of drawings: higher stands above lower
     // Resolved by the view: the drawing's top left from its anchor line's text start (points).
     QPointF place;
+    double lifted = 0;  // a block drawing: how far its shapes stand below its top (points)
 
     bool HasTextBox() const;
     // A block drawing's room above it: its offset below its paragraph (none for other places).
     double BlockTop() const;
     // Makes a block drawing start at its paragraph's top, with its room above it.
     void LiftToBlock();
+    // Moves the shapes down by points, the drawing growing by as much.
+    void Lower(double by);
     // Takes in a block drawing anchored right after this lifted one: both are drawn as one
     // block, each at its place below the paragraph (a picture and its caption box, boxes
     // side by side).
@@ -90,6 +98,13 @@ struct PageFrame {
 };
 QPointF PlaceOf(const Drawing& drawing, const PageFrame& page);
 
+// Where a square-wrapped drawing at its place floats so that text flows beside it: at the
+// column's left (the text on its right) or right, on the side the document lets text take
+// and the wider one when it lets both; None when that room is too narrow for text, and for
+// other drawings. columnWidth: the text column's width, points.
+enum class FloatSide { None, Left, Right };
+FloatSide FloatSideOf(const Drawing& drawing, double columnWidth);
+
 // Paints the drawing with its top left at origin, pxPerPoint pixels to the point.
 void PaintDrawing(QPainter& painter, const Drawing& drawing, QPointF origin, double pxPerPoint,
                   QTextDocument* pictures);
@@ -106,8 +121,6 @@ public:
     const Drawing* At(int index) const;
     Drawing* At(int index);
     double PixelsPerPoint() const { return pxPerPoint_; }
-    // Every text box document of the drawings kept.
-    std::vector<const QTextDocument*> TextBoxes() const;
 
 private:
     std::vector<Drawing> drawings_;
@@ -129,5 +142,26 @@ public:
 // Paints the floating drawings (behind or in front of the text) of the blocks that show in
 // visible (document coordinates); painter is translated to document coordinates.
 void PaintFloatingDrawings(QPainter& painter, QTextDocument& document, const QRectF& visible, bool behind);
+
+// A drawing of a text document where the view draws it.
+struct PlacedDrawing {
+    const Drawing* drawing = nullptr;
+    QPointF origin;  // its top left, document pixels
+};
+// The drawings of the blocks about visible (those a page away too: floating drawings reach
+// that far from their anchors), each where it is drawn.
+std::vector<PlacedDrawing> PlacedDrawings(QTextDocument& document, const QRectF& visible);
+
+// A text box as the view shows it: the document of its text and the rectangle that text
+// fills (document pixels).
+struct TextBoxArea {
+    QTextDocument* text = nullptr;
+    QRectF inner;
+    QColor background;  // the box's fill, else white
+};
+// The topmost text box at point (document pixels); none when there is none.
+std::optional<TextBoxArea> TextBoxAt(QTextDocument& document, QPointF point);
+// Where the text box whose text is text stands, looking about near; none when not there.
+std::optional<TextBoxArea> FindTextBox(QTextDocument& document, const QTextDocument* text, const QRectF& near);
 
 }  // namespace praxel::wordproc::view
