@@ -25,6 +25,7 @@
 #include <QPaintEvent>
 #include <QToolTip>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -200,8 +201,25 @@ void DocumentEditor::DocumentContentsChanged()
         strayChange_ = true;
 }
 
+bool DocumentEditor::MarkStale()
+{
+    if (ownEdit_ || stale_)
+        return false;
+    stale_ = true;
+    return true;
+}
+
+bool DocumentEditor::CatchUp()
+{
+    if (!stale_)
+        return false;
+    Rebuild();
+    return true;
+}
+
 void DocumentEditor::Rebuild()
 {
+    stale_ = false;
     // The engine's selection, kept with every caret move: the view's own map may no longer
     // fit the story (after an undo).
     const int last = document_->Main().Length() - 1;
@@ -238,7 +256,7 @@ void DocumentEditor::Rebuild()
     map_.Assign(sized.BuildAll(*fresh));
     bands_.clear();
     for (BandInView& band : sized.TakeBands()) {
-        bands_.push_back({band.part, PositionMap()});
+        bands_.push_back({band.part, PositionMap(), band.section});
         bands_.back().map.Assign(std::move(band.units));
     }
     EngineTextDocument* old = text_;
@@ -389,6 +407,7 @@ bool DocumentEditor::Perform(int start, int end, const std::function<int()>& edi
     for (size_t i = first; i <= last && !listsMayChange; ++i)
         listsMayChange = !labels_.empty() && i < labels_.size() && !labels_[i].isEmpty();
     int caret = start;
+    const QScopedValueRollback ownEdit(ownEdit_, true);
     try {
         // One user action is one step of the engine's undo list.
         const model::UndoGroup step(document_->Undo());
@@ -453,7 +472,14 @@ bool DocumentEditor::EditInBand(BandEdit kind, const QString& text)
     }
     if (story.Text(start, end).contains(QChar(model::control::kCellEnd)))
         return Refuse(QStringLiteral("单元格和表格行的结束标记不能删除。"));
+    // The paragraphs the edit reaches (a deleted mark joins the one after it).
+    const size_t oldCount = story.UnitCount();
+    const size_t first = story.Locate(start).unit;
+    size_t oldLast = story.UnitSpan(start, std::max(start, end)).second;
+    if (oldLast + 1 < oldCount && !IsTableUnit(story.Unit(oldLast + 1)))
+        ++oldLast;
     int caret = start;
+    const QScopedValueRollback ownEdit(ownEdit_, true);
     try {
         const model::UndoGroup step(document_->Undo());
         model::DeleteRange(story, start, end);
@@ -468,10 +494,51 @@ bool DocumentEditor::EditInBand(BandEdit kind, const QString& text)
     }
     lastRefusal_.clear();
     document_->Changed();
-    // The part may show in several bands: all are built again, the caret stays in this one.
-    Rebuild();
+    // The part may show in several bands: each shows the edit, the caret stays in this one.
+    if (!RefreshBands(bands_[band].part, first, oldLast, oldCount))
+        Rebuild();
     SetBandCaret(band, caret);
     emit Edited();
+    return true;
+}
+
+bool DocumentEditor::RefreshBands(const std::string& part, size_t first, size_t oldLast, size_t oldCount)
+{
+    model::Story& story = document_->PartStory(part);
+    const long newLast = static_cast<long>(oldLast) + static_cast<long>(story.UnitCount()) - static_cast<long>(oldCount);
+    if (newLast < static_cast<long>(first) || newLast >= static_cast<long>(story.UnitCount()))
+        return false;
+    for (size_t i = first; i <= static_cast<size_t>(newLast); ++i)
+        if (IsTableUnit(story.Unit(i)))
+            return false;
+    // Only plain paragraphs are filled again in place; a band's table is built anew whole.
+    const auto plain = [first, oldLast, oldCount](const PositionMap& map) {
+        if (map.Size() != oldCount)
+            return false;
+        for (size_t i = first; i <= oldLast; ++i)
+            if (!map.At(i).block.isValid() || QTextCursor(map.At(i).block).currentTable())
+                return false;
+        return true;
+    };
+    if (!std::all_of(bands_.begin(), bands_.end(), [&](const Band& band) { return band.part != part || plain(band.map); }))
+        return false;
+    const QScopedValueRollback syncing(syncing_, true);
+    QTextCursor batch(text_);
+    batch.beginEditBlock();
+    for (Band& band : bands_) {
+        if (band.part != part)
+            continue;
+        const QTextBlock firstBlock = band.map.At(first).block;
+        const QTextBlock lastBlock = band.map.At(oldLast).block;
+        QTextCursor cursor(text_);
+        cursor.setPosition(firstBlock.position());
+        cursor.setPosition(lastBlock.position() + lastBlock.length() - 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        DocumentBuilder builder = MakeBuilder();
+        band.map.Replace(first, oldLast - first + 1,
+                         builder.BuildBandParagraphs(cursor, {band.part, {}, band.section}, first, static_cast<size_t>(newLast)));
+    }
+    batch.endEditBlock();
     return true;
 }
 
@@ -799,6 +866,7 @@ bool DocumentEditor::TakeStep(bool back)
 {
     model::UndoList& list = document_->Undo();
     const size_t oldCount = document_->Main().UnitCount();
+    const QScopedValueRollback ownEdit(ownEdit_, true);
     if (!(back ? list.Undo() : list.Redo()))
         return Refuse(back ? QStringLiteral("没有可以撤消的操作。") : QStringLiteral("没有可以恢复的操作。"));
     lastRefusal_.clear();

@@ -113,6 +113,12 @@ public:
     // Builds the whole view again from the engine document (after changes made elsewhere,
     // its protection and editable ranges included).
     void Rebuild();
+    // The document changed: unless through this view's own edit, the view no longer shows
+    // it. True when that is news (the view was up to date until now).
+    bool MarkStale();
+    // Rebuilds the view when the document changed other than through it since it was
+    // built; true when it did.
+    bool CatchUp();
 
     // Whether the caret stands in a header or footer band (edits then go to that part).
     bool CaretInBand() const { return BandAt(textCursor().position()) >= 0; }
@@ -153,6 +159,10 @@ private:
     enum class BandEdit { Type, Backspace, Delete, Enter };
     int BandAt(int viewPosition) const;
     bool EditInBand(BandEdit kind, const QString& text = {});
+    // Shows paragraphs first..oldLast of a band's part (of oldCount units before an edit of
+    // them) anew in every band showing the part; false, with nothing changed, when the edit
+    // reached more than plain paragraphs.
+    bool RefreshBands(const std::string& part, size_t first, size_t oldLast, size_t oldCount);
     bool Refuse(const QString& reason);
     // Sets a run property on start..end of the story.
     using RunFormat = std::function<void(model::Story&, int, int)>;
@@ -190,6 +200,7 @@ private:
     struct Band {
         std::string part;
         PositionMap map;
+        size_t section = 0;
     };
     std::vector<Band> bands_;
     std::vector<QString> labels_;
@@ -198,6 +209,8 @@ private:
     bool fitWidth_ = false;
     bool syncing_ = false;        // the view is writing its own text document
     bool strayChange_ = false;    // the text document changed without the engine
+    bool ownEdit_ = false;        // the view is changing the engine document
+    bool stale_ = false;          // the engine document changed other than through the view
     model::ProtectionKind protection_ = model::ProtectionKind::None;
     std::vector<model::Span> editable_;
     QString lastRefusal_;
