@@ -1,22 +1,27 @@
-// view_bench [--keep FILE.docx]: the editing view on a generated document of about 300
-// pages (300 headings, 3,000 Chinese paragraphs, 100 tables, 50 pictures), offscreen.
+// view_bench [--keep FILE.docx] [--document FILE.docx] [--no-pages]: the editing view on a
+// generated document of about 300 pages (300 headings, 3,000 Chinese paragraphs, 100
+// tables, 50 pictures, a header with a page number), or on the document given, offscreen.
 // Prints the time to the first paint, keystroke-to-repaint times at the start, middle and
-// end, a paste of 100 paragraphs, and the peak memory.
+// end and in the header band, a paste of 100 paragraphs, the page view's first pages and
+// all pages with the office already started (unless --no-pages), and the peak memory.
 
 #include "foundation/Commandline.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/package/Package.h"
+#include "office/LayoutBridge.h"
 #include "wordproc/view/DocumentView.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <zip.h>
 
@@ -116,7 +121,8 @@ std::string GeneratedDocument()
 {
     const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
     std::string relationships = head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                       "<Relationship Id=\"rIdStyles\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>";
+                                       "<Relationship Id=\"rIdStyles\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
+                                       "<Relationship Id=\"rIdHeader\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" Target=\"header1.xml\"/>";
     for (int i = 1; i <= 50; ++i)
         relationships += "<Relationship Id=\"rIdImage" + std::to_string(i) +
                          "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" Target=\"media/image" +
@@ -128,7 +134,12 @@ std::string GeneratedDocument()
                                 "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
                                 "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"png\" ContentType=\"image/png\"/>"
                                 "<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-                                "<Override PartName=\"/word/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/></Types>");
+                                "<Override PartName=\"/word/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
+                                "<Override PartName=\"/word/header1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/></Types>");
+    entries.emplace_back("word/header1.xml",
+                         head + "<w:hdr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                                "<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr>" + Run("某某项目投标文件 第 ") +
+                                "<w:fldSimple w:instr=\" PAGE \">" + Run("1") + "</w:fldSimple>" + Run(" 页") + "</w:p></w:hdr>");
     entries.emplace_back("_rels/.rels", head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                                                "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>");
     entries.emplace_back("word/_rels/document.xml.rels", relationships);
@@ -147,7 +158,7 @@ std::string GeneratedDocument()
                                 "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
                                 "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
                                 "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><w:body>" +
-                                Body() + "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:left=\"1800\" w:right=\"1800\"/>"
+                                Body() + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:left=\"1800\" w:right=\"1800\"/>"
                                          "</w:sectPr></w:body></w:document>");
     const std::string picture = Picture();
     for (int i = 1; i <= 50; ++i)
@@ -175,11 +186,10 @@ Figures Summarise(std::vector<double> times)
     return {times[times.size() / 2], times.back()};
 }
 
-// Types keystrokes at position and times each until the view has repainted.
-Figures Keystrokes(praxel::wordproc::view::DocumentEditor& editor, int position, int count)
+// Types keystrokes where the caret stands and times each until the view has repainted.
+Figures TimedKeystrokes(praxel::wordproc::view::DocumentEditor& editor, int count)
 {
-    editor.Select(position, position);
-    editor.ScrollToPosition(position);
+    editor.ensureCursorVisible();
     editor.viewport()->repaint();
     std::vector<double> times;
     for (int i = 0; i < count; ++i) {
@@ -193,20 +203,59 @@ Figures Keystrokes(praxel::wordproc::view::DocumentEditor& editor, int position,
     return Summarise(times);
 }
 
+Figures Keystrokes(praxel::wordproc::view::DocumentEditor& editor, int position, int count)
+{
+    editor.Select(position, position);
+    editor.ScrollToPosition(position);
+    return TimedKeystrokes(editor, count);
+}
+
+// Shows the page view and waits for its first pages and for all of them (ms each; -1 when
+// they did not come within ten minutes).
+std::pair<double, double> PageViewTimes(praxel::wordproc::view::DocumentView& view)
+{
+    praxel::wordproc::view::PageView& pages = view.Pages();
+    QElapsedTimer timer;
+    double first = -1;
+    double all = -1;
+    QEventLoop loop;
+    QObject::connect(&pages, SIGNAL(FirstPagesShown()), &loop, SLOT(quit()));
+    QObject::connect(&pages, &praxel::wordproc::view::PageView::Refreshed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    timer.start();
+    view.ShowPages(true);
+    while (all < 0 && timer.elapsed() < 600000) {
+        loop.exec();
+        const double now = timer.nsecsElapsed() / 1e6;
+        if (first < 0)
+            first = now;
+        if (!pages.Busy())
+            all = now;
+    }
+    if (!pages.Message().isEmpty())
+        std::printf("page view: %s\n", pages.Message().toStdString().c_str());
+    return {first, all};
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (praxel::AnswerHelp(argc, argv, "view_bench [--keep FILE.docx]\nTimes the editing view on a generated 300-page document, offscreen."))
+    if (praxel::AnswerHelp(argc, argv, "view_bench [--keep FILE.docx] [--document FILE.docx] [--no-pages]\nTimes the editing view and the page view on a "
+                                       "generated 300-page document (or the one given), offscreen."))
         return 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QTemporaryDir folder;
     QString path = folder.filePath(QStringLiteral("bench.docx"));
-    const int keep = application.arguments().indexOf(QStringLiteral("--keep"));
-    if (keep > 0 && keep + 1 < application.arguments().size())
-        path = application.arguments()[keep + 1];
-    {
+    const QStringList arguments = application.arguments();
+    const int keep = arguments.indexOf(QStringLiteral("--keep"));
+    if (keep > 0 && keep + 1 < arguments.size())
+        path = arguments[keep + 1];
+    const int given = arguments.indexOf(QStringLiteral("--document"));
+    if (given > 0 && given + 1 < arguments.size())
+        path = arguments[given + 1];
+    else {
         QFile file(path);
         const std::string bytes = GeneratedDocument();
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) < 0) {
@@ -253,6 +302,26 @@ int main(int argc, char** argv)
     editor.RedoStep();
     editor.viewport()->repaint();
     std::printf("redo of it: %.0f ms\n", timer.nsecsElapsed() / 1e6);
-    std::printf("peak memory: %.0f MB\n", PeakMegabytes());
+
+    // The first band (the first section's header) takes the keystrokes, as a user typing there.
+    editor.SetBandCaret(0, 0);
+    if (editor.CaretInBand()) {
+        const Figures band = TimedKeystrokes(editor, 41);
+        std::printf("keystroke to repaint in the header band: median %.1f ms, worst %.1f ms\n", band.median, band.worst);
+    }
+
+    std::printf("peak memory of the editing view: %.0f MB\n", PeakMegabytes());
+    if (!arguments.contains(QStringLiteral("--no-pages"))) {
+        // The program starts the office in the background when it starts.
+        try {
+            praxel::office::LayoutBridge::Instance().StartInBackground().Wait();
+            const auto [first, all] = PageViewTimes(view);
+            std::printf("page view (office already started): first pages %.0f ms, all %d pages %.0f ms\n", first,
+                        view.Pages().PageCount(), all);
+        } catch (const std::exception& error) {
+            std::printf("page view: no office (%s)\n", error.what());
+        }
+    }
+    std::printf("peak memory with the page view: %.0f MB\n", PeakMegabytes());
     return 0;
 }

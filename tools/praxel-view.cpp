@@ -101,8 +101,10 @@ int main(int argc, char** argv)
     if (find > 0 && find + 1 < arguments.size()) {
         auto& story = document->Main();
         const int at = story.Text(0, story.Length()).indexOf(arguments[find + 1]);
-        if (at >= 0)
+        if (at >= 0) {
+            view->Editor().Select(at, at);  // the page view opens at the caret's page
             QTimer::singleShot(0, view, [view, at]() { view->Editor().ScrollToPosition(at); });
+        }
     }
     const bool pages = arguments.contains(QStringLiteral("--pages"));
     if (pages)

@@ -12,6 +12,7 @@
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -404,6 +405,26 @@ OfficeCall LayoutBridge::SavePdf(const QString& docx, const QString& pdf)
 {
     return Submit(Task(kTaskPdf), [docx](const Connection& connection, const QString& output) {
         uno::StorePdf(connection.desktop, docx, output);
+    }, pdf);
+}
+
+OfficeCall LayoutBridge::SavePdfInSteps(const QString& docx, const QString& mark, int firstPages, const QString& firstPdf,
+                                       const QString& pdf, std::function<void(const PdfFirstPages&)> firstWritten)
+{
+    return Submit(Task(kTaskPdf), [=](const Connection& connection, const QString& output) {
+        const uno::LaidOutDocument document = uno::LoadForLayout(connection.desktop, docx);
+        const uno::PageCount count = uno::CountPages(*document, mark);
+        PdfFirstPages first;
+        first.count = count.pages;
+        first.markPage = count.markPage;
+        // A document of few pages gains nothing by a first step.
+        if (count.pages > firstPages) {
+            first.first = std::clamp(count.markPage, 1, count.pages - firstPages + 1);
+            first.last = first.first + firstPages - 1;
+            uno::StorePdf(*document, firstPdf, first.first, first.last);
+        }
+        firstWritten(first);
+        uno::StorePdf(*document, output);
     }, pdf);
 }
 

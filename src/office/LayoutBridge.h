@@ -44,6 +44,16 @@ struct HeadingPages {
     bool asHandedOver = false;
 };
 
+// The first step of a PDF written in steps: pages first..last (1 for the first page) of a
+// layout of count pages (both 0 when the document has too few pages for a first step), in
+// which the mark stands on markPage (0 when not found).
+struct PdfFirstPages {
+    int first = 0;
+    int last = 0;
+    int count = 0;
+    int markPage = 0;
+};
+
 class LayoutBridge {
 public:
     static LayoutBridge& Instance();
@@ -61,6 +71,12 @@ public:
                                                   const std::vector<QString>& headings);
     // Writes the document as a PDF (Chinese text searchable, fonts embedded) to pdf.
     OfficeCall SavePdf(const QString& docx, const QString& pdf);
+    // Writes the document as a PDF to pdf as SavePdf does, for a reader who wants to see
+    // pages before the whole is written: once the document is laid out, firstPages pages
+    // from the one mark (a bookmark) stands on go to firstPdf, and firstWritten is told (on
+    // the office's thread) which they are and how many pages there are.
+    OfficeCall SavePdfInSteps(const QString& docx, const QString& mark, int firstPages, const QString& firstPdf,
+                              const QString& pdf, std::function<void(const PdfFirstPages&)> firstWritten);
 
     // The office keeps the document the last PageNumbers laid out, until the next one. The
     // caller tells when that document shows exactly what its own document holds, under a

@@ -21,10 +21,14 @@
 #include <com/sun/star/script/provider/XScriptProviderSupplier.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/text/XBookmarksSupplier.hpp>
 #include <com/sun/star/text/XDocumentIndex.hpp>
 #include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
+#include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/text/XTextViewCursor.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XRefreshable.hpp>
 #include <com/sun/star/view/XPrintable.hpp>
@@ -433,6 +437,8 @@ Shown ShowInContents(const LoadedDocument& document, const std::vector<QString>&
     return shown;
 }
 
+}  // namespace
+
 LaidOutDocument LoadForLayout(const Desktop& desktop, const QString& docx)
 {
     auto document = std::make_shared<LoadedDocument>(desktop, docx);
@@ -442,8 +448,6 @@ LaidOutDocument LoadForLayout(const Desktop& desktop, const QString& docx)
     document->As<css::beans::XPropertySet>()->setPropertyValue("RecordChanges", Any(false));
     return document;
 }
-
-}  // namespace
 
 std::optional<PageNumbers> PageNumbersByContents(const Desktop& desktop, const QString& docx,
                                                  const std::vector<QString>& headings)
@@ -500,17 +504,43 @@ void StorePdf(const Desktop& desktop, const QString& docx, const QString& pdf)
     StorePdf(*LoadForLayout(desktop, docx), pdf);
 }
 
-void StorePdf(const LoadedDocument& document, const QString& pdf)
+void StorePdf(const LoadedDocument& document, const QString& pdf, int first, int last)
 {
-    const Properties filterData = PropertiesOf({
+    Properties filterData = PropertiesOf({
         Property("EmbedStandardFonts", Any(true)),
         Property("ExportBookmarks", Any(true)),
         // Pictures go in as the document holds them: resampling them costs most of the
         // export's time and turns lossless screenshots into JPEG.
         Property("ReduceImageResolution", Any(false)),
     });
+    if (first > 0 && last >= first) {
+        const sal_Int32 size = filterData.getLength();
+        filterData.realloc(size + 1);
+        filterData.getArray()[size] = Property("PageRange", Any(ToOUString(QStringLiteral("%1-%2").arg(first).arg(last))));
+    }
     document.Store(pdf, PropertiesOf({Property("FilterName", Any(OUString("writer_pdf_Export"))),
                                       Property("FilterData", Any(filterData))}));
+}
+
+PageCount CountPages(const LoadedDocument& document, const QString& mark)
+{
+    Reference<css::text::XTextViewCursorSupplier> view(document.As<css::frame::XModel>()->getCurrentController(), UNO_QUERY);
+    Reference<css::text::XTextViewCursor> cursor = view.is() ? view->getViewCursor() : nullptr;
+    Reference<css::text::XPageCursor> pages{cursor, UNO_QUERY};
+    if (!pages.is())
+        return {};
+    PageCount count;
+    if (!mark.isEmpty()) {
+        Reference<css::container::XNameAccess> bookmarks = document.As<css::text::XBookmarksSupplier>()->getBookmarks();
+        Reference<css::text::XTextContent> bookmark;
+        if (bookmarks->hasByName(ToOUString(mark)) && (bookmarks->getByName(ToOUString(mark)) >>= bookmark) && bookmark.is()) {
+            cursor->gotoRange(bookmark->getAnchor()->getStart(), false);
+            count.markPage = pages->getPage();
+        }
+    }
+    pages->jumpToLastPage();
+    count.pages = pages->getPage();
+    return count;
 }
 
 void StoreWord2003Xml(const Desktop& desktop, const QString& docx, const QString& xml)

@@ -60,9 +60,19 @@ std::optional<PageNumbers> PageNumbersByContents(const Desktop& desktop, const Q
 // the document's contents show for each mark, in their order.
 PageNumbers PageNumbersAtMarks(const Desktop& desktop, const QString& docx, const std::vector<QString>& marks,
                                const std::vector<QString>& headings);
-// The document as a PDF with its fonts embedded.
+// The .docx at docx loaded for a layout (heading styles with their outline levels).
+LaidOutDocument LoadForLayout(const Desktop& desktop, const QString& docx);
+// The document as a PDF with its fonts embedded; pages first..last alone when given (1 for
+// the first page).
 void StorePdf(const Desktop& desktop, const QString& docx, const QString& pdf);
-void StorePdf(const LoadedDocument& document, const QString& pdf);
+void StorePdf(const LoadedDocument& document, const QString& pdf, int first = 0, int last = 0);
+// The pages of the laid-out document, and the page the start of the bookmark named mark
+// stands on (1 for the first; 0 for an empty name or a bookmark the document lacks).
+struct PageCount {
+    int pages = 0;
+    int markPage = 0;
+};
+PageCount CountPages(const LoadedDocument& document, const QString& mark);
 // The document in the XML format of the 2003 word processor.
 void StoreWord2003Xml(const Desktop& desktop, const QString& docx, const QString& xml);
 // A document of another format (.doc) as .docx.

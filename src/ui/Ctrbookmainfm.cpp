@@ -244,8 +244,6 @@ void CBookMainfmCtr::ShowNodeDocument(TPraxelmainfm& window, TTreeNode* node, in
     if (isDocument)
         host.Set(QStringLiteral("Saved"), true);
     host.TryExec(QStringLiteral("UndoClear"));
-    // The content and protection were replaced through the engine.
-    container.RefreshView();
 }
 
 int CBookMainfmCtr::ActivateDocOnClick(TTreeNode* node, TOleContainer& container)

@@ -245,7 +245,6 @@ void TEditMode::btnAutostyleClick()
     const TKxVariant content = TKxVariant(host.OleObject()).Get(QStringLiteral("Content"));
     command.ResetRangeStyle(content, window_.MakeStyle.GetZwStyle());
     command.SetRangeTablesStyle(content, window_.MakeStyle.GetTableStyle());
-    RefreshHost();
 }
 
 void TEditMode::btnEditlimitClick()
@@ -279,7 +278,6 @@ void TEditMode::popSelEditClick()
         return;
     }
     TOleWordCommand().AllowEditRange(host, start, end);
-    RefreshHost();
 }
 
 void TEditMode::popDelEditClick()
@@ -294,7 +292,6 @@ void TEditMode::popDelEditClick()
     }
     editors.Get(QStringLiteral("Item"), 1).TryExec(QStringLiteral("Delete"));
     TKxVariant(host.OleObject()).Set(QStringLiteral("Saved"), false);
-    RefreshHost();
 }
 
 void TEditMode::popUnEditClick()
@@ -322,7 +319,6 @@ void TEditMode::LockWholeDocument(bool locked)
     } catch (...) {
         // The view then shows the protection the document still has.
     }
-    RefreshHost();
 }
 
 void TEditMode::showbilibutClick()
@@ -341,14 +337,8 @@ void TEditMode::butActiveoldClick()
         return;
     TOleContainer& host = window_.oleBookdoc();
     TOleWordCommand().ActivateDocument(host);
-    RefreshHost();
     if (QWidget* view = host.State() == osUIActive ? host.View() : nullptr)
         view->setFocus();
-}
-
-void TEditMode::RefreshHost()
-{
-    window_.oleBookdoc().RefreshView();
 }
 
 }  // namespace praxel

@@ -73,8 +73,6 @@ private:
     // Every range everyone may edit goes; the whole text is then locked
     // read-only, or unlocked.
     void LockWholeDocument(bool locked);
-    // The host's view shows anew what the engine changed in the document.
-    void RefreshHost();
     // Ctrl+S in the editing view saves through the program, never over
     // the style document the host was loaded from.
     void RouteSaveKey();

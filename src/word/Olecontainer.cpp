@@ -130,16 +130,11 @@ QWidget* TOleContainer::View()
 {
     if (!view_ && state_ == osUIActive)
         BuildView();
+    // The view follows changes made through the engine once they are done; whoever asks
+    // for it before then gets it showing what the document holds now.
+    if (auto* view = qobject_cast<wordproc::view::DocumentView*>(view_))
+        view->FollowDocument();
     return view_;
-}
-
-void TOleContainer::RefreshView()
-{
-    auto* view = qobject_cast<wordproc::view::DocumentView*>(view_);
-    if (!view)
-        return;
-    view->Editor().Rebuild();
-    view->RefreshMap();
 }
 
 void TOleContainer::showEvent(QShowEvent* event)

@@ -66,13 +66,10 @@ public:
     std::shared_ptr<wordproc::model::Document> Document() const;
 
     // The widget showing the document while it is active in place (built now if it was
-    // not yet), else null.
+    // not yet), else null. It shows, and enforces, what the document holds: changes made
+    // through the engine (content replaced, protection or editable ranges changed) with
+    // the caret where the engine's selection is.
     QWidget* View();
-    // The document was changed through the engine rather than through its view (its
-    // content replaced, its protection or editable ranges changed): a view already built
-    // shows anew, and enforces, what the document now holds. The caret goes where the
-    // engine's selection is.
-    void RefreshView();
 
 signals:
     // Ctrl+S in the view: the program decides where, and whether, the document is saved.

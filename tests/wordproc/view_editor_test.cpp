@@ -10,7 +10,9 @@
 #include "wordproc/model/Formatting.h"
 #include "wordproc/model/ListNumbering.h"
 #include "wordproc/model/Styles.h"
+#include "wordproc/model/Protection.h"
 #include "wordproc/view/DocumentEditor.h"
+#include "wordproc/view/DocumentView.h"
 #include "wordproc/view/PageView.h"
 
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <sstream>
 
 namespace praxel::wordproc::view {
@@ -457,6 +460,106 @@ TEST_F(EditorTest, PageViewShowsTheLayoutItIsGivenOrSaysWhyItIsEmpty)
     ASSERT_TRUE(refreshed.wait(10000));
     EXPECT_TRUE(pages.Message().contains(QStringLiteral("排版程序没有响应")));
     EXPECT_TRUE(document_->Saved());  // laying out changes nothing of the document
+}
+
+// A PDF of one page per text, each page showing its text.
+void WritePages(const QString& path, const QStringList& texts)
+{
+    QPdfWriter writer(path);
+    QPainter painter(&writer);
+    painter.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 12));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        painter.drawText(300, 600, texts[i]);
+    }
+}
+
+TEST_F(EditorTest, PageViewShowsTheFirstPagesAtTheCaretWhileTheRestAreLaidOut)
+{
+    // Ten paragraphs with no page break recorded (the estimate puts all on page 1); the
+    // layout puts each on a page of its own.
+    QStringList texts;
+    std::string body;
+    for (int i = 1; i <= 10; ++i) {
+        texts << QStringLiteral("第%1段：投标人应提供技术方案").arg(i);
+        body += Para(texts.back().toStdString());
+    }
+    Open(body);
+    editor_.reset();
+    DocumentView view(document_);
+    const int caret = document_->Main().UnitStart(6) + 2;  // in the seventh paragraph
+    view.Editor().Select(caret, caret);
+    ASSERT_EQ(view.Editor().PageOfCaret(), 1);
+
+    std::promise<void> rest;
+    std::shared_future<void> restMayCome = rest.get_future().share();
+    QString marked;
+    view.Pages().SetPdfMaker(SteppedPdfMaker([&](const LayoutJob& job) {
+        // The copy marks the caret's paragraph for the layout.
+        const std::shared_ptr<model::Document> copy = model::Document::Open(job.docx);
+        if (const std::optional<model::BookmarkSpan> mark = copy->Main().FindBookmark(job.mark))
+            marked = copy->Main().Text(mark->start, mark->start + 3);
+        WritePages(job.firstPdf, texts.mid(6, 3));
+        job.firstWritten({7, 9, 10, 7});
+        restMayCome.wait();
+        WritePages(job.pdf, texts);
+    }));
+    QSignalSpy first(&view.Pages(), &PageView::FirstPagesShown);
+    QSignalSpy all(&view.Pages(), &PageView::Refreshed);
+    view.ShowPages(true);
+    ASSERT_TRUE(first.wait(10000));
+    EXPECT_EQ(marked, QStringLiteral("第7段"));
+    EXPECT_TRUE(view.Pages().Busy());
+    EXPECT_TRUE(view.Pages().ShowsFirstPagesOnly());
+    EXPECT_EQ(view.Pages().PageCount(), 10);
+    EXPECT_EQ(view.Pages().CurrentPage(), 7);
+    EXPECT_TRUE(view.StatusText().contains(QStringLiteral("共 10 页"))) << view.StatusText().toStdString();
+
+    rest.set_value();
+    ASSERT_TRUE(all.wait(10000));
+    EXPECT_FALSE(view.Pages().ShowsFirstPagesOnly());
+    EXPECT_EQ(view.Pages().PageCount(), 10);
+    EXPECT_EQ(view.Pages().CurrentPage(), 7);
+    // Every paragraph's page from the layout, and the status line's with it.
+    for (size_t unit = 0; unit < 10; ++unit)
+        EXPECT_EQ(view.Pages().LaidOutPage(unit), static_cast<int>(unit) + 1) << unit;
+    EXPECT_TRUE(view.StatusText().startsWith(QStringLiteral("第 7 页，共 10 页 "))) << view.StatusText().toStdString();
+    view.Editor().Select(document_->Main().UnitStart(2), document_->Main().UnitStart(2));
+    EXPECT_TRUE(view.StatusText().startsWith(QStringLiteral("第 3 页，共 10 页 "))) << view.StatusText().toStdString();
+    EXPECT_TRUE(document_->Saved());  // the mark was in the copy only
+    EXPECT_FALSE(document_->Main().FindBookmark(QStringLiteral("_PraxelCaret")));
+}
+
+TEST_F(EditorTest, TheViewFollowsChangesMadeThroughTheEngineByItself)
+{
+    Open(Para("正文第一段") + Para("正文第二段"));
+    editor_.reset();
+    DocumentView view(document_);
+    DocumentEditor& editor = view.Editor();
+    const QTextDocument* built = editor.document();
+    // The view's own edits are shown where they are made: the view is not built again.
+    editor.Select(0, 0);
+    ASSERT_TRUE(editor.TypeText(QStringLiteral("甲")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor.document(), built);
+
+    // Changes through the engine, many at a time: shown once they are done.
+    const AutomationValue engine = automation::DocumentObjectOf(document_);
+    engine.Get("Content").Put("Text", AutomationValue(QStringLiteral("替换后的内容")));
+    engine.CallWith("Range", 0, 0).Put("Text", AutomationValue(QStringLiteral("新")));
+    EXPECT_FALSE(editor.document()->toPlainText().contains(QStringLiteral("替换后")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor.document()->toPlainText(), FreshViewText());
+    EXPECT_TRUE(editor.document()->toPlainText().startsWith(QStringLiteral("新替换后的内容")));
+
+    // Protection set through the engine is enforced at once by whoever asks the view to catch up.
+    engine.CallWith("Protect", model::protection::kReadOnly);
+    view.FollowDocument();
+    EXPECT_EQ(editor.Protection(), model::ProtectionKind::ReadOnly);
+    editor.Select(0, 0);
+    EXPECT_FALSE(editor.TypeText(QStringLiteral("乙")));
+    EXPECT_FALSE(editor.LastRefusal().isEmpty());
 }
 
 // Styles based on themselves, or on a chain that loops back into itself (A on B, B on C,

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace praxel::wordproc::view {
 namespace {
 
@@ -438,10 +440,9 @@ std::string PageField(const std::string& staleResult)
            "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
 }
 
-TEST_F(ViewObjectsTest, HeaderBandIsEditedInPlaceAndUndone)
+// A document of body whose header part (rIdHeader) holds headerParagraphs.
+QString WithHeader(const QString& folder, const std::string& body, const std::string& headerParagraphs)
 {
-    const std::string body = "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>"
-                             "<w:pgNumType w:start=\"3\"/></w:sectPr></w:pPr>" + TextRun("正文") + "</w:p>";
     test::ZipEntries entries = test::DocxEntries(body, test::ChineseStyles());
     for (auto& [name, bytes] : entries) {
         if (name == "word/_rels/document.xml.rels")
@@ -453,10 +454,16 @@ TEST_F(ViewObjectsTest, HeaderBandIsEditedInPlaceAndUndone)
                          "<Override PartName=\"/word/header1.xml\" ContentType=\"application/"
                          "vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/>");
     }
-    entries.emplace_back("word/header1.xml",
-                         "<w:hdr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:p>" +
-                             TextRun("标书 第") + PageField("23") + TextRun("页") + "</w:p></w:hdr>");
-    path_ = test::WriteDocx(folder_.path(), "header.docx", entries);
+    entries.emplace_back("word/header1.xml", "<w:hdr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">" +
+                                                 headerParagraphs + "</w:hdr>");
+    return test::WriteDocx(folder, "header.docx", entries);
+}
+
+TEST_F(ViewObjectsTest, HeaderBandIsEditedInPlaceAndUndone)
+{
+    const std::string body = "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>"
+                             "<w:pgNumType w:start=\"3\"/></w:sectPr></w:pPr>" + TextRun("正文") + "</w:p>";
+    path_ = WithHeader(folder_.path(), body, "<w:p>" + TextRun("标书 第") + PageField("23") + TextRun("页") + "</w:p>");
     DocumentEditor& editor = OpenFile(path_);
     const QString shown = editor.document()->toPlainText();
     EXPECT_TRUE(shown.contains(QStringLiteral("标书 第3页"))) << shown.toStdString();  // the section's first number
@@ -621,6 +628,43 @@ TEST_F(ViewObjectsTest, DiagramShapesKeepTheirPlacesFromPageAndMargin)
     const Drawing& grouped = *drawings[1].drawing;
     ASSERT_EQ(grouped.shapes.size(), 2u);
     EXPECT_NEAR(grouped.shapes[0].rect.left(), 10, 0.5);
+}
+
+TEST_F(ViewObjectsTest, HeaderBandEditsShowInEveryBandOfThePartAndNowhereElse)
+{
+    // Two sections: the second shows the first one's header in a band of its own.
+    const std::string body = "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>"
+                             "</w:sectPr></w:pPr>" + TextRun("第一节") + "</w:p>" + test::Para("第二节");
+    const std::string header = "<w:p>" + TextRun("甲乙丙") + "</w:p><w:p>" + TextRun("丁戊") + "</w:p>";
+    struct Case {
+        const char* name;
+        int caret;  // in the header's story: 甲乙丙 ¶ 丁戊 ¶
+        std::function<bool(DocumentEditor&)> edit;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"type", 1, [](DocumentEditor& e) { return e.TypeText(QStringLiteral("某")); }, QStringLiteral("甲某乙丙\n丁戊")},
+        {"enter", 2, [](DocumentEditor& e) { return e.Enter(); }, QStringLiteral("甲乙\n丙\n丁戊")},
+        {"join", 4, [](DocumentEditor& e) { return e.Backspace(); }, QStringLiteral("甲乙丙丁戊")},
+        {"delete", 0, [](DocumentEditor& e) { return e.DeleteForward(); }, QStringLiteral("乙丙\n丁戊")},
+    };
+    for (const Case& c : cases) {
+        path_ = WithHeader(folder_.path(), body, header);
+        DocumentEditor& editor = OpenFile(path_);
+        const QTextDocument* built = editor.document();
+        const QTextBlock bodyBlock = editor.document()->findBlock(editor.document()->toPlainText().indexOf(QStringLiteral("第二节")));
+        editor.SetBandCaret(0, c.caret);
+        ASSERT_TRUE(c.edit(editor)) << c.name;
+        // Shown where it was made: the view is not built again, the body's blocks stay.
+        EXPECT_EQ(editor.document(), built) << c.name;
+        EXPECT_TRUE(bodyBlock.isValid() && bodyBlock.text() == QStringLiteral("第二节")) << c.name;
+        EXPECT_TRUE(editor.CaretInBand()) << c.name;
+        const QString shown = editor.document()->toPlainText();
+        // Each band: its caption ("… 第 n 节"), then the header's paragraphs.
+        EXPECT_EQ(shown.count(QStringLiteral("节\n") + c.expected + QLatin1Char('\n')), 2) << c.name << ": " << shown.toStdString();
+        DocumentEditor fresh(document_);
+        EXPECT_EQ(shown, fresh.document()->toPlainText()) << c.name;
+    }
 }
 
 TEST_F(ViewObjectsTest, PageViewHandsTheOfficeTheCopyWithoutCommentAnchors)

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 namespace praxel::wordproc::view {
@@ -216,6 +217,49 @@ TEST_F(ViewTextTest, ContentsLinesEndAtTheRightMarginWithDotLeaders)
         EXPECT_NEAR(gaps[0].rect.left() - origin, line.cursorToX(number - 1), 0.5);
         EXPECT_NEAR(gaps[0].rect.right() - origin, line.cursorToX(number), 0.5);
     }
+}
+
+TEST_F(ViewTextTest, TabLeadersTakeTheColourFontSizeAndWeightOfTheTabsRun)
+{
+    const std::string stops = "<w:tabs><w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"8000\"/></w:tabs>";
+    Open(Paragraph(stops, TextRun("第一章") + "<w:r><w:rPr><w:b/><w:color w:val=\"C00000\"/><w:sz w:val=\"32\"/></w:rPr><w:tab/></w:r>" +
+                              TextRun("12")) +
+         Paragraph(stops, TextRun("第二章") + TabRun() + TextRun("15")));
+    const std::vector<LeaderGap> red = LeaderGaps(*editor_->document(), Block(QStringLiteral("第一章")));
+    const std::vector<LeaderGap> plain = LeaderGaps(*editor_->document(), Block(QStringLiteral("第二章")));
+    ASSERT_EQ(red.size(), 1u);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(red[0].colour, QColor(0xC0, 0x00, 0x00));
+    EXPECT_TRUE(red[0].font.bold());
+    EXPECT_GT(QFontInfo(red[0].font).pixelSize(), QFontInfo(plain[0].font).pixelSize());
+    EXPECT_EQ(plain[0].colour, QColor(Qt::black));
+
+    // Drawn: the dots of the red gap are red, those of the other black.
+    const QSizeF size = editor_->document()->documentLayout()->documentSize();
+    QImage image(size.toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        DrawTabLeaders(painter, *editor_->document(), QRectF(QPointF(0, 0), size));
+    }
+    const auto inked = [&image](const QRectF& rect) {
+        std::set<QRgb> colours;
+        for (int y = static_cast<int>(rect.top()); y < static_cast<int>(rect.bottom()) && y < image.height(); ++y)
+            for (int x = static_cast<int>(rect.left()); x < static_cast<int>(rect.right()) && x < image.width(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    colours.insert(image.pixel(x, y));
+        return colours;
+    };
+    // Red at the dots' cores, red fading to white at their edges: never dark.
+    const std::set<QRgb> redInk = inked(red[0].rect);
+    ASSERT_FALSE(redInk.empty());
+    EXPECT_TRUE(std::any_of(redInk.begin(), redInk.end(), [](QRgb colour) { return qRed(colour) - qGreen(colour) > 100; }));
+    for (QRgb colour : redInk)
+        EXPECT_TRUE(qRed(colour) >= 0xC0 && qGreen(colour) == qBlue(colour)) << std::hex << colour;
+    const std::set<QRgb> blackInk = inked(plain[0].rect);
+    ASSERT_FALSE(blackInk.empty());
+    for (QRgb colour : blackInk)
+        EXPECT_EQ(qRed(colour), qGreen(colour)) << std::hex << colour;
 }
 
 TEST_F(ViewTextTest, TabStopsAlignTheTextAfterThemAndKeepTheirLeaders)

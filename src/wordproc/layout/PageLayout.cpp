@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -363,6 +364,33 @@ void SaveCopyForLayout(model::Document& document, const QString& path)
     if (legalLabels)
         WriteLegalLabelsAsText(copy, mainPart);
     copy.Save(path, kStored);
+}
+
+void SaveCopyForLayout(model::Document& document, const QString& path, int position, const QString& mark)
+{
+    model::Story& story = document.Main();
+    const xml::WordXml& names = story.Names();
+    const pugi::xml_node paragraph =
+        story.Unit(story.LocateParagraph(std::clamp(position, 0, story.Length() - 1)).unit).node;
+    // The bookmark stands in the document's own text only while the copy is written.
+    MarkPlace place = AwayFromLeadingBreak(names, {paragraph, names.Child(paragraph, "pPr")});
+    const std::string id = std::to_string(model::HighestMarkerId(story) + 1);
+    pugi::xml_node start = names.InsertAfter(place.parent, place.after, "bookmarkStart");
+    names.SetValue(start, "id", id);
+    names.SetValue(start, "name", xml::ToUtf8(mark));
+    pugi::xml_node end = names.InsertAfter(place.parent, start, "bookmarkEnd");
+    names.SetValue(end, "id", id);
+    const auto removeMark = [&]() {
+        place.parent.remove_child(end);
+        place.parent.remove_child(start);
+    };
+    try {
+        SaveCopyForLayout(document, path);
+    } catch (...) {
+        removeMark();
+        throw;
+    }
+    removeMark();
 }
 
 void SavePdf(model::Document& document, const QString& path)

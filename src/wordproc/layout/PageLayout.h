@@ -20,6 +20,9 @@ void UpdatePageNumbers(model::Document& document, ContentsPageNumbers& entries);
 void SavePdf(model::Document& document, const QString& path);
 // Writes the copy of the document the office lays out (every copy handed to it is this one).
 void SaveCopyForLayout(model::Document& document, const QString& path);
+// The same copy with a bookmark named mark at the start of the main story's paragraph that
+// holds position: the layout tells that paragraph's page by it.
+void SaveCopyForLayout(model::Document& document, const QString& path, int position, const QString& mark);
 void SaveWord2003Xml(model::Document& document, const QString& path);
 // Prints on the default printer, without a dialog.
 void PrintOut(model::Document& document);

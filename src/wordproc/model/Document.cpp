@@ -158,9 +158,16 @@ void Document::AddNotices(const std::vector<std::string>& notices)
     notices_.insert(notices_.end(), notices.begin(), notices.end());
 }
 
-void Document::StoryEdited(Story& story, const StoryRegion& region, std::unique_ptr<pugi::xml_document> before)
+void Document::Changed()
 {
     saved_ = false;
+    if (const std::shared_ptr<DocumentPresenter> presenter = presenter_.lock())
+        presenter->ContentChanged();
+}
+
+void Document::StoryEdited(Story& story, const StoryRegion& region, std::unique_ptr<pugi::xml_document> before)
+{
+    Changed();
     // A part whose stories were made while its changes are recorded as a whole (a header
     // made by the same step) is given back whole by undo.
     for (const auto& [name, partStory] : partStories_)

@@ -77,7 +77,8 @@ public:
     bool Saved() const { return saved_; }
     void SetSaved(bool saved) { saved_ = saved; }
     // Edits of the stories mark the document changed themselves; other changes call this.
-    void Changed() { saved_ = false; }
+    // Either tells the presenter.
+    void Changed();
 
     // The edits of the document's stories, and the part changes recorded around them.
     UndoList& Undo() { return undo_; }

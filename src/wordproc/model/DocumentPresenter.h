@@ -28,6 +28,10 @@ public:
     virtual int Show(int dialogId) = 0;
     // The window state changed through the engine (zoom, document map, command bars).
     virtual void WindowStateChanged() {}
+    // The document's content changed: its text, its parts (styles, lists, headers), its
+    // protection or editable ranges. Told at every change, the view's own edits included,
+    // so a view follows changes made through the engine by itself.
+    virtual void ContentChanged() {}
 };
 
 }  // namespace praxel::wordproc::model

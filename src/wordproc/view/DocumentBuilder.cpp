@@ -165,6 +165,24 @@ std::vector<UnitInView> DocumentBuilder::BuildParagraphs(QTextCursor& cursor, si
     model::Story& story = document_.Main();
     if (labels_.size() != story.UnitCount())
         labels_ = Labels();
+    return BuildUnits(cursor, story, first, last, afterBlock);
+}
+
+std::vector<UnitInView> DocumentBuilder::BuildBandParagraphs(QTextCursor& cursor, const BandInView& band, size_t first,
+                                                             size_t last)
+{
+    model::Story& story = document_.PartStory(band.part);
+    sections_ = SectionProperties(document_.Main());
+    section_ = band.section;
+    currentPart_ = band.part;
+    bandPart_ = band.part;
+    labels_ = model::StoryListLabels(story, formats_, numbering_);
+    return BuildUnits(cursor, story, first, last, false);
+}
+
+std::vector<UnitInView> DocumentBuilder::BuildUnits(QTextCursor& cursor, model::Story& story, size_t first, size_t last,
+                                                    bool afterBlock)
+{
     sectionStarts_ = false;
     units_.assign(story.UnitCount(), UnitInView());
     nextUnit_ = first;
@@ -272,7 +290,7 @@ void DocumentBuilder::HeaderBand(Place& place, pugi::xml_node sectionProperties)
             model::Story& story = document_.PartStory(part);
             currentPart_ = part;
             bandPart_ = part;
-            bands_.push_back({part, OtherStory(inner, story)});
+            bands_.push_back({part, OtherStory(inner, story), section_});
         } catch (const std::exception&) {
             inner.cursor.insertText(QStringLiteral("（无法读取）"), caption);  // a damaged header part
         }

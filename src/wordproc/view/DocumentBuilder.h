@@ -54,6 +54,7 @@ struct CellLook;
 struct BandInView {
     std::string part;
     std::vector<UnitInView> units;
+    size_t section = 0;  // the section whose band it is (0 for the first)
 };
 
 // A text box's paragraphs, mapped to the box's own story (its document is the one the
@@ -85,6 +86,10 @@ public:
     // it: the end of the block before that (block's own start when there is none).
     static int ParagraphStart(const QTextBlock& block);
 
+    // Writes paragraphs first..last of a band's part (units outside tables) at cursor as
+    // BuildParagraphs does, and returns their map within the part's story.
+    std::vector<UnitInView> BuildBandParagraphs(QTextCursor& cursor, const BandInView& band, size_t first, size_t last);
+
     // The bands BuildAll wrote, in the order they stand.
     std::vector<BandInView> TakeBands() { return std::move(bands_); }
     // The text boxes built so far, in the order they stand (not those inside other boxes).
@@ -99,6 +104,8 @@ private:
         bool fresh = true;  // the cursor's block is empty and not yet given to a paragraph
     };
 
+    // Paragraphs first..last of story (units outside tables) at cursor, with their map.
+    std::vector<UnitInView> BuildUnits(QTextCursor& cursor, model::Story& story, size_t first, size_t last, bool afterBlock);
     void Blocks(Place& place, model::Story& story, pugi::xml_node container, bool mapped);
     void Paragraph(Place& place, model::Story& story, pugi::xml_node paragraph, bool mapped);
     void Table(Place& place, model::Story& story, pugi::xml_node table, bool mapped);

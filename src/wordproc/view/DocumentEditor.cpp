@@ -27,6 +27,7 @@
 #include <QPaintEvent>
 #include <QToolTip>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -224,8 +225,25 @@ void DocumentEditor::DocumentContentsChanged()
         strayChange_ = true;
 }
 
+bool DocumentEditor::MarkStale()
+{
+    if (ownEdit_ || stale_)
+        return false;
+    stale_ = true;
+    return true;
+}
+
+bool DocumentEditor::CatchUp()
+{
+    if (!stale_)
+        return false;
+    Rebuild();
+    return true;
+}
+
 void DocumentEditor::Rebuild()
 {
+    stale_ = false;
     // The engine's selection, kept with every caret move: the view's own map may no longer
     // fit the story (after an undo).
     const int last = document_->Main().Length() - 1;
@@ -262,7 +280,7 @@ void DocumentEditor::Rebuild()
     map_.Assign(sized.BuildAll(*fresh));
     bands_.clear();
     for (BandInView& band : sized.TakeBands()) {
-        bands_.push_back({band.part, PositionMap()});
+        bands_.push_back({band.part, PositionMap(), band.section});
         bands_.back().map.Assign(std::move(band.units));
     }
     // The caret leaves a text box the view shows no more (an edit of the box opens it again).
@@ -417,6 +435,7 @@ bool DocumentEditor::Perform(int start, int end, const std::function<int()>& edi
     for (size_t i = first; i <= last && !listsMayChange; ++i)
         listsMayChange = !labels_.empty() && i < labels_.size() && !labels_[i].isEmpty();
     int caret = start;
+    const QScopedValueRollback ownEdit(ownEdit_, true);
     try {
         // One user action is one step of the engine's undo list.
         const model::UndoGroup step(document_->Undo());
@@ -456,7 +475,8 @@ void DocumentEditor::SetBandCaret(size_t band, int position)
     setTextCursor(cursor);
 }
 
-std::optional<int> DocumentEditor::EditSideStory(const SideStory& side, SideEdit kind, const QString& text)
+std::optional<DocumentEditor::SideEditDone> DocumentEditor::EditSideStory(const SideStory& side, SideEdit kind,
+                                                                         const QString& text)
 {
     model::Story& story = side.story;
     const QTextCursor& cursor = side.cursor;
@@ -479,7 +499,15 @@ std::optional<int> DocumentEditor::EditSideStory(const SideStory& side, SideEdit
         Refuse(QStringLiteral("单元格和表格行的结束标记不能删除。"));
         return std::nullopt;
     }
+    // The paragraphs the edit reaches (a deleted mark joins the one after it).
+    SideEditDone done;
+    done.oldCount = story.UnitCount();
+    done.first = story.Locate(start).unit;
+    done.oldLast = story.UnitSpan(start, std::max(start, end)).second;
+    if (done.oldLast + 1 < done.oldCount && !IsTableUnit(story.Unit(done.oldLast + 1)))
+        ++done.oldLast;
     int caret = start;
+    const QScopedValueRollback ownEdit(ownEdit_, true);
     try {
         const model::UndoGroup step(document_->Undo());
         side.record([&]() {
@@ -497,7 +525,8 @@ std::optional<int> DocumentEditor::EditSideStory(const SideStory& side, SideEdit
     }
     lastRefusal_.clear();
     document_->Changed();
-    return caret;
+    done.caret = caret;
+    return done;
 }
 
 bool DocumentEditor::EditInBand(SideEdit kind, const QString& text)
@@ -506,15 +535,16 @@ bool DocumentEditor::EditInBand(SideEdit kind, const QString& text)
         return Refuse(QStringLiteral("文档受保护，页眉页脚不能修改。"));
     const int band = BandAt(textCursor().position());
     const Band& shown = bands_[static_cast<size_t>(band)];
-    const std::optional<int> caret = EditSideStory(
+    const std::optional<SideEditDone> done = EditSideStory(
         {document_->PartStory(shown.part), shown.map, *text_, textCursor(),
          [&](int view) { return BandAt(view) == band; }, [](const std::function<void()>& edit) { edit(); }},
         kind, text);
-    if (!caret)
+    if (!done)
         return false;
-    // The part may show in several bands: all are built again, the caret stays in this one.
-    Rebuild();
-    SetBandCaret(static_cast<size_t>(band), *caret);
+    // The part may show in several bands: each shows the edit, the caret stays in this one.
+    if (!RefreshBands(bands_[static_cast<size_t>(band)].part, done->first, done->oldLast, done->oldCount))
+        Rebuild();
+    SetBandCaret(static_cast<size_t>(band), done->caret);
     emit Edited();
     return true;
 }
@@ -528,14 +558,14 @@ bool DocumentEditor::EditInTextBox(SideEdit kind, const QString& text)
     TextBox& box = textBoxes_[openBox_];
     // The box's text is part of its anchor paragraph: the edit is recorded as a change of
     // that paragraph, which undo takes back with the paragraph.
-    const std::optional<int> caret = EditSideStory(
+    const std::optional<SideEditDone> done = EditSideStory(
         {box.story->Text(), box.map, *box.text, boxEditor_->textCursor(), [](int) { return true; },
          [&box](const std::function<void()>& edit) { box.story->Edit(edit); }},
         kind, text);
-    if (!caret)
+    if (!done)
         return false;
     Rebuild();
-    OpenTextBox(index, *caret);
+    OpenTextBox(index, done->caret);
     emit Edited();
     return true;
 }
@@ -625,6 +655,46 @@ void DocumentEditor::scrollContentsBy(int dx, int dy)
     QTextEdit::scrollContentsBy(dx, dy);
     if (CaretInTextBox())
         boxEditor_->move(boxEditor_->pos() + QPoint(dx, dy));
+}
+
+bool DocumentEditor::RefreshBands(const std::string& part, size_t first, size_t oldLast, size_t oldCount)
+{
+    model::Story& story = document_->PartStory(part);
+    const long newLast = static_cast<long>(oldLast) + static_cast<long>(story.UnitCount()) - static_cast<long>(oldCount);
+    if (newLast < static_cast<long>(first) || newLast >= static_cast<long>(story.UnitCount()))
+        return false;
+    for (size_t i = first; i <= static_cast<size_t>(newLast); ++i)
+        if (IsTableUnit(story.Unit(i)))
+            return false;
+    // Only plain paragraphs are filled again in place; a band's table is built anew whole.
+    const auto plain = [first, oldLast, oldCount](const PositionMap& map) {
+        if (map.Size() != oldCount)
+            return false;
+        for (size_t i = first; i <= oldLast; ++i)
+            if (!map.At(i).block.isValid() || QTextCursor(map.At(i).block).currentTable())
+                return false;
+        return true;
+    };
+    if (!std::all_of(bands_.begin(), bands_.end(), [&](const Band& band) { return band.part != part || plain(band.map); }))
+        return false;
+    const QScopedValueRollback syncing(syncing_, true);
+    QTextCursor batch(text_);
+    batch.beginEditBlock();
+    for (Band& band : bands_) {
+        if (band.part != part)
+            continue;
+        const QTextBlock firstBlock = band.map.At(first).block;
+        const QTextBlock lastBlock = band.map.At(oldLast).block;
+        QTextCursor cursor(text_);
+        cursor.setPosition(firstBlock.position());
+        cursor.setPosition(lastBlock.position() + lastBlock.length() - 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        DocumentBuilder builder = MakeBuilder();
+        band.map.Replace(first, oldLast - first + 1,
+                         builder.BuildBandParagraphs(cursor, {band.part, {}, band.section}, first, static_cast<size_t>(newLast)));
+    }
+    batch.endEditBlock();
+    return true;
 }
 
 bool DocumentEditor::InList(size_t first, size_t last)
@@ -965,6 +1035,7 @@ bool DocumentEditor::TakeStep(bool back)
     CloseTextBox();
     model::UndoList& list = document_->Undo();
     const size_t oldCount = document_->Main().UnitCount();
+    const QScopedValueRollback ownEdit(ownEdit_, true);
     if (!(back ? list.Undo() : list.Redo()))
         return Refuse(back ? QStringLiteral("没有可以撤消的操作。") : QStringLiteral("没有可以恢复的操作。"));
     lastRefusal_.clear();

@@ -115,6 +115,12 @@ public:
     // Builds the whole view again from the engine document (after changes made elsewhere,
     // its protection and editable ranges included).
     void Rebuild();
+    // The document changed: unless through this view's own edit, the view no longer shows
+    // it. True when that is news (the view was up to date until now).
+    bool MarkStale();
+    // Rebuilds the view when the document changed other than through it since it was
+    // built; true when it did.
+    bool CatchUp();
 
     // Whether the caret stands in a header or footer band (edits then go to that part).
     bool CaretInBand() const { return BandAt(textCursor().position()) >= 0; }
@@ -176,12 +182,24 @@ private:
         std::function<bool(int viewPosition)> holds;
         std::function<void(const std::function<void()>&)> record;
     };
-    // Makes the edit; answers the caret after it, or nothing when refused or nothing changed.
-    std::optional<int> EditSideStory(const SideStory& side, SideEdit kind, const QString& text);
+    // A side story's edit made: the caret after it, and the paragraphs first..oldLast (of
+    // oldCount before the edit) it reached.
+    struct SideEditDone {
+        int caret = 0;
+        size_t first = 0;
+        size_t oldLast = 0;
+        size_t oldCount = 0;
+    };
+    // Makes the edit; nothing when refused or nothing changed.
+    std::optional<SideEditDone> EditSideStory(const SideStory& side, SideEdit kind, const QString& text);
     // Keeps the text boxes a builder made, with their maps.
     void AdoptTextBoxes(DocumentBuilder& builder);
     // The text boxes the view shows, in the order they stand (indexes of textBoxes_).
     std::vector<size_t> ShownTextBoxes() const;
+    // Shows paragraphs first..oldLast of a band's part (of oldCount units before an edit of
+    // them) anew in every band showing the part; false, with nothing changed, when the edit
+    // reached more than plain paragraphs.
+    bool RefreshBands(const std::string& part, size_t first, size_t oldLast, size_t oldCount);
     bool Refuse(const QString& reason);
     // Sets a run property on start..end of the story.
     using RunFormat = std::function<void(model::Story&, int, int)>;
@@ -219,6 +237,7 @@ private:
     struct Band {
         std::string part;
         PositionMap map;
+        size_t section = 0;
     };
     std::vector<Band> bands_;
     struct TextBox {
@@ -235,6 +254,8 @@ private:
     bool fitWidth_ = false;
     bool syncing_ = false;        // the view is writing its own text document
     bool strayChange_ = false;    // the text document changed without the engine
+    bool ownEdit_ = false;        // the view is changing the engine document
+    bool stale_ = false;          // the engine document changed other than through the view
     model::ProtectionKind protection_ = model::ProtectionKind::None;
     std::vector<model::Span> editable_;
     QString lastRefusal_;

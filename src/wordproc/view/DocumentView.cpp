@@ -35,6 +35,11 @@ public:
         if (view_)
             view_->FollowWindowState();
     }
+    void ContentChanged() override
+    {
+        if (view_)
+            view_->DocumentChanged();
+    }
 
 private:
     QPointer<DocumentView> view_;
@@ -129,14 +134,17 @@ DocumentView::DocumentView(std::shared_ptr<model::Document> document, QWidget* p
         editor_->setFocus();
     });
     // The page view follows edits once typing pauses; the layout runs in the background.
-    auto* pagesTimer = new QTimer(this);
-    pagesTimer->setSingleShot(true);
-    pagesTimer->setInterval(1500);
-    connect(pagesTimer, &QTimer::timeout, this, [this]() {
+    pagesTimer_ = new QTimer(this);
+    pagesTimer_->setSingleShot(true);
+    pagesTimer_->setInterval(1500);
+    connect(pagesTimer_, &QTimer::timeout, this, [this]() {
         if (pages_->isVisible())
-            pages_->Refresh(editor_->EngineDocument(), editor_->PageOfCaret());
+            pages_->Refresh(editor_->EngineDocument(), editor_->PageOfCaret(), editor_->Caret());
     });
-    connect(editor_, &DocumentEditor::Edited, pagesTimer, qOverload<>(&QTimer::start));
+    connect(editor_, &DocumentEditor::Edited, pagesTimer_, qOverload<>(&QTimer::start));
+    // The status line takes the pages from the layout once it tells them.
+    connect(pages_, &PageView::FirstPagesShown, this, &DocumentView::ShowCaretState);
+    connect(pages_, &PageView::Refreshed, this, &DocumentView::ShowCaretState);
     RefreshMap();
     ShowCaretState();
     // What the toolbar, zoom and map show as built; then the document's own window state.
@@ -163,6 +171,22 @@ int DocumentView::ShowDialog(int dialogId)
         RefreshMap();
     }
     return answer;
+}
+
+void DocumentView::DocumentChanged()
+{
+    // Changes through the engine come many at a time: the view follows once they are done.
+    if (editor_->MarkStale())
+        QMetaObject::invokeMethod(this, &DocumentView::FollowDocument, Qt::QueuedConnection);
+}
+
+void DocumentView::FollowDocument()
+{
+    if (!editor_->CatchUp())
+        return;
+    RefreshMap();
+    ShowCaretState();
+    pagesTimer_->start();
 }
 
 QWidget& DocumentView::Map()
@@ -232,7 +256,7 @@ void DocumentView::ShowPages(bool shown)
     pages_->setVisible(shown);
     pagesButton_->setChecked(shown);
     if (shown)
-        pages_->Refresh(editor_->EngineDocument(), editor_->PageOfCaret());
+        pages_->Refresh(editor_->EngineDocument(), editor_->PageOfCaret(), editor_->Caret());
 }
 
 void DocumentView::BuildToolbar(QWidget* bar)
@@ -341,10 +365,7 @@ void DocumentView::RefreshMap()
 void DocumentView::ShowCaretState()
 {
     const auto [start, end] = editor_->Selection();
-    QString text = QStringLiteral("第 %1 页，共 %2 页（估计）  位置 %3")
-                       .arg(editor_->PageOfCaret())
-                       .arg(editor_->PageCount())
-                       .arg(start);
+    QString text = PagesText() + QStringLiteral("  位置 %1").arg(start);
     if (end > start)
         text += QStringLiteral("–%1").arg(end);
     position_->setText(text);
@@ -359,6 +380,17 @@ void DocumentView::ShowCaretState()
     if (style >= 0)
         styles_->setCurrentIndex(style);
     updating_ = false;
+}
+
+QString DocumentView::PagesText()
+{
+    const size_t unit = document_->Main().Locate(editor_->Caret()).unit;
+    const int laidOut = pages_->LaidOutPage(unit);
+    if (laidOut > 0 && pages_->PageCount() > 0)
+        return QStringLiteral("第 %1 页，共 %2 页").arg(laidOut).arg(pages_->PageCount());
+    if (pages_->PageCount() > 0)
+        return QStringLiteral("第 %1 页（估计），共 %2 页").arg(std::min(editor_->PageOfCaret(), pages_->PageCount())).arg(pages_->PageCount());
+    return QStringLiteral("第 %1 页，共 %2 页（估计）").arg(editor_->PageOfCaret()).arg(editor_->PageCount());
 }
 
 void DocumentView::ShowMessage(const QString& text)

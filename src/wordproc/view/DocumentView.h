@@ -14,6 +14,7 @@
 
 class QComboBox;
 class QLabel;
+class QTimer;
 class QToolButton;
 class QTreeWidget;
 
@@ -30,6 +31,11 @@ public:
     void ShowPages(bool shown);
     QString StatusText() const;
     void RefreshMap();
+    // The document changed (its presenter is told of every change): a change made other
+    // than through the view is shown once the event at hand is done.
+    void DocumentChanged();
+    // Shows at once what the document holds, when it changed other than through the view.
+    void FollowDocument();
 
     // Shows a built-in dialog over the document; answers model::dialog::kOk or kCancel.
     int ShowDialog(int dialogId);
@@ -41,6 +47,8 @@ public:
 private:
     void BuildToolbar(QWidget* bar);
     void ShowCaretState();
+    // The caret's page and the page count, from the page view's layout once it has one.
+    QString PagesText();
     void ShowMessage(const QString& text);
     void ShowZoom(const model::WindowState& state);
     void ZoomChosen(int index);
@@ -49,6 +57,7 @@ private:
     std::shared_ptr<model::Document> document_;
     DocumentEditor* editor_ = nullptr;
     PageView* pages_ = nullptr;
+    QTimer* pagesTimer_ = nullptr;  // lays the pages out again once typing pauses
     QToolButton* pagesButton_ = nullptr;
     QTreeWidget* map_ = nullptr;
     QLabel* position_ = nullptr;

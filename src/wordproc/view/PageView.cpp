@@ -2,6 +2,7 @@
 
 #include "office/LayoutBridge.h"
 #include "wordproc/layout/PageLayout.h"
+#include "wordproc/model/Inline.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
+#include <QPdfSelection>
 #include <QPdfView>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -16,6 +18,8 @@
 #include <QToolButton>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace praxel::wordproc::view {
 
@@ -47,12 +51,89 @@ QObject* LayoutThread()
     return context;
 }
 
+// How many pages a layout shows before the whole PDF is written.
+constexpr int kFirstPages = 3;
+// The bookmark that tells the layout where the caret is.
+const QString kCaretMark = QStringLiteral("_PraxelCaret");
+
+// Text as both the document and the PDF's text give it: without white space, control
+// characters or marks of objects, ligatures taken apart.
+QString Comparable(QString text)
+{
+    text.removeIf([](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control || c == QChar::ObjectReplacementCharacter ||
+                                       c == QChar::SoftHyphen; });
+    return text.normalized(QString::NormalizationForm_KC);
+}
+
+// The first characters of each unit of the main story (enough to tell a paragraph from its
+// neighbours); empty for row ends.
+std::vector<QString> Probes(model::Story& story)
+{
+    constexpr int kProbeLength = 16;
+    std::vector<QString> probes(story.UnitCount());
+    for (size_t i = 0; i < story.UnitCount(); ++i)
+        if (story.Unit(i).kind == model::StoryUnit::Kind::Paragraph)
+            probes[i] = Comparable(model::VisibleText(story.Names(), story.Unit(i).node)).left(kProbeLength);
+    return probes;
+}
+
+// The page of each unit, found by the units' text in the pages' text in turn: a unit whose
+// text is not found near where the one before it stood (a field's result, text the PDF
+// holds otherwise) is put on that one's page.
+std::vector<int> PagesOfUnits(const QString& pdf, const std::vector<QString>& probes)
+{
+    constexpr int kPagesAhead = 3;  // how far a unit's text is looked for
+    QPdfDocument document;
+    if (document.load(pdf) != QPdfDocument::Error::None)
+        return {};
+    QString text;
+    std::vector<qsizetype> pageEnds;
+    for (int page = 0; page < document.pageCount(); ++page) {
+        text += Comparable(document.getAllText(page).text());
+        pageEnds.push_back(text.size());
+    }
+    const auto pageAt = [&pageEnds](qsizetype at) {
+        return static_cast<int>(std::upper_bound(pageEnds.begin(), pageEnds.end(), at) - pageEnds.begin());
+    };
+    std::vector<int> pages(probes.size(), 1);
+    qsizetype from = 0;
+    int page = 0;  // counted from 0 here
+    for (size_t i = 0; i < probes.size(); ++i) {
+        // A character or two is found anywhere: such a paragraph stays with the one before.
+        if (probes[i].size() > 2) {
+            const size_t limit = std::min(pageEnds.size(), static_cast<size_t>(page + kPagesAhead + 1));
+            const qsizetype found = QStringView(text).left(limit > 0 ? pageEnds[limit - 1] : 0).indexOf(probes[i], from);
+            if (found >= 0) {
+                page = pageAt(found);
+                from = found + probes[i].size();
+            }
+        }
+        pages[i] = std::min(page, std::max(0, document.pageCount() - 1)) + 1;
+    }
+    return pages;
+}
+
 }  // namespace
 
-PdfMaker OfficePdfMaker()
+SteppedPdfMaker OfficePdfMaker()
 {
-    return [](const QString& docx, const QString& pdf) { office::LayoutBridge::Instance().SavePdf(docx, pdf).Wait(); };
+    return [](const LayoutJob& job) {
+        office::LayoutBridge::Instance()
+            .SavePdfInSteps(job.docx, job.mark, kFirstPages, job.firstPdf, job.pdf,
+                            [&job](const office::PdfFirstPages& pages) {
+                                job.firstWritten({pages.first, pages.last, pages.count, pages.markPage});
+                            })
+            .Wait();
+    };
 }
+
+struct PageView::Outcome {
+    QString pdf;
+    QString error;
+    int page = 1;
+    int caretUnit = -1;
+    std::vector<int> unitPages;
+};
 
 PageView::PageView(QWidget* parent) : QWidget(parent)
 {
@@ -114,9 +195,9 @@ QWidget* PageView::BuildBar()
 
 void PageView::ShowPosition()
 {
-    page_->setRange(1, std::max(1, pdf_->pageCount()));
+    page_->setRange(1, std::max(1, PageCount()));
     page_->setValue(std::max(1, CurrentPage()));
-    count_->setText(QStringLiteral("/ %1 页").arg(pdf_->pageCount()));
+    count_->setText(partial_ ? QStringLiteral("/ %1 页（其余正在排版）").arg(PageCount()) : QStringLiteral("/ %1 页").arg(PageCount()));
 }
 
 void PageView::SetZoom(double zoom)
@@ -142,6 +223,15 @@ PageView::~PageView()
 
 void PageView::SetPdfMaker(PdfMaker maker)
 {
+    if (!maker) {
+        SetPdfMaker(SteppedPdfMaker());
+        return;
+    }
+    SetPdfMaker([maker = std::move(maker)](const LayoutJob& job) { maker(job.docx, job.pdf); });
+}
+
+void PageView::SetPdfMaker(SteppedPdfMaker maker)
+{
     maker_ = std::move(maker);
     if (maker_ && pdf_->pageCount() == 0)
         ShowMessage(QStringLiteral("正在排版……"));
@@ -160,29 +250,34 @@ void PageView::ShowMessage(const QString& text)
 
 int PageView::PageCount() const
 {
-    return pdf_->pageCount();
+    return partial_ ? layoutPages_ : pdf_->pageCount();
 }
 
 int PageView::CurrentPage() const
 {
-    return pdf_->pageCount() == 0 ? 0 : pages_->pageNavigator()->currentPage() + 1;
+    return pdf_->pageCount() == 0 ? 0 : pages_->pageNavigator()->currentPage() + 1 + offset_;
+}
+
+int PageView::LaidOutPage(size_t unit) const
+{
+    return unit < unitPages_.size() ? unitPages_[unit] : 0;
 }
 
 void PageView::ShowPage(int page)
 {
     if (pdf_->pageCount() == 0)
         return;
-    pages_->pageNavigator()->jump(std::clamp(page, 1, pdf_->pageCount()) - 1, {});
+    pages_->pageNavigator()->jump(std::clamp(page - offset_, 1, pdf_->pageCount()) - 1, {});
 }
 
-void PageView::Refresh(model::Document& document, int page)
+void PageView::Refresh(model::Document& document, int page, int caret)
 {
     if (!maker_) {
         ShowMessage(QStringLiteral("页面视图需要 LibreOffice 排版，当前没有可用的排版程序。"));
         return;
     }
     if (running_) {
-        pending_ = [this, &document, page]() { Refresh(document, page); };
+        pending_ = [this, &document, page, caret]() { Refresh(document, page, caret); };
         return;
     }
     if (!folder_.isValid()) {
@@ -190,55 +285,101 @@ void PageView::Refresh(model::Document& document, int page)
         return;
     }
     const int generation = ++generation_;
-    const QString docx = folder_.filePath(QStringLiteral("page-%1.docx").arg(generation));
-    const QString pdf = folder_.filePath(QStringLiteral("page-%1.pdf").arg(generation));
+    caretPage_ = 0;
+    LayoutJob job;
+    job.docx = folder_.filePath(QStringLiteral("page-%1.docx").arg(generation));
+    job.firstPdf = folder_.filePath(QStringLiteral("page-%1-first.pdf").arg(generation));
+    job.pdf = folder_.filePath(QStringLiteral("page-%1.pdf").arg(generation));
+    Outcome outcome;
+    outcome.pdf = job.pdf;
+    outcome.page = page;
     try {
         // The document's state now; the layout of this copy runs beside the typing.
-        layout::SaveCopyForLayout(document, docx);
+        if (caret >= 0) {
+            job.mark = kCaretMark;
+            layout::SaveCopyForLayout(document, job.docx, caret, job.mark);
+            outcome.caretUnit = static_cast<int>(document.Main().Locate(caret).unit);
+        } else {
+            layout::SaveCopyForLayout(document, job.docx);
+        }
     } catch (const std::exception& error) {
         ShowMessage(QStringLiteral("页面视图无法保存临时文档：") + QString::fromUtf8(error.what()));
         return;
     }
     running_ = true;
     QPointer<PageView> self(this);
-    PdfMaker maker = maker_;
+    // Back on the view's thread, for the layout of this generation only.
+    auto tell = [self, generation](std::function<void(PageView&)> step) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, step = std::move(step)]() {
+                if (self && self->generation_ == generation)
+                    step(*self);
+            },
+            Qt::QueuedConnection);
+    };
+    job.firstWritten = [tell, firstPdf = job.firstPdf, page](const FirstPages& pages) {
+        tell([firstPdf, pages, page](PageView& view) { view.ShowFirstPages(firstPdf, pages, page); });
+    };
     QMetaObject::invokeMethod(
         LayoutThread(),
-        [self, maker, docx, pdf, generation, page]() {
-            QString error;
+        [maker = maker_, job = std::move(job), outcome = std::move(outcome), probes = Probes(document.Main()), tell]() mutable {
             try {
-                maker(docx, pdf);
+                maker(job);
+                outcome.unitPages = PagesOfUnits(job.pdf, probes);
             } catch (const std::exception& failure) {
-                error = QString::fromUtf8(failure.what());
+                outcome.error = QString::fromUtf8(failure.what());
             }
-            QFile::remove(docx);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, pdf, error, generation, page]() {
-                    if (!self || self->generation_ != generation) {
-                        QFile::remove(pdf);
-                        return;
-                    }
-                    self->Finished(pdf, error, page);
-                },
-                Qt::QueuedConnection);
+            QFile::remove(job.docx);
+            QFile::remove(job.firstPdf);
+            tell([outcome = std::move(outcome)](PageView& view) mutable { view.Finished(std::move(outcome)); });
         },
         Qt::QueuedConnection);
 }
 
-void PageView::Finished(const QString& pdf, const QString& error, int page)
+bool PageView::Load(const QString& pdf, int offset)
 {
-    running_ = false;
-    if (!error.isEmpty()) {
-        ShowMessage(QStringLiteral("页面视图排版失败：") + error);
-    } else if (pdf_->load(pdf) != QPdfDocument::Error::None) {
-        ShowMessage(QStringLiteral("页面视图无法读取排版结果。"));
-    } else {
-        stack_->setCurrentWidget(pages_);
-        ShowPage(page);
-    }
+    if (pdf_->load(pdf) != QPdfDocument::Error::None)
+        return false;
     // The loaded PDF stays readable after its name goes (the document holds it open).
     QFile::remove(pdf);
+    offset_ = offset;
+    stack_->setCurrentWidget(pages_);
+    return true;
+}
+
+void PageView::ShowFirstPages(const QString& pdf, const FirstPages& pages, int page)
+{
+    layoutPages_ = pages.count;
+    caretPage_ = pages.markPage;
+    // An earlier layout shown stays until the whole of this one is there.
+    if (pages.first < 1 || (pdf_->pageCount() > 0 && !partial_) || !Load(pdf, pages.first - 1))
+        return;
+    partial_ = true;
+    ShowPage(pages.markPage > 0 ? pages.markPage : page);
+    ShowPosition();
+    emit FirstPagesShown();
+}
+
+void PageView::Finished(Outcome outcome)
+{
+    running_ = false;
+    partial_ = false;
+    if (!outcome.error.isEmpty()) {
+        offset_ = 0;
+        ShowMessage(QStringLiteral("页面视图排版失败：") + outcome.error);
+    } else if (!Load(outcome.pdf, 0)) {
+        ShowMessage(QStringLiteral("页面视图无法读取排版结果。"));
+    } else {
+        unitPages_ = std::move(outcome.unitPages);
+        layoutPages_ = pdf_->pageCount();
+        // The caret's mark tells its page exactly; else the page its paragraph's text is on.
+        if (caretPage_ <= 0 && outcome.caretUnit >= 0)
+            caretPage_ = LaidOutPage(static_cast<size_t>(outcome.caretUnit));
+        ShowPage(caretPage_ > 0 ? caretPage_ : outcome.page);
+    }
+    QFile::remove(outcome.pdf);
+    ShowPosition();
     emit Refreshed();
     if (pending_) {
         auto next = std::move(pending_);

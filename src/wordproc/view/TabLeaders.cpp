@@ -50,10 +50,13 @@ std::vector<LeaderGap> LeaderGaps(const QTextDocument& document, const QTextBloc
         const QChar leader = LeaderAt(stops, leaders, start - line.x());
         if (leader == QLatin1Char(' ') || end - start < 2)
             continue;
+        // The leader looks as the tab's run does (a format's position names the character before it).
         QTextCursor tab(block);
         tab.setPosition(block.position() + at + 1);
+        const QTextCharFormat format = tab.charFormat();
+        const QColor colour = format.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : format.foreground().color();
         gaps.push_back({QRectF(origin.x() + start, origin.y() + line.y(), end - start, line.height()),
-                        origin.y() + line.y() + line.ascent(), leader, tab.charFormat().font()});
+                        origin.y() + line.y() + line.ascent(), leader, format.font(), colour});
     }
     return gaps;
 }
@@ -69,12 +72,12 @@ void DrawTabLeaders(QPainter& painter, const QTextDocument& document, const QRec
         if (!block.blockFormat().hasProperty(kTabLeadersProperty))
             continue;
         for (const LeaderGap& gap : LeaderGaps(document, block)) {
-            // The leader in the font of the text before the tab, repeated on a fixed pitch
-            // so that the dots of lines one under another stand in columns.
+            // The leader in the tab's font and colour, repeated on a fixed pitch so that
+            // the dots of lines one under another stand in columns.
             const QFontMetricsF metrics(gap.font);
             const double pitch = std::max(2.0, metrics.horizontalAdvance(gap.leader));
             painter.setFont(gap.font);
-            painter.setPen(Qt::black);
+            painter.setPen(gap.colour);
             const double startX = std::ceil((gap.rect.left() + pitch * 0.5) / pitch) * pitch;
             for (double x = startX; x + pitch <= gap.rect.right() - pitch * 0.3; x += pitch)
                 painter.drawText(QPointF(x, gap.baseline), QString(gap.leader));

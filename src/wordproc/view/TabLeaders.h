@@ -2,6 +2,7 @@
 // Tab leaders (the dots of a contents line) drawn across the gaps that tabs leave: the
 // text layout places tab stops but draws no leaders.
 
+#include <QColor>
 #include <QFont>
 #include <QRectF>
 
@@ -18,7 +19,8 @@ struct LeaderGap {
     QRectF rect;  // from the text before the tab to the text after it, one line high
     double baseline = 0;
     QChar leader;
-    QFont font;  // of the tab character
+    QFont font;  // of the tab character, as is its colour
+    QColor colour;
 };
 
 // The gaps of block's tabs that have leaders.
