@@ -26,6 +26,10 @@ AutomationValue DispatchStep(model::Document& document, T& self, const Automatio
     return DispatchMember(self, members, name, kind, args);
 }
 
+// Raises AutomationError unless the document's protection lets start..end of the story
+// change: the object model refuses what the editing view refuses.
+void RequireChangeable(const StoryRef& story, int start, int end);
+
 // A collection's Item(index) with a 1-based index; raises AutomationError when out of range.
 size_t CollectionIndex(const AutomationArgs& args, size_t count);
 
