@@ -7,6 +7,7 @@
 #include "wordproc/model/Editing.h"
 #include "wordproc/model/Formatting.h"
 #include "wordproc/model/Styles.h"
+#include "wordproc/model/UndoList.h"
 
 #include <QFileInfo>
 
@@ -36,6 +37,10 @@ AutomationValue SameSpan(const Self& self)
 template <auto Member>
 auto Changing(Self& self, const Args& args)
 {
+    // The check reads parts (the settings, through the relationships): one record of part
+    // changes holds that reading and the edit, so that undoing the edit gives the parts back
+    // as they were before either.
+    const model::PartsEdit parts(*self.Story().document);
     RequireChangeable(self.Story(), self.Start(), self.End());
     return Member(self, args);
 }
@@ -131,6 +136,7 @@ AutomationValue Delete(Self& self, const Args&)
     model::Story& story = StoryOf(self);
     const int before = story.Length();
     const int start = self.Start();
+    const model::PartsEdit parts(*self.Story().document);
     RequireChangeable(self.Story(), start, self.End() > start ? self.End() : std::min(start + 1, before));
     bool changed = false;
     if (self.End() > start) {
