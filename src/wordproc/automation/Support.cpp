@@ -1,5 +1,7 @@
 #include "wordproc/automation/Support.h"
 
+#include "office/OfficeError.h"
+
 #include "wordproc/model/Protection.h"
 #include "wordproc/model/Styles.h"
 
@@ -36,6 +38,15 @@ void RequireChangeable(const StoryRef& story, int start, int end)
         model::RequireChangeable(*story.document, *story.story, start, end);
     } catch (const model::ProtectionError& error) {
         throw AutomationError(QString::fromUtf8(error.what()));
+    }
+}
+
+void WithLayout(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const office::OfficeError& error) {
+        throw AutomationError(error.Message());
     }
 }
 
