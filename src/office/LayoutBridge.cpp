@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 
 #include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/io/IOException.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 
 #include <algorithm>
@@ -69,6 +70,15 @@ bool OfficeTypesInstalled()
     return QFileInfo::exists(QStringLiteral(LIBREOFFICE_PROGRAM_DIR "/types/offapi.rdb"));
 }
 
+// The office ended while it worked on a call.
+class OfficeCrashed : public OfficeError {
+public:
+    explicit OfficeCrashed(const QString& task)
+        : OfficeError(QStringLiteral("排版组件 LibreOffice 意外退出，不能%1。").arg(task))
+    {
+    }
+};
+
 // What one call shares with the thread that talks to the office.
 struct Talk {
     std::mutex mutex;
@@ -123,12 +133,13 @@ LayoutBridge& LayoutBridge::Instance()
     return *bridge;
 }
 
-OfficeCall LayoutBridge::Submit(const QString& task, Job job, const QString& target, std::function<bool()> wanted)
+OfficeCall LayoutBridge::Submit(const QString& task, Job job, const QString& target, std::function<bool()> wanted,
+                                bool repeatable)
 {
     auto call = std::make_shared<CallState>(task);
     {
         std::lock_guard lock(queueMutex_);
-        queue_.push_back({call, std::move(job), target, std::move(wanted)});
+        queue_.push_back({call, std::move(job), target, std::move(wanted), repeatable});
     }
     queueChanged_.notify_one();
     return OfficeCall(call);
@@ -240,7 +251,7 @@ void LayoutBridge::Execute(const Request& request)
     if (state.settings.program.isEmpty() || !QFileInfo(state.settings.program).isExecutable() || !OfficeTypesInstalled())
         throw NotInstalled(task);
     if (request.target.isEmpty())
-        Run(request.call, request.job, QString());
+        Run(request, QString());
     else
         ExecuteInto(request);
 }
@@ -253,17 +264,39 @@ void LayoutBridge::ExecuteInto(const Request& request)
     if (!partial.open())
         throw OfficeError(QStringLiteral("文件夹 %1 不能写入，不能%2。").arg(QDir::toNativeSeparators(info.absolutePath()), task));
     partial.close();
-    Run(request.call, request.job, partial.fileName());
+    Run(request, partial.fileName());
     if (std::rename(QFile::encodeName(partial.fileName()).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
         throw OfficeError(QStringLiteral("文件 %1 不能写入，不能%2。").arg(QDir::toNativeSeparators(request.target), task));
     partial.setAutoRemove(false);
 }
 
-void LayoutBridge::Run(const std::shared_ptr<CallState>& call, const Job& job, const QString& output)
+void LayoutBridge::Run(const Request& request, const QString& output)
+{
+    const Clock::time_point deadline = Clock::now() + state_->settings.timeLimit;
+    try {
+        Attempt(request.call, request.job, output, deadline);
+        return;
+    } catch (const OfficeCrashed& crash) {
+        if (!request.repeatable)
+            throw OfficeError(crash.Message());
+    }
+    // An office can end by a passing fault: the call is made once more, in a new office.
+    try {
+        Attempt(request.call, request.job, output, deadline);
+    } catch (const OfficeCrashed&) {
+        // Twice on the same document: the document makes the office fail, and asking again
+        // would only fail again.
+        throw OfficeError(QStringLiteral("排版组件 LibreOffice 处理这个文档时两次意外退出，不能%1。"
+                                         "它处理不了这个文档的内容，再试也是一样。")
+                              .arg(request.call->Task()));
+    }
+}
+
+void LayoutBridge::Attempt(const std::shared_ptr<CallState>& call, const Job& job, const QString& output,
+                           std::chrono::steady_clock::time_point deadline)
 {
     State& state = *state_;
     const QString& task = call->Task();
-    const Clock::time_point deadline = Clock::now() + state.settings.timeLimit;
     // An office that died since the last call is started again, here on the bridge's own
     // thread, which lives as long as the program.
     if (!state.process.Running())
@@ -341,7 +374,7 @@ void LayoutBridge::Run(const std::shared_ptr<CallState>& call, const Job& job, c
             state.home->DiscardProfile();
             throw OfficeError(QStringLiteral("排版组件 LibreOffice 不能启动，不能%1。").arg(task));
         }
-        throw OfficeError(QStringLiteral("排版组件 LibreOffice 意外退出，不能%1。请再试一次。").arg(task));
+        throw OfficeCrashed(task);
     }
     worker.join();
     state.connection = connection;
@@ -353,7 +386,7 @@ void LayoutBridge::Run(const std::shared_ptr<CallState>& call, const Job& job, c
         throw;
     } catch (const css::lang::DisposedException&) {
         EndOffice();
-        throw OfficeError(QStringLiteral("排版组件 LibreOffice 意外退出，不能%1。请再试一次。").arg(task));
+        throw OfficeCrashed(task);
     } catch (const css::uno::Exception& error) {
         if (!state.process.Running())
             EndOffice();
@@ -451,7 +484,15 @@ OfficeResult<bool> LayoutBridge::SaveLaidOutPdf(const QByteArray& key, const QSt
 OfficeCall LayoutBridge::SaveWord2003Xml(const QString& docx, const QString& xml)
 {
     return Submit(Task(kTaskXml), [docx](const Connection& connection, const QString& output) {
-        uno::StoreWord2003Xml(connection.desktop, docx, output);
+        try {
+            uno::StoreWord2003Xml(connection.desktop, docx, output);
+        } catch (const css::io::IOException& error) {
+            // The office's 2003 XML filter fails on some documents (sections in columns, for
+            // one) and says so in its own terms, kept here for whoever looks into it.
+            qWarning("2003 XML export failed: %s", qPrintable(uno::MessageOf(error)));
+            throw OfficeError(QStringLiteral("排版组件 LibreOffice 的 2003 XML 转换处理不了这个文档的内容（例如分栏的节），"
+                                             "不能保存 XML 文件。可以保存为 docx 或 PDF 文件。"));
+        }
     }, xml);
 }
 
@@ -473,7 +514,7 @@ OfficeCall LayoutBridge::Print(const QString& docx)
     return Submit(Task(kTaskPrint), [docx](const Connection& connection, const QString&) {
         if (!uno::Print(connection.desktop, docx))
             throw OfficeError(QStringLiteral("没有设置默认打印机，不能打印。"));
-    });
+    }, {}, {}, false);  // an office that ended may have printed some pages already
 }
 
 }  // namespace praxel::office

@@ -7,7 +7,9 @@
 // does the calls one after the other: the office is started on the first call that needs
 // it, reused, started again after it died, and ended with the program; it outlives the
 // threads that call (a thread pool's included). A call that takes longer than the time
-// limit, or is stopped, ends that office and fails; the next call starts a new one.
+// limit, or is stopped, ends that office and fails; the next call starts a new one. A call
+// during which the office ended is made once more in a new office (printing excepted);
+// ending twice fails with a sentence saying the document is the cause.
 //
 // Each call returns at once with an OfficeCall to wait on (with a window's event loop
 // running or blocking); Get() and Wait() are the blocking forms. Every failure raises
@@ -20,6 +22,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -121,17 +124,23 @@ private:
         // Asked on the office's thread before anything is done: false leaves the call
         // done with nothing done.
         std::function<bool()> wanted;
+        // Made once more, in a new office, when the office ends while it works on it.
+        bool repeatable = true;
     };
 
     LayoutBridge();
     ~LayoutBridge();
-    OfficeCall Submit(const QString& task, Job job, const QString& target = {}, std::function<bool()> wanted = {});
+    OfficeCall Submit(const QString& task, Job job, const QString& target = {}, std::function<bool()> wanted = {},
+                      bool repeatable = true);
     // The office's thread: takes the calls one after the other, for ever.
     void Serve();
     Request NextRequest();
     void Execute(const Request& request);
     void ExecuteInto(const Request& request);
-    void Run(const std::shared_ptr<CallState>& call, const Job& job, const QString& output);
+    // Does the request's work, once more when the office ended while it worked on it.
+    void Run(const Request& request, const QString& output);
+    void Attempt(const std::shared_ptr<CallState>& call, const Job& job, const QString& output,
+                 std::chrono::steady_clock::time_point deadline);
     // Lets the document kept for an export go.
     void ForgetLaidOut();
     void StartOffice(const QString& task);

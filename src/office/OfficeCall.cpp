@@ -1,6 +1,7 @@
 #include "office/OfficeCall.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 namespace praxel::office {
 
@@ -86,6 +87,15 @@ void CallState::Stop()
     // A call under way is ended by the office's thread, which sees the stop asked.
     if (!started_)
         FinishLocked(std::make_exception_ptr(Stopped()));
+}
+
+void OfficeCall::Await() const
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread())
+        WaitProcessingEvents(QEventLoop::ExcludeUserInputEvents);
+    else
+        Wait();
 }
 
 }  // namespace praxel::office

@@ -73,6 +73,12 @@ public:
     {
         state_->WaitProcessingEvents(flags);
     }
+    // Waits as suits the calling thread: on the application's thread with its event loop
+    // running but user input held back until the call finished (windows repaint, and no
+    // command re-enters the work waiting here); on any other thread blocking. Raises the
+    // call's OfficeError. A caller that offers a stop runs its work away from the window's
+    // thread and stops the call from there.
+    void Await() const;
     // Ends the call from any thread: one still waiting for the office never reaches it, and
     // the office working on it is ended (the next call starts a new one). The call then
     // fails with a sentence saying it was stopped; nothing changes once it finished.

@@ -1,6 +1,7 @@
 #include "ui/Makebookdriver.h"
 
 #include "foundation/Services.h"
+#include "office/LayoutBridge.h"
 #include "store/Nodekind.h"
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
@@ -17,7 +18,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -34,6 +37,8 @@ constexpr int32_t kFormatWord2003Xml = 11;
 
 const QString kSaveFilter = QStringLiteral("docx (*.docx);;pdf (*.pdf);;XML (*.xml *.XML)");
 const QString kCloseCaption = QStringLiteral("退出");
+// How often a step after a confirmed stop ends the office calls it makes.
+constexpr int kOfficeStopMs = 50;
 
 int32_t SaveAsFormat(TMadeBookFormat format)
 {
@@ -116,6 +121,13 @@ void TMakeBookDriver::Generate(TTreeNode* book)
     {
         TDisabledWindow disabled(window_);
         stopWindow_ = std::make_unique<TfmStopMakebook>(&window_.BookMaker.Stopped);
+        walkEnded_ = false;
+        officeStopped_ = false;
+        // After the window's own answer to the click, which sets the run's flag.
+        connect(stopWindow_->btnStop(), &QPushButton::clicked, this, [this]() {
+            if (walkEnded_ && window_.BookMaker.Stopped)
+                StopOfficeWork();
+        });
         stopWindow_->show();
         window_.StatusPanel(1)->setText(QStringLiteral("正在生成..."));
         try {
@@ -183,8 +195,25 @@ bool TMakeBookDriver::NodeReached(TTreeNode* node)
     return false;
 }
 
+void TMakeBookDriver::WalkEnded()
+{
+    walkEnded_ = true;
+}
+
+void TMakeBookDriver::StopOfficeWork()
+{
+    officeStopped_ = true;
+    office::LayoutBridge::Instance().Stop();
+}
+
 void TMakeBookDriver::Run(const std::function<void()>& step)
 {
+    // Once stopped, every office call the step makes is ended as soon as it is made.
+    QTimer stopper;
+    if (officeStopped_) {
+        connect(&stopper, &QTimer::timeout, this, []() { office::LayoutBridge::Instance().Stop(); });
+        stopper.start(kOfficeStopMs);
+    }
     RunInBackground(step);
 }
 

@@ -7,7 +7,9 @@
 //
 // The run shows the stop window, steps a bar in the status strip for each node and selects
 // each document in the outline as it is added; the main window is disabled but paints
-// throughout, as every long step runs away from its thread. The document stays in the
+// throughout, as every long step runs away from its thread. A stop confirmed during the
+// walk ends it before the next node; one confirmed after it ends the office's work (the
+// contents' page numbers), which the run's report then names as not done. The document stays in the
 // Word host until it is closed.
 
 #include "generation/Makebook.h"
@@ -52,17 +54,22 @@ private:
     void RunStarts(int nodes) override;
     void DocumentBegun(TOleContainer& container) override;
     bool NodeReached(TTreeNode* node) override;
+    void WalkEnded() override;
     void Run(const std::function<void()>& step) override;
 
     void Generate(TTreeNode* book);
     void ShowMadeBook(const TMakeBookReport& report);
     void EndProgress();
+    // A stop confirmed after the walk: the run goes on to its end, without the office.
+    void StopOfficeWork();
     // Runs engine work on the shown document with the window disabled but painting.
     void RunOnShownDocument(const std::function<void()>& work);
     TTreeNode* OutlineBook() const;
 
     TPraxelmainfm& window_;
     std::unique_ptr<TfmStopMakebook> stopWindow_;
+    bool walkEnded_ = false;
+    bool officeStopped_ = false;
 };
 
 }  // namespace praxel

@@ -7,10 +7,16 @@
 #include "support/Bidpdf.h"
 #include "support/Office.h"
 #include "support/Testservices.h"
+#include "ui/Makebookdriver.h"
+#include "ui/dfmStopMakebook.h"
 #include "word/Olecontainer.h"
 #include "wordproc/automation/Objects.h"
 
+#include <QMessageBox>
+#include <QPushButton>
 #include <QToolButton>
+
+#include <string_view>
 
 namespace praxel {
 namespace {
@@ -102,6 +108,30 @@ TEST_F(MakeBookOffice, TheDocxAndTheXmlReadBackWithTheBidsHeadings)
     window->Button(QStringLiteral("bookclosebut"))->click();
     EXPECT_EQ(answers.texts, QStringList{QStringLiteral("真的要退出吗?")});
     EXPECT_TRUE(window->BookMaker.IsIdle());
+}
+
+TEST_F(MakeBookOffice, AStopAfterTheWalkEndsTheOfficesWorkAndTheReportNamesWhatIsNotDone)
+{
+    // The user stops as the last node is added: the contents' page numbers are what is left.
+    answers.buttons = {QMessageBox::Yes};
+    window->BookMaker.OnPhaseDone = [this](const char* phase) {
+        if (std::string_view(phase) == "walk")
+            Driver().StopWindow()->btnStop()->click();
+    };
+    Generate();
+    window->BookMaker.OnPhaseDone = nullptr;
+
+    ASSERT_EQ(answers.texts.size(), 2) << answers.texts.join('\n').toStdString();
+    EXPECT_EQ(answers.texts.first(), QStringLiteral("是否终止生成？"));
+    const QString message = answers.texts.last();
+    EXPECT_TRUE(message.contains(QStringLiteral("目录页码没有完成：已停止，没有更新目录页码。"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("failed"))) << "the office's sentence, not the member's failure";
+    EXPECT_FALSE(window->BookMaker.Report().stopped) << "every node was added";
+    // The document, whole but for its page numbers, is there to be saved.
+    EXPECT_EQ(window->BookMaker.State, 1);
+    const QString text = window->oleBookdoc().OleObject().Get(QStringLiteral("Content")).Get(QStringLiteral("Text")).ToText();
+    for (const QString& heading : headings)
+        EXPECT_TRUE(text.contains(heading)) << heading.toStdString();
 }
 
 }  // namespace

@@ -321,6 +321,22 @@ TEST(NumberStyles, ListEntriesAndWordNumberStylesMapBothWays)
         EXPECT_EQ(TfmSetNumberstyle::GetNumberStyleIndex(unknown), 0);
 }
 
+// Every numbered heading level of the shipped style documents has its number style in the
+// dialog's list: otherwise the dialog shows 无 and saving the level removes its numbering.
+TEST_F(StyleDialogs, TheShippedStyleDocumentsNumberHeadingsOnlyInStylesTheListOffers)
+{
+    for (int n = 1; n <= 4; ++n) {
+        const StyleDocument document(StylePath(n));
+        for (int level = 1; level <= TfmSetNumberstyle::kLevels; ++level) {
+            SCOPED_TRACE(QStringLiteral("style%1.docx, level %2").arg(n).arg(level).toStdString());
+            if (document.Style(GetHeadingStyle(level)).Get(QStringLiteral("ListLevelNumber")).ToInt() <= 0)
+                continue;
+            const int32_t style = document.Level(level).Get(QStringLiteral("NumberStyle")).ToInt();
+            EXPECT_EQ(TfmSetNumberstyle::GetWordNumberStyle(TfmSetNumberstyle::GetNumberStyleIndex(style)), style);
+        }
+    }
+}
+
 TEST(NumberStyles, FormatsAreReadBuiltAndPreviewed)
 {
     const struct {

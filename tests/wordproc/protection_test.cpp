@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace praxel;
@@ -202,4 +204,82 @@ TEST_F(ProtectionTest, EditableRangesMarkedBetweenBlocksAsOtherWritersPutThem)
     document.CallWith("DeleteAllEditableRanges", constants::kEditorEveryone);
     const std::string xml = automation::ModelOf(SaveAndReopen(document))->GetPackage().Bytes("word/document.xml");
     EXPECT_EQ(xml.find("perm"), std::string::npos) << xml;
+}
+
+// The object model refuses what the protection keeps, as the editing view does: under
+// read-only protection only the ranges everyone may edit change, under forms protection
+// only form fields' results, under tracked-changes protection nothing (the engine records
+// no changes); unprotected, everything changes again.
+TEST_F(ProtectionTest, AutomationEditsKeepToWhatTheProtectionLeavesOpen)
+{
+    // "first part\rsecond part\r": everyone may edit "part" (6 to 10).
+    const auto readOnly = [this] {
+        AutomationValue document = Open(test::Para("first part") + test::Para("second part"));
+        document.CallWith("Range", 6, 10).Get("Editors").CallWith("Add", constants::kEditorEveryone);
+        document.CallWith("Protect", 3, false, QString());
+        return document;
+    };
+    using Edit = std::function<void(const AutomationValue& document)>;
+    const auto text = [](int start, int end) {
+        return Edit([=](const AutomationValue& document) { document.CallWith("Range", start, end).Put("Text", QStringLiteral("新")); });
+    };
+    const auto bold = [](int start, int end) {
+        return Edit([=](const AutomationValue& document) { document.CallWith("Range", start, end).Get("Font").Put("Bold", true); });
+    };
+    const auto call = [](int start, int end, const char* member) {
+        return Edit([=](const AutomationValue& document) { document.CallWith("Range", start, end).Call(member); });
+    };
+    const auto heading = [](int start, int end) {
+        return Edit([=](const AutomationValue& document) { document.CallWith("Range", start, end).Put("Style", -2); });
+    };
+    const struct {
+        const char* what;
+        Edit edit;
+        bool allowed;
+    } cases[] = {
+        {"text inside the range", text(6, 10), true},
+        {"insertion inside the range", text(8, 8), true},
+        {"bold inside the range", bold(6, 8), true},
+        {"deleting inside the range", call(7, 9, "Delete"), true},
+        {"text across the range's start", text(4, 7), false},
+        {"text outside", text(0, 5), false},
+        {"bold outside", bold(0, 2), false},
+        {"deleting outside", call(11, 17, "Delete"), false},
+        {"deleting the mark after the range's end", call(10, 10, "Delete"), false},
+        {"a paragraph after the range", call(0, 12, "InsertParagraphAfter"), false},
+        {"formatting cleared outside", call(0, 3, "ClearFormatting"), false},
+        {"a style outside", heading(12, 12), false},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        const AutomationValue document = readOnly();
+        const QString before = document.Get("Content").Get("Text").ToText();
+        const std::string xml = automation::ModelOf(document)->GetPackage().Bytes("word/document.xml");
+        if (item.allowed) {
+            EXPECT_NO_THROW(item.edit(document));
+            continue;
+        }
+        EXPECT_THROW(item.edit(document), AutomationError);
+        EXPECT_EQ(document.Get("Content").Get("Text").ToText(), before);
+        EXPECT_EQ(automation::ModelOf(document)->GetPackage().Bytes("word/document.xml"), xml) << "nothing changed";
+        // The caller that unprotects first makes the change.
+        document.Call("Unprotect");
+        EXPECT_NO_THROW(item.edit(document));
+    }
+
+    // Tracked-changes protection leaves nothing open; forms protection the fields' results.
+    const std::string field = "<w:p><w:r><w:t>name: </w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData>"
+                              "<w:textInput/></w:ffData></w:fldChar></w:r><w:r><w:instrText> FORMTEXT </w:instrText>"
+                              "</w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>Zhang</w:t></w:r>"
+                              "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
+    const AutomationValue tracked = Open(field);
+    tracked.CallWith("Protect", 0, false, QString());
+    EXPECT_THROW(text(0, 1)(tracked), AutomationError);
+    const AutomationValue forms = Open(field);
+    forms.CallWith("Protect", 2, false, QString());
+    const QString content = forms.Get("Content").Get("Text").ToText();
+    const int result = static_cast<int>(content.indexOf(QStringLiteral("Zhang")));
+    ASSERT_GE(result, 0) << content.toStdString();
+    EXPECT_NO_THROW(text(result, result + 5)(forms));
+    EXPECT_THROW(text(0, 4)(forms), AutomationError);
 }

@@ -98,7 +98,7 @@ AutomationValue TableOfContentsObject::Invoke(const QString& name, InvokeKind ki
          [](Self& self, const Args&) -> AutomationValue {
              RequireToc(self.document_, self.index_);
              layout::PageReferenceEntries entries(*self.document_);
-             layout::UpdatePageNumbers(*self.document_, entries);
+             WithLayout([&] { layout::UpdatePageNumbers(*self.document_, entries); });
              return AutomationValue();
          },
          nullptr},

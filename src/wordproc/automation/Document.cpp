@@ -58,10 +58,10 @@ AutomationValue SaveAs(DocumentObject& self, const Args& args)
             document.SaveAs(path);
             break;
         case kFormatPdf:
-            layout::SavePdf(document, path);
+            WithLayout([&] { layout::SavePdf(document, path); });
             break;
         case kFormatWord2003Xml:
-            layout::SaveWord2003Xml(document, path);
+            WithLayout([&] { layout::SaveWord2003Xml(document, path); });
             break;
         default:
             throw AutomationError(QStringLiteral("Saving in format %1 is not available.").arg(format));
@@ -141,7 +141,7 @@ const AutomationMember<ApplicationObject> kApplicationMembers[] = {
     // The document of this application goes to the default printer, without a dialog.
     {"PrintOut",
      [](ApplicationObject& self, const Args&) {
-         layout::PrintOut(*self.Document());
+         WithLayout([&] { layout::PrintOut(*self.Document()); });
          return AutomationValue();
      },
      nullptr},

@@ -13,6 +13,8 @@ namespace praxel::wordproc::automation {
 namespace {
 
 using TargetMaker = std::function<std::unique_ptr<model::FormatTarget>()>;
+// Raises when the target may not be changed; empty for targets that always may.
+using ChangeCheck = std::function<void()>;
 
 enum class FormatKind { Font, ParagraphFormat, Shading, PageSetup };
 
@@ -57,8 +59,8 @@ class BordersObject;
 
 class FormatObject : public AutomationObject {
 public:
-    FormatObject(DocumentPtr document, FormatKind kind, TargetMaker target)
-        : document_(std::move(document)), kind_(kind), target_(std::move(target))
+    FormatObject(DocumentPtr document, FormatKind kind, TargetMaker target, ChangeCheck changeable = {})
+        : document_(std::move(document)), kind_(kind), target_(std::move(target)), changeable_(std::move(changeable))
     {
     }
 
@@ -67,9 +69,16 @@ public:
 private:
     AutomationValue Borders(InvokeKind kind, const AutomationArgs& args);
 
+    void RequireChangeable() const
+    {
+        if (changeable_)
+            changeable_();
+    }
+
     DocumentPtr document_;
     FormatKind kind_;
     TargetMaker target_;
+    ChangeCheck changeable_;
 };
 
 // A paragraph's borders (w:pBdr): handed from one paragraph format to another whole.
@@ -119,6 +128,7 @@ AutomationValue FormatObject::Borders(InvokeKind kind, const AutomationArgs& arg
     auto source = value.IsObject() ? std::dynamic_pointer_cast<BordersObject>(value.ToObject()) : nullptr;
     if (!source)
         throw AutomationError(QStringLiteral("Borders takes a Borders object."));
+    RequireChangeable();
     const model::PropertyChain::Found borders = source->Effective();
     const model::UndoGroup step(document_->Undo());
     target_()->Edit([&](model::PropertyWriter& writer) {
@@ -135,7 +145,7 @@ AutomationValue FormatObject::Invoke(const QString& name, InvokeKind kind, const
 {
     if (kind_ == FormatKind::ParagraphFormat) {
         if (name.compare(QLatin1String("Shading"), Qt::CaseInsensitive) == 0 && kind != InvokeKind::Put)
-            return MakeObject<FormatObject>(document_, FormatKind::Shading, target_);
+            return MakeObject<FormatObject>(document_, FormatKind::Shading, target_, changeable_);
         if (name.compare(QLatin1String("Borders"), Qt::CaseInsensitive) == 0)
             return Borders(kind, args);
     }
@@ -145,6 +155,7 @@ AutomationValue FormatObject::Invoke(const QString& name, InvokeKind kind, const
     try {
         if (kind != InvokeKind::Put)
             return ToAutomation(model::ReadFormat(*target_(), *member));
+        RequireChangeable();
         const model::UndoGroup step(document_->Undo());
         model::WriteFormat(*target_(), *member, FromAutomation(PutValue(args), member->kind));
         document_->Changed();
@@ -161,7 +172,8 @@ AutomationValue SpanFormat(const StoryRef& story, int start, int end, FormatKind
     TargetMaker maker = [story, start, end, scope] {
         return model::SpanTarget(*story.document, *story.story, start, end, scope);
     };
-    return MakeObject<FormatObject>(story.document, kind, std::move(maker));
+    return MakeObject<FormatObject>(story.document, kind, std::move(maker),
+                                    [story, start, end] { RequireChangeable(story, start, end); });
 }
 
 AutomationValue StyleFormat(const DocumentPtr& document, const std::string& styleId, FormatKind kind,

@@ -7,6 +7,7 @@
 #include "wordproc/model/Editing.h"
 #include "wordproc/model/Formatting.h"
 #include "wordproc/model/Styles.h"
+#include "wordproc/model/UndoList.h"
 
 #include <QFileInfo>
 
@@ -29,6 +30,19 @@ model::Story& StoryOf(const Self& self)
 AutomationValue SameSpan(const Self& self)
 {
     return AutomationValue(std::shared_ptr<AutomationObject>(RangeObject::Range(self.Story(), self.Start(), self.End())));
+}
+
+// A member that changes the range's text, paragraphs or formatting: refused where the
+// document's protection keeps the range.
+template <auto Member>
+auto Changing(Self& self, const Args& args)
+{
+    // The check reads parts (the settings, through the relationships): one record of part
+    // changes holds that reading and the edit, so that undoing the edit gives the parts back
+    // as they were before either.
+    const model::PartsEdit parts(*self.Story().document);
+    RequireChangeable(self.Story(), self.Start(), self.End());
+    return Member(self, args);
 }
 
 // Start and End puts: the other end follows when they would cross.
@@ -122,6 +136,8 @@ AutomationValue Delete(Self& self, const Args&)
     model::Story& story = StoryOf(self);
     const int before = story.Length();
     const int start = self.Start();
+    const model::PartsEdit parts(*self.Story().document);
+    RequireChangeable(self.Story(), start, self.End() > start ? self.End() : std::min(start + 1, before));
     bool changed = false;
     if (self.End() > start) {
         model::DeleteRange(story, start, self.End());
@@ -183,6 +199,11 @@ AutomationValue PageSetup(Self& self, const Args&)
     return PageSetupOf(self.Story().document, std::make_pair(self.Start(), self.End()));
 }
 
+AutomationValue Paste(Self& self, const Args&)
+{
+    return PasteRange(self);
+}
+
 template <class T>
 AutomationValue Part(Self& self, const Args&)
 {
@@ -192,15 +213,15 @@ AutomationValue Part(Self& self, const Args&)
 const AutomationMember<Self> kMembers[] = {
     {"Start", [](Self& self, const Args&) { return AutomationValue(static_cast<int32_t>(self.Start())); }, PutStart},
     {"End", [](Self& self, const Args&) { return AutomationValue(static_cast<int32_t>(self.End())); }, PutEnd},
-    {"Text", GetText, PutText},
-    {"", GetText, PutText},
-    {"TypeText", TypeText, nullptr},
-    {"InsertFile", InsertFile, nullptr},
-    {"InsertParagraphAfter", InsertParagraphAfter, nullptr},
+    {"Text", GetText, Changing<PutText>},
+    {"", GetText, Changing<PutText>},
+    {"TypeText", Changing<TypeText>, nullptr},
+    {"InsertFile", Changing<InsertFile>, nullptr},
+    {"InsertParagraphAfter", Changing<InsertParagraphAfter>, nullptr},
     {"Collapse", Collapse, nullptr},
     {"Delete", Delete, nullptr},
-    {"Style", nullptr, PutStyle},
-    {"ClearFormatting", ClearFormatting, nullptr},
+    {"Style", nullptr, Changing<PutStyle>},
+    {"ClearFormatting", Changing<ClearFormatting>, nullptr},
     {"Information", Information, nullptr},
     {"GoTo", GoTo, nullptr},
     {"Select", Select, nullptr},
@@ -213,11 +234,11 @@ const AutomationMember<Self> kMembers[] = {
     {"Font", [](Self& self, const Args&) { return FontOf(self.Story(), self.Start(), self.End()); }, nullptr},
     {"PageSetup", PageSetup, nullptr},
     {"Copy", [](Self& self, const Args&) { return CopyRange(self); }, nullptr},
-    {"Paste", [](Self& self, const Args&) { return PasteRange(self); }, nullptr},
+    {"Paste", Changing<Paste>, nullptr},
     {"Bookmarks",
      [](Self& self, const Args&) { return MakeObject<BookmarksObject>(self.Story(), self.Start(), self.End(), false); },
      nullptr},
-    {"InsertBreak", RangeInsertBreak, nullptr},
+    {"InsertBreak", Changing<RangeInsertBreak>, nullptr},
     {"Editors", [](Self& self, const Args&) { return RangeEditors(self); }, nullptr},
 };
 

@@ -1,5 +1,8 @@
 #include "wordproc/automation/Support.h"
 
+#include "office/OfficeError.h"
+
+#include "wordproc/model/Protection.h"
 #include "wordproc/model/Styles.h"
 
 namespace praxel::wordproc::automation {
@@ -27,6 +30,24 @@ std::string ResolveStyle(model::Document& document, const AutomationValue& value
         return *id;
     const model::PartsEdit edit(document);
     return styles.EnsureBuiltin(number);
+}
+
+void RequireChangeable(const StoryRef& story, int start, int end)
+{
+    try {
+        model::RequireChangeable(*story.document, *story.story, start, end);
+    } catch (const model::ProtectionError& error) {
+        throw AutomationError(QString::fromUtf8(error.what()));
+    }
+}
+
+void WithLayout(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const office::OfficeError& error) {
+        throw AutomationError(error.Message());
+    }
 }
 
 size_t CollectionIndex(const AutomationArgs& args, size_t count)

@@ -3,6 +3,7 @@
 
 #include "wordproc/automation/Objects.h"
 
+#include <functional>
 #include <string>
 
 namespace praxel::wordproc::automation {
@@ -25,6 +26,14 @@ AutomationValue DispatchStep(model::Document& document, T& self, const Automatio
     const model::UndoGroup step(document.Undo());
     return DispatchMember(self, members, name, kind, args);
 }
+
+// Raises AutomationError unless the document's protection lets start..end of the story
+// change: the object model refuses what the editing view refuses.
+void RequireChangeable(const StoryRef& story, int start, int end);
+
+// Runs work that goes through the office's page layout. Its failures are sentences for the
+// user: they raise as AutomationError as they are, not as a failure of the member.
+void WithLayout(const std::function<void()>& work);
 
 // A collection's Item(index) with a 1-based index; raises AutomationError when out of range.
 size_t CollectionIndex(const AutomationArgs& args, size_t count);

@@ -22,6 +22,15 @@ namespace praxel::wordproc::layout {
 
 namespace {
 
+// The answer of an office call, waited for as OfficeCall::Await waits: a window that calls
+// the engine keeps painting.
+template <class Result>
+Result Answer(const office::OfficeResult<Result>& call)
+{
+    call.Await();
+    return call.Get();
+}
+
 constexpr int kMaxLayoutRounds = 3;
 
 bool IsCommentMarker(pugi::xml_node node)
@@ -313,11 +322,11 @@ office::HeadingPages PagesOf(model::Document& document, const std::vector<QStrin
     office::LayoutBridge& bridge = office::LayoutBridge::Instance();
     if (model::TablesOfContents(document).size() == 1) {
         const LayoutCopy copy(document);
-        if (std::optional<office::HeadingPages> pages = bridge.PageNumbersByContents(copy.Path(), headings).Get())
+        if (std::optional<office::HeadingPages> pages = Answer(bridge.PageNumbersByContents(copy.Path(), headings)))
             return std::move(*pages);
     }
     const LayoutCopy copy(document, bookmarks);
-    return bridge.PageNumbersAtMarks(copy.Path(), copy.Marks(), headings).Get();
+    return Answer(bridge.PageNumbersAtMarks(copy.Path(), copy.Marks(), headings));
 }
 
 }  // namespace
@@ -396,22 +405,22 @@ void SaveCopyForLayout(model::Document& document, const QString& path, int posit
 void SavePdf(model::Document& document, const QString& path)
 {
     office::LayoutBridge& bridge = office::LayoutBridge::Instance();
-    if (bridge.SaveLaidOutPdf(ContentKey(document), path).Get())
+    if (Answer(bridge.SaveLaidOutPdf(ContentKey(document), path)))
         return;
     const LayoutCopy copy(document);
-    bridge.SavePdf(copy.Path(), path).Wait();
+    bridge.SavePdf(copy.Path(), path).Await();
 }
 
 void SaveWord2003Xml(model::Document& document, const QString& path)
 {
     const LayoutCopy copy(document);
-    office::LayoutBridge::Instance().SaveWord2003Xml(copy.Path(), path).Wait();
+    office::LayoutBridge::Instance().SaveWord2003Xml(copy.Path(), path).Await();
 }
 
 void PrintOut(model::Document& document)
 {
     const LayoutCopy copy(document);
-    office::LayoutBridge::Instance().Print(copy.Path()).Wait();
+    office::LayoutBridge::Instance().Print(copy.Path()).Await();
 }
 
 bool IsBinaryWordFile(const QString& path)
@@ -427,7 +436,7 @@ std::shared_ptr<model::Document> OpenBinaryWordFile(const QString& path)
     if (!folder.isValid())
         throw model::DocumentError("No temporary folder can be made to read " + path.toStdString() + ".");
     const QString converted = folder.filePath(QStringLiteral("converted.docx"));
-    office::LayoutBridge::Instance().ConvertToDocx(path, converted).Wait();
+    office::LayoutBridge::Instance().ConvertToDocx(path, converted).Await();
     try {
         return model::Document::FromPackage(Package::Load(converted));
     } catch (const PackageError& error) {

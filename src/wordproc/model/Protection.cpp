@@ -358,21 +358,30 @@ int DeleteAllEditableRanges(Document& document)
     return deleted;
 }
 
+namespace {
+
+ProtectionKind KindOf(int type)
+{
+    switch (type) {
+    case protection::kRevisions:
+        return ProtectionKind::TrackedChanges;
+    case protection::kComments:
+        return ProtectionKind::Comments;
+    case protection::kForms:
+        return ProtectionKind::Forms;
+    case protection::kReadOnly:
+        return ProtectionKind::ReadOnly;
+    default:
+        return ProtectionKind::None;
+    }
+}
+
+}  // namespace
+
 ProtectionKind EnforcedProtection(Document& document)
 {
     try {
-        switch (ProtectionType(document)) {
-        case protection::kRevisions:
-            return ProtectionKind::TrackedChanges;
-        case protection::kComments:
-            return ProtectionKind::Comments;
-        case protection::kForms:
-            return ProtectionKind::Forms;
-        case protection::kReadOnly:
-            return ProtectionKind::ReadOnly;
-        default:
-            return ProtectionKind::None;
-        }
+        return KindOf(ProtectionType(document));
     } catch (const PackageError&) {
         // Settings that cannot be read cannot unlock anything: the safe reading is read only.
         return ProtectionKind::ReadOnly;
@@ -433,6 +442,36 @@ bool WithinOneSpan(const std::vector<Span>& spans, int start, int end)
 {
     return std::any_of(spans.begin(), spans.end(),
                        [&](const Span& span) { return span.start <= start && end <= span.end; });
+}
+
+std::vector<Span> OpenSpans(ProtectionKind protection, Story& story)
+{
+    switch (protection) {
+    case ProtectionKind::Forms:
+        return FormFieldSpans(story);
+    case ProtectionKind::ReadOnly:
+    case ProtectionKind::Comments:
+        return EveryoneEditableSpans(story);
+    default:
+        return {};
+    }
+}
+
+void RequireChangeable(Document& document, Story& story, int start, int end)
+{
+    ProtectionKind protection = ProtectionKind::None;
+    try {
+        protection = KindOf(ProtectionType(document));
+    } catch (const PackageError&) {
+        // Settings that cannot be read: asking for the protection type raises, and a caller
+        // that met that error decides; the object model enforces only what it can read.
+        return;
+    }
+    if (protection == ProtectionKind::None || WithinOneSpan(OpenSpans(protection, story), start, end))
+        return;
+    throw ProtectionError(protection == ProtectionKind::Forms
+                              ? "The document is protected: only its form fields can be filled in."
+                              : "The document is protected: this part of it cannot be changed.");
 }
 
 }  // namespace praxel::wordproc::model

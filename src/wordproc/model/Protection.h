@@ -85,4 +85,14 @@ std::vector<Span> FormFieldSpans(Story& story);
 // Whether changing start..end (an insertion when equal) keeps within one of spans.
 bool WithinOneSpan(const std::vector<Span>& spans, int start, int end);
 
+// The spans of the story that the document's protection leaves open to change: ranges
+// everyone may edit under read-only or comments protection, form text fields' results under
+// forms protection; nothing under tracked-changes protection, whose changes the engine does
+// not record. Meaningless without protection (everything may change then).
+std::vector<Span> OpenSpans(ProtectionKind protection, Story& story);
+// Raises ProtectionError unless the document's protection lets start..end of the story
+// change (an insertion when equal); an unprotected document, or one whose protection
+// cannot be read (ProtectionType raises), lets everything change.
+void RequireChangeable(Document& document, Story& story, int start, int end);
+
 }  // namespace praxel::wordproc::model
