@@ -406,24 +406,24 @@ HeadingPages Kept(uno::PageNumbers found, uno::LaidOutDocument& laidOut)
 }  // namespace
 
 OfficeResult<std::optional<HeadingPages>> LayoutBridge::PageNumbersByContents(const QString& docx,
-                                                                         const std::vector<QString>& headings)
+                                                                         std::shared_ptr<const ContentsMatching> entries)
 {
     auto pages = std::make_shared<std::optional<HeadingPages>>();
-    OfficeCall call = Submit(Task(kTaskPageNumbers), [this, pages, docx, headings](const Connection& connection, const QString&) {
+    OfficeCall call = Submit(Task(kTaskPageNumbers), [this, pages, docx, entries = std::move(entries)](const Connection& connection, const QString&) {
         ForgetLaidOut();
-        if (std::optional<uno::PageNumbers> found = uno::PageNumbersByContents(connection.desktop, docx, headings))
+        if (std::optional<uno::PageNumbers> found = uno::PageNumbersByContents(connection.desktop, docx, *entries))
             *pages = Kept(std::move(*found), state_->laidOut);
     });
     return {call, pages};
 }
 
 OfficeResult<HeadingPages> LayoutBridge::PageNumbersAtMarks(const QString& docx, const std::vector<QString>& marks,
-                                                            const std::vector<QString>& headings)
+                                                            std::shared_ptr<const ContentsMatching> entries)
 {
     auto pages = std::make_shared<HeadingPages>();
-    OfficeCall call = Submit(Task(kTaskPageNumbers), [this, pages, docx, marks, headings](const Connection& connection, const QString&) {
+    OfficeCall call = Submit(Task(kTaskPageNumbers), [this, pages, docx, marks, entries = std::move(entries)](const Connection& connection, const QString&) {
         ForgetLaidOut();
-        *pages = Kept(uno::PageNumbersAtMarks(connection.desktop, docx, marks, headings), state_->laidOut);
+        *pages = Kept(uno::PageNumbersAtMarks(connection.desktop, docx, marks, *entries), state_->laidOut);
     });
     return {call, pages};
 }

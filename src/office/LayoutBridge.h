@@ -15,6 +15,7 @@
 // running or blocking); Get() and Wait() are the blocking forms. Every failure raises
 // OfficeError with a sentence for the user.
 
+#include "office/ContentsMatching.h"
 #include "office/OfficeCall.h"
 #include "office/OfficeError.h"
 #include "office/OfficeSettings.h"
@@ -62,16 +63,17 @@ public:
     static LayoutBridge& Instance();
 
     // The page numbers the office's own update of the document's contents shows, one for
-    // each of headings (the texts the contents list, in their order); nothing when the
-    // document has other than one contents or its entries are not these.
-    OfficeResult<std::optional<HeadingPages>> PageNumbersByContents(const QString& docx, const std::vector<QString>& headings);
+    // each heading of entries (the texts the contents list, in their order); nothing when
+    // the document has other than one contents or its entries are not these.
+    OfficeResult<std::optional<HeadingPages>> PageNumbersByContents(const QString& docx,
+                                                                    std::shared_ptr<const ContentsMatching> entries);
     // For each mark (a bookmark holding only a page-number field), the page number its
     // page shows (with the document's restarts and number formats); empty for an empty
-    // name or a mark the document lacks. headings are the texts the document's contents
+    // name or a mark the document lacks. entries are the headings the document's contents
     // show for the marks, in their order: the numbers are put into the office's copy of the
     // contents when they list exactly these, and the marks read again.
     OfficeResult<HeadingPages> PageNumbersAtMarks(const QString& docx, const std::vector<QString>& marks,
-                                                  const std::vector<QString>& headings);
+                                                  std::shared_ptr<const ContentsMatching> entries);
     // Writes the document as a PDF (Chinese text searchable, fonts embedded) to pdf.
     OfficeCall SavePdf(const QString& docx, const QString& pdf);
     // Writes the document as a PDF to pdf as SavePdf does, for a reader who wants to see

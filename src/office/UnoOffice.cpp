@@ -1,6 +1,5 @@
 #include "office/UnoOffice.h"
 
-#include "office/ContentsEntries.h"
 #include "office/UnoScripts.h"
 
 #include <QFileInfo>
@@ -406,13 +405,13 @@ bool SetEntryNumbers(const LoadedDocument& document, const Contents& contents, c
 // Puts each number after the last tab of its entry: the contents entries of the document,
 // in order, taken one for one with the headings. A number left empty leaves its entry as it
 // is.
-Shown ShowInContents(const LoadedDocument& document, const std::vector<QString>& headings, const std::vector<QString>& numbers)
+Shown ShowInContents(const LoadedDocument& document, const ContentsMatching& entries, const std::vector<QString>& numbers)
 {
     const std::vector<Contents> contents = ContentsInOrder(document);
     std::vector<QStringList> lines;
     for (const Contents& one : contents)
         lines.push_back(one.paragraphs);
-    const std::optional<std::vector<ContentsEdits>> edits = NumberEdits(lines, headings, numbers);
+    const std::optional<std::vector<ContentsEdits>> edits = entries.NumberEdits(lines, numbers);
     if (!edits)
         return {};
 
@@ -450,7 +449,7 @@ LaidOutDocument LoadForLayout(const Desktop& desktop, const QString& docx)
 }
 
 std::optional<PageNumbers> PageNumbersByContents(const Desktop& desktop, const QString& docx,
-                                                 const std::vector<QString>& headings)
+                                                 const ContentsMatching& entries)
 {
     LaidOutDocument document = LoadForLayout(desktop, docx);
     // Several contents (a document inserted with contents of its own) never match the
@@ -462,17 +461,17 @@ std::optional<PageNumbers> PageNumbersByContents(const Desktop& desktop, const Q
     const std::vector<QString> after = ContentsLines(*document);
     // The office's own update rebuilds the contents from the headings it finds, which may
     // list more (or fewer) lines than the document shows.
-    std::optional<std::vector<QString>> numbers = EntryPageNumbers(after, headings);
+    std::optional<std::vector<QString>> numbers = entries.EntryPageNumbers(after);
     if (!numbers)
         return std::nullopt;
-    return PageNumbers{std::move(*numbers), true, std::move(document), OnlyPageNumbersChanged(before, after)};
+    return PageNumbers{std::move(*numbers), true, std::move(document), entries.OnlyPageNumbersChanged(before, after)};
 }
 
 // The contents are made to show the numbers read in the office's document, and the marks
 // read again, until the numbers stop moving: in the usual case the numbers are settled in
 // the one document the office laid out, without loading it a second time.
 PageNumbers PageNumbersAtMarks(const Desktop& desktop, const QString& docx, const std::vector<QString>& marks,
-                               const std::vector<QString>& headings)
+                               const ContentsMatching& entries)
 {
     // Showing the numbers moves a page only near a page's end; it seldom takes more.
     constexpr int kMaxRounds = 3;
@@ -482,7 +481,7 @@ PageNumbers PageNumbersAtMarks(const Desktop& desktop, const QString& docx, cons
     bool settled = false;
     bool changed = false;
     for (int round = 0; round < kMaxRounds; ++round) {
-        const Shown shown = ShowInContents(*document, headings, numbers);
+        const Shown shown = ShowInContents(*document, entries, numbers);
         changed = changed || shown.changed;
         if (!shown.all || !shown.changed) {
             settled = shown.all;

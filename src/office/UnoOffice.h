@@ -3,6 +3,8 @@
 // office, and the jobs it does on one document each. Only the bridge includes this header;
 // callers never see UNO types.
 
+#include "office/ContentsMatching.h"
+
 #include <QString>
 
 #include <com/sun/star/frame/XDesktop2.hpp>
@@ -50,16 +52,16 @@ struct PageNumbers {
     bool asRead = false;
 };
 // The page numbers the office's own update of the contents of the .docx at docx shows, one
-// for each of headings (the texts the contents list, in their order); nothing when the
-// document has other than one contents or the update lists other entries.
+// for each heading of entries (the texts the contents list, in their order); nothing when
+// the document has other than one contents or the update lists other entries.
 std::optional<PageNumbers> PageNumbersByContents(const Desktop& desktop, const QString& docx,
-                                                 const std::vector<QString>& headings);
+                                                 const ContentsMatching& entries);
 // For each mark of the .docx at docx (a bookmark holding only a page-number field), the
 // page number printed on its page, as the page's footer shows it (with the document's
-// restarts and number formats); empty for a mark the document lacks. headings: the text
-// the document's contents show for each mark, in their order.
+// restarts and number formats); empty for a mark the document lacks. entries: the headings
+// the document's contents show for the marks, in their order.
 PageNumbers PageNumbersAtMarks(const Desktop& desktop, const QString& docx, const std::vector<QString>& marks,
-                               const std::vector<QString>& headings);
+                               const ContentsMatching& entries);
 // The .docx at docx loaded for a layout (heading styles with their outline levels).
 LaidOutDocument LoadForLayout(const Desktop& desktop, const QString& docx);
 // The document as a PDF with its fonts embedded; pages first..last alone when given (1 for

@@ -6,6 +6,7 @@
 
 #include "support/DocxFixture.h"
 #include "support/OfficeTestSupport.h"
+#include "wordproc/layout/ContentsEntries.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/model/Story.h"
 
@@ -31,6 +32,12 @@ using namespace praxel;
 using namespace praxel::test;
 
 namespace {
+
+// A document without contents: its marks alone are read.
+std::shared_ptr<const office::ContentsMatching> NoContents()
+{
+    return wordproc::layout::HeadingEntries({});
+}
 
 class LayoutBridgeOffice : public ::testing::Test {
 protected:
@@ -103,7 +110,7 @@ TEST_F(LayoutBridgeOffice, HungOfficeIsEndedAtTheTimeLimitAndTheNextCallStartsAN
 
 TEST_F(LayoutBridgeOffice, OfficeThatDiedIsStartedAgainOnTheNextCall)
 {
-    bridge().PageNumbersAtMarks(docx_, {}, {}).Wait();
+    bridge().PageNumbersAtMarks(docx_, {}, NoContents()).Wait();
     const pid_t first = bridge().OfficeProcessId();
     ASSERT_GT(first, 0);
     kill(first, SIGKILL);
@@ -119,7 +126,7 @@ TEST_F(LayoutBridgeOffice, OfficeThatDiedIsStartedAgainOnTheNextCall)
 
 TEST_F(LayoutBridgeOffice, NoOfficeIsLeftWhenTheProgramEndsOrCrashes)
 {
-    bridge().PageNumbersAtMarks(docx_, {}, {}).Wait();
+    bridge().PageNumbersAtMarks(docx_, {}, NoContents()).Wait();
     ASSERT_FALSE(OfficeProcessesOf().isEmpty());
     bridge().Shutdown();
     EXPECT_TRUE(OfficeProcessesOf().isEmpty());
@@ -131,7 +138,7 @@ TEST_F(LayoutBridgeOffice, NoOfficeIsLeftWhenTheProgramEndsOrCrashes)
     const auto pidFile = [](pid_t program) { return QDir::temp().filePath(QStringLiteral("praxel-crash-%1.pid").arg(program)); };
     EXPECT_DEATH(
         {
-            office::LayoutBridge::Instance().PageNumbersAtMarks(docx_, {}, {}).Wait();
+            office::LayoutBridge::Instance().PageNumbersAtMarks(docx_, {}, NoContents()).Wait();
             QFile file(pidFile(getppid()));
             file.open(QIODevice::WriteOnly);
             file.write(QByteArray::number(office::LayoutBridge::Instance().OfficeProcessId()));
@@ -151,7 +158,7 @@ TEST_F(LayoutBridgeOffice, OfficeStartedForAWorkerThreadOutlivesThatThread)
 {
     bridge().Shutdown();
     office::HeadingPages pages;
-    std::thread worker([&] { pages = bridge().PageNumbersAtMarks(docx_, {}, {}).Get(); });
+    std::thread worker([&] { pages = bridge().PageNumbersAtMarks(docx_, {}, NoContents()).Get(); });
     worker.join();
     const pid_t office = bridge().OfficeProcessId();
     ASSERT_GT(office, 0);

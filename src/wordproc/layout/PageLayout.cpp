@@ -1,6 +1,7 @@
 #include "wordproc/layout/PageLayout.h"
 
 #include "office/LayoutBridge.h"
+#include "wordproc/layout/ContentsEntries.h"
 #include "wordproc/layout/LegalLabels.h"
 #include "wordproc/model/Bookmarks.h"
 #include "wordproc/model/Inline.h"
@@ -322,11 +323,11 @@ office::HeadingPages PagesOf(model::Document& document, const std::vector<QStrin
     office::LayoutBridge& bridge = office::LayoutBridge::Instance();
     if (model::TablesOfContents(document).size() == 1) {
         const LayoutCopy copy(document);
-        if (std::optional<office::HeadingPages> pages = Answer(bridge.PageNumbersByContents(copy.Path(), headings)))
+        if (std::optional<office::HeadingPages> pages = Answer(bridge.PageNumbersByContents(copy.Path(), HeadingEntries(headings))))
             return std::move(*pages);
     }
     const LayoutCopy copy(document, bookmarks);
-    return Answer(bridge.PageNumbersAtMarks(copy.Path(), copy.Marks(), headings));
+    return Answer(bridge.PageNumbersAtMarks(copy.Path(), copy.Marks(), HeadingEntries(headings)));
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // Contents lines as the office shows them matched with the engine's headings: the numbers of
 // the office's own update, and the edits that put numbers in. No office is needed.
 
-#include "office/ContentsEntries.h"
+#include "wordproc/layout/ContentsEntries.h"
 
 #include <gtest/gtest.h>
 
-using namespace praxel::office;
+using namespace praxel::wordproc::layout;
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "office/ContentsEntries.h"
+#include "wordproc/layout/ContentsEntries.h"
 
 #include <algorithm>
 
-namespace praxel::office {
+namespace praxel::wordproc::layout {
 
 namespace {
 
@@ -103,4 +103,35 @@ std::optional<std::vector<ContentsEdits>> NumberEdits(const std::vector<QStringL
     return edits;
 }
 
-}  // namespace praxel::office
+namespace {
+
+class Headings final : public office::ContentsMatching {
+public:
+    explicit Headings(std::vector<QString> headings) : headings_(std::move(headings)) {}
+
+    std::optional<std::vector<QString>> EntryPageNumbers(const std::vector<QString>& lines) const override
+    {
+        return layout::EntryPageNumbers(lines, headings_);
+    }
+    bool OnlyPageNumbersChanged(const std::vector<QString>& before, const std::vector<QString>& after) const override
+    {
+        return layout::OnlyPageNumbersChanged(before, after);
+    }
+    std::optional<std::vector<ContentsEdits>> NumberEdits(const std::vector<QStringList>& contents,
+                                                          const std::vector<QString>& numbers) const override
+    {
+        return layout::NumberEdits(contents, headings_, numbers);
+    }
+
+private:
+    std::vector<QString> headings_;
+};
+
+}  // namespace
+
+std::shared_ptr<const office::ContentsMatching> HeadingEntries(std::vector<QString> headings)
+{
+    return std::make_shared<const Headings>(std::move(headings));
+}
+
+}  // namespace praxel::wordproc::layout

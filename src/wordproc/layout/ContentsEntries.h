@@ -6,13 +6,19 @@
 // differ from the engine's heading in spacing, in a list number before it and in the marks
 // a paragraph holds for what is not text; nothing else.
 
+#include "office/ContentsMatching.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
-namespace praxel::office {
+namespace praxel::wordproc::layout {
+
+using office::ContentsEdits;
+using office::NumberEdit;
 
 // The page number each heading's entry shows, one for each of headings, when the lines'
 // entries are these headings one for one and in order (an entry may lead with its list
@@ -24,21 +30,6 @@ std::optional<std::vector<QString>> EntryPageNumbers(const std::vector<QString>&
 // between an entry's list number and its text).
 bool OnlyPageNumbersChanged(const std::vector<QString>& before, const std::vector<QString>& after);
 
-// One page number put into a contents: the text after the last tab of one of its lines
-// gives way to number.
-struct NumberEdit {
-    int line = 0;  // of its contents, from 0
-    int cut = 0;   // the characters the old number takes
-    QString number;
-};
-
-// What showing the numbers takes in one contents: its edits, in the order of its lines,
-// and its lines once they are made.
-struct ContentsEdits {
-    std::vector<NumberEdit> edits;
-    QStringList after;
-};
-
 // The edits that show numbers[i] in the entry of headings[i], for contents given as their
 // lines in the document's order; nothing when the entries of all of them together are not
 // the headings one for one (an entry holds its heading's text; an empty heading, one whose
@@ -48,4 +39,7 @@ std::optional<std::vector<ContentsEdits>> NumberEdits(const std::vector<QStringL
                                                       const std::vector<QString>& headings,
                                                       const std::vector<QString>& numbers);
 
-}  // namespace praxel::office
+// The matching the office's bridge is handed: these rules, over one document's headings.
+std::shared_ptr<const office::ContentsMatching> HeadingEntries(std::vector<QString> headings);
+
+}  // namespace praxel::wordproc::layout
