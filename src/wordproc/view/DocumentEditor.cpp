@@ -372,33 +372,33 @@ bool DocumentEditor::Refuse(const QString& reason)
     return false;
 }
 
+namespace {
+
+// Why the protection refuses a change outside the spans it leaves open.
+QString RefusalUnder(model::ProtectionKind protection)
+{
+    switch (protection) {
+    case model::ProtectionKind::Forms:
+        return QStringLiteral("文档受保护，只能填写窗体域。");
+    case model::ProtectionKind::TrackedChanges:
+        return QStringLiteral("文档受保护，只能以修订方式修改，本视图不能修改它。");
+    default:
+        return QStringLiteral("文档受保护，只能在可编辑区域（底纹标出）内修改。");
+    }
+}
+
+}  // namespace
+
 bool DocumentEditor::Allowed(int start, int end)
 {
-    switch (protection_) {
-    case model::ProtectionKind::None:
+    if (protection_ == model::ProtectionKind::None || model::WithinOneSpan(editable_, start, end))
         return true;
-    case model::ProtectionKind::Forms:
-        return model::WithinOneSpan(editable_, start, end) ||
-               Refuse(QStringLiteral("文档受保护，只能填写窗体域。"));
-    case model::ProtectionKind::TrackedChanges:
-        return Refuse(QStringLiteral("文档受保护，只能以修订方式修改，本视图不能修改它。"));
-    case model::ProtectionKind::ReadOnly:
-    case model::ProtectionKind::Comments:
-        return model::WithinOneSpan(editable_, start, end) ||
-               Refuse(QStringLiteral("文档受保护，只能在可编辑区域（底纹标出）内修改。"));
-    }
-    return false;
+    return Refuse(RefusalUnder(protection_));
 }
 
 void DocumentEditor::UpdatePermissions()
 {
-    model::Story& story = document_->Main();
-    if (protection_ == model::ProtectionKind::Forms)
-        editable_ = model::FormFieldSpans(story);
-    else if (protection_ == model::ProtectionKind::ReadOnly || protection_ == model::ProtectionKind::Comments)
-        editable_ = model::EveryoneEditableSpans(story);
-    else
-        editable_.clear();
+    editable_ = model::OpenSpans(protection_, document_->Main());
     UpdateShading();
 }
 
