@@ -184,8 +184,9 @@ TEST_F(LayoutBridgeOffice, WindowKeepsRunningWhileACallIsWaitedOnAndStopEndsIt)
         {"with the event loop", [](const office::OfficeCall& call) { call.WaitProcessingEvents(); }},
         {"as the engine waits", [](const office::OfficeCall& call) { call.Await(); }},
     };
-    for (const auto& [how, wait] : waits) {
+    for (const auto& [how, waitOn] : waits) {
         SCOPED_TRACE(how);
+        const auto& wait = waitOn;  // clang 14 lets no lambda capture a structured binding
         bridge().Shutdown();  // the call below starts the office set here
         // An office that never answers, with time enough to hang the window for a minute.
         bridge().SetSettings({QStringLiteral(PRAXEL_BIN_DIR "/fake_office"), std::chrono::seconds(60)});
