@@ -126,24 +126,20 @@ bool IsDark(const QImage& image, int x, int y)
     return qGray(image.pixel(x, y)) < 200;
 }
 
-// The share of columns from left to right (drawing points) with a dark pixel within a pixel
-// of row y.
-double DarkShareOfRow(const QImage& image, int left, int right, int y)
+// The share of points along a straight run from one point to another (drawing points,
+// across or down) with a dark pixel within a pixel of it.
+double DarkShare(const QImage& image, QPoint from, QPoint to)
 {
+    const QPoint step = from.y() == to.y() ? QPoint(1, 0) : QPoint(0, 1);
+    const QPoint beside(step.y(), step.x());
     int dark = 0;
-    for (int x = left; x < right; ++x)
-        dark += IsDark(image, x + kMargin, y + kMargin - 1) || IsDark(image, x + kMargin, y + kMargin) ||
-                IsDark(image, x + kMargin, y + kMargin + 1);
-    return static_cast<double>(dark) / (right - left);
-}
-
-double DarkShareOfColumn(const QImage& image, int top, int bottom, int x)
-{
-    int dark = 0;
-    for (int y = top; y < bottom; ++y)
-        dark += IsDark(image, x + kMargin - 1, y + kMargin) || IsDark(image, x + kMargin, y + kMargin) ||
-                IsDark(image, x + kMargin + 1, y + kMargin);
-    return static_cast<double>(dark) / (bottom - top);
+    int count = 0;
+    for (QPoint at = from; at != to; at += step, ++count) {
+        const QPoint pixel = at + QPoint(kMargin, kMargin);
+        dark += IsDark(image, pixel.x(), pixel.y()) || IsDark(image, (pixel - beside).x(), (pixel - beside).y()) ||
+                IsDark(image, (pixel + beside).x(), (pixel + beside).y());
+    }
+    return count ? static_cast<double>(dark) / count : 0;
 }
 
 TEST_F(ViewShapesTest, ShapesArePaintedByTheirPresetsWithFullBordersAndArrowheads)
@@ -173,10 +169,10 @@ TEST_F(ViewShapesTest, ShapesArePaintedByTheirPresetsWithFullBordersAndArrowhead
     {
         SCOPED_TRACE("a text box: its border on all four sides");
         const QImage image = Painted(*drawings[1]);
-        EXPECT_GT(DarkShareOfRow(image, 5, 195, 0), 0.98);
-        EXPECT_GT(DarkShareOfRow(image, 5, 195, 100), 0.98);
-        EXPECT_GT(DarkShareOfColumn(image, 5, 95, 0), 0.98);
-        EXPECT_GT(DarkShareOfColumn(image, 5, 95, 200), 0.98);
+        EXPECT_GT(DarkShare(image, {5, 0}, {195, 0}), 0.98);
+        EXPECT_GT(DarkShare(image, {5, 100}, {195, 100}), 0.98);
+        EXPECT_GT(DarkShare(image, {0, 5}, {0, 95}), 0.98);
+        EXPECT_GT(DarkShare(image, {200, 5}, {200, 95}), 0.98);
     }
     {
         SCOPED_TRACE("a connector: its line, and a filled arrowhead at its end only");
@@ -184,7 +180,7 @@ TEST_F(ViewShapesTest, ShapesArePaintedByTheirPresetsWithFullBordersAndArrowhead
         ASSERT_EQ(connector.shapes.size(), 1u);
         EXPECT_EQ(connector.shapes[0].geometry, Preset::Line);
         const QImage image = Painted(connector);
-        EXPECT_GT(DarkShareOfRow(image, 0, 200, 0), 0.98);
+        EXPECT_GT(DarkShare(image, {0, 0}, {200, 0}), 0.98);
         // Beside the line, 2 points off it: dark just before the end (the head), white
         // just after the start (no mark there).
         EXPECT_TRUE(IsDark(image, kMargin + 195, kMargin + 2) && IsDark(image, kMargin + 195, kMargin - 2));
@@ -197,7 +193,7 @@ TEST_F(ViewShapesTest, ShapesArePaintedByTheirPresetsWithFullBordersAndArrowhead
         EXPECT_EQ(unknown.shapes[0].geometry, Preset::Rectangle);
         EXPECT_FALSE(unknown.shapes[0].fill.has_value());
         const QImage image = Painted(unknown);
-        EXPECT_GT(DarkShareOfRow(image, 5, 195, 0), 0.98);
+        EXPECT_GT(DarkShare(image, {5, 0}, {195, 0}), 0.98);
         EXPECT_EQ(QColor(image.pixel(kMargin + 100, kMargin + 50)), QColor(Qt::white));
     }
 }
