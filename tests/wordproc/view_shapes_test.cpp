@@ -26,17 +26,17 @@ const std::string kNamespaces =
     " xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\""
     " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\"";
 
-// A floating (in front of the text) DrawingML shape of cx x cy EMU, placed x EMU from the
-// column's left and y below its paragraph.
-std::string FloatingShape(const std::string& shape, long cx, long cy, long x = 0, long y = 0)
+// A floating (in front of the text) DrawingML shape of cx x cy EMU at its paragraph's top
+// left, with its text's body properties.
+std::string FloatingShape(const std::string& shape, long cx, long cy, const std::string& body = "<wps:bodyPr/>")
 {
     return "<w:r><w:drawing><wp:anchor behindDoc=\"0\" distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\""
            " relativeHeight=\"1\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/>"
-           "<wp:positionH relativeFrom=\"column\"><wp:posOffset>" + std::to_string(x) + "</wp:posOffset></wp:positionH>"
-           "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>" + std::to_string(y) + "</wp:posOffset></wp:positionV>"
+           "<wp:positionH relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset></wp:positionH>"
+           "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>"
            "<wp:extent cx=\"" + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/><wp:wrapNone/>"
-           "<wp:docPr id=\"1\" name=\"s\"/><a:graphic><a:graphicData><wps:wsp>" + shape +
-           "<wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+           "<wp:docPr id=\"1\" name=\"s\"/><a:graphic><a:graphicData><wps:wsp>" + shape + body +
+           "</wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
 }
 
 std::string Properties(const std::string& preset, long cx, long cy, const std::string& inside)
@@ -147,11 +147,12 @@ TEST_F(ViewShapesTest, ShapesArePaintedByTheirPresetsWithFullBordersAndArrowhead
     const std::string body = Paragraph(FloatingShape(Can(), kWide, kTall)) +
                              Paragraph(FloatingShape(BorderedTextBox(), kWide, kTall)) +
                              Paragraph(FloatingShape(ArrowConnector(), kWide, 0)) +
-                             Paragraph(FloatingShape(Properties("cloudCallout", kWide, kTall, kBlackLine + "</a:ln>"), kWide, kTall));
+                             Paragraph(FloatingShape(Properties("cloudCallout", kWide, kTall, kBlackLine + "</a:ln>"), kWide, kTall)) +
+                             Paragraph(FloatingShape(BorderedTextBox(), kWide, kTall, "<wps:bodyPr anchor=\"ctr\"/>"));
     Open(body);
     const std::vector<const Drawing*> drawings = Drawings();
     // The flat connector is a drawing too, not a picture nobody can read.
-    ASSERT_EQ(drawings.size(), 4u);
+    ASSERT_EQ(drawings.size(), 5u);
 
     {
         SCOPED_TRACE("a can: round at its corners, its rim's front drawn across it");
@@ -195,6 +196,18 @@ TEST_F(ViewShapesTest, ShapesArePaintedByTheirPresetsWithFullBordersAndArrowhead
         const QImage image = Painted(unknown);
         EXPECT_GT(DarkShare(image, {5, 0}, {195, 0}), 0.98);
         EXPECT_EQ(QColor(image.pixel(kMargin + 100, kMargin + 50)), QColor(Qt::white));
+    }
+    {
+        SCOPED_TRACE("text anchored in the box's middle: its line halfway down, not at the top");
+        const QImage top = Painted(*drawings[1]);
+        const QImage middle = Painted(*drawings[4]);
+        auto inked = [](const QImage& image, int from, int to) {
+            return DarkShare(image, {10, from}, {10, to}) > 0 || DarkShare(image, {14, from}, {14, to}) > 0 ||
+                   DarkShare(image, {18, from}, {18, to}) > 0;
+        };
+        EXPECT_TRUE(inked(top, 5, 25));
+        EXPECT_FALSE(inked(middle, 5, 35));
+        EXPECT_TRUE(inked(middle, 35, 65));
     }
 }
 

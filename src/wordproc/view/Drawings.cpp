@@ -247,6 +247,10 @@ void ReadDrawingMLShape(pugi::xml_node element, const QRectF& place, std::vector
             return value.empty() ? fallback : QString::fromStdString(value).toDouble() / kEmuPerPoint;
         };
         shape.insets = QMarginsF(inset("lIns", 7.2), inset("tIns", 3.6), inset("rIns", 7.2), inset("bIns", 3.6));
+        const std::string anchor = Attribute(body, "anchor");
+        shape.textAnchor = anchor == "ctr" ? DrawingShape::TextAnchor::Middle
+                           : anchor == "b" ? DrawingShape::TextAnchor::Bottom
+                                           : DrawingShape::TextAnchor::Top;
     } else {
         return;  // charts, diagrams, ink: not drawn
     }
@@ -484,6 +488,10 @@ void ReadVmlShape(pugi::xml_node element, const QRectF& place, std::vector<Drawi
                        : fallback;
         };
         shape.insets = QMarginsF(inset(0, 7.2), inset(1, 3.6), inset(2, 7.2), inset(3, 3.6));
+        const std::string anchor = StyleOf(element)["v-text-anchor"];
+        shape.textAnchor = anchor.starts_with("middle") ? DrawingShape::TextAnchor::Middle
+                           : anchor.starts_with("bottom") ? DrawingShape::TextAnchor::Bottom
+                                                          : DrawingShape::TextAnchor::Top;
     }
     shapes.push_back(std::move(shape));
 }
@@ -702,6 +710,17 @@ void PaintPathText(QPainter& painter, const DrawingShape& shape, const QRectF& r
     painter.restore();
 }
 
+// Where a text box's text stands in its shape's rect (pixels): within the insets, at their top,
+// or lower down in a taller box anchored in its middle or at its bottom.
+QRectF TextAreaOf(const DrawingShape& shape, const QRectF& rect, double pxPerPoint)
+{
+    QRectF inner = rect.marginsRemoved(shape.insets * pxPerPoint);
+    const double room = inner.height() - shape.text->size().height();
+    if (room > 0 && shape.textAnchor != DrawingShape::TextAnchor::Top)
+        inner.setTop(inner.top() + (shape.textAnchor == DrawingShape::TextAnchor::Middle ? room / 2 : room));
+    return inner;
+}
+
 // How the shape is mirrored and turned about its rectangle's centre.
 QTransform TurnOf(const DrawingShape& shape, const QRectF& rect)
 {
@@ -765,7 +784,7 @@ void PaintDrawing(QPainter& painter, const Drawing& drawing, QPointF origin, dou
             }
         }
         if (shape.text) {
-            const QRectF inner = rect.marginsRemoved(shape.insets * pxPerPoint);
+            const QRectF inner = TextAreaOf(shape, rect, pxPerPoint);
             painter.save();
             painter.translate(inner.topLeft());
             shape.text->drawContents(&painter, QRectF(QPointF(0, 0), QSizeF(inner.width() + 2, inner.height() + 2)));
@@ -949,7 +968,7 @@ std::vector<TextBoxArea> TextBoxesAbout(QTextDocument& document, const QRectF& n
                 continue;
             const QRectF rect(drawing.origin + shape.rect.topLeft() * px, shape.rect.size() * px);
             if (wanted(rect, shape.text))
-                boxes.push_back({shape.text, rect.marginsRemoved(shape.insets * px), shape.fill.value_or(QColor(Qt::white))});
+                boxes.push_back({shape.text, TextAreaOf(shape, rect, px), shape.fill.value_or(QColor(Qt::white))});
         }
     }
     return boxes;

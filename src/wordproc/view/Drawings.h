@@ -51,6 +51,8 @@ struct DrawingShape {
     pugi::xml_node textBox;   // w:txbxContent, if the shape holds text
     bool growsToText = false;  // the box is as tall as its text (its saved height may be none)
     QMarginsF insets{7.2, 3.6, 7.2, 3.6};  // points, around a text box's text
+    enum class TextAnchor { Top, Middle, Bottom };
+    TextAnchor textAnchor = TextAnchor::Top;  // where text shorter than the box stands
     QTextDocument* text = nullptr;         // the text box's paragraphs, built by the view
 };
 
