@@ -249,7 +249,7 @@ TEST_F(ViewShapesTest, VmlShapesLinesAndArrowsAreReadAsTheirShapes)
         // A line from its from to its to, upward.
         {"<v:line from=\"0,40pt\" to=\"100pt,0\" style=\"position:absolute\"><v:stroke endarrow=\"open\"/></v:line>",
          Preset::Line, true, LineEnd::Kind::Arrow},
-        {"<v:shape type=\"#_x0000_t132\" style=\"position:absolute;width:100pt;height:40pt\"/>", Preset::Can, false,
+        {"<v:shape type=\"#_x0000_t132\" style=\"position:absolute;width:100pt;height:40pt\"/>", Preset::Disk, false,
          LineEnd::Kind::None},
         {"<v:shape o:spt=\"110\" style=\"position:absolute;width:100pt;height:40pt\"/>", Preset::Decision, false,
          LineEnd::Kind::None},

@@ -714,7 +714,7 @@ void PaintPathText(QPainter& painter, const DrawingShape& shape, const QRectF& r
 // or lower down in a taller box anchored in its middle or at its bottom.
 QRectF TextAreaOf(const DrawingShape& shape, const QRectF& rect, double pxPerPoint)
 {
-    QRectF inner = rect.marginsRemoved(shape.insets * pxPerPoint);
+    QRectF inner = TextRectOf(shape.geometry, rect, shape.adjust).marginsRemoved(shape.insets * pxPerPoint);
     const double room = inner.height() - shape.text->size().height();
     if (room > 0 && shape.textAnchor != DrawingShape::TextAnchor::Top)
         inner.setTop(inner.top() + (shape.textAnchor == DrawingShape::TextAnchor::Middle ? room / 2 : room));

@@ -22,7 +22,7 @@ Preset PresetNamed(std::string_view name)
         {"ellipse", Preset::Ellipse},
         {"flowChartConnector", Preset::Ellipse},
         {"can", Preset::Can},
-        {"flowChartMagneticDisk", Preset::Can},
+        {"flowChartMagneticDisk", Preset::Disk},
         {"line", Preset::Line},
         {"straightConnector1", Preset::Line},
         {"bentConnector2", Preset::BentConnector2},
@@ -54,7 +54,7 @@ std::optional<Preset> VmlPreset(int shapeType)
         {33, Preset::BentConnector2}, {34, Preset::BentConnector3}, {66, Preset::LeftArrow},
         {67, Preset::DownArrow},     {68, Preset::UpArrow},         {109, Preset::Rectangle},
         {110, Preset::Decision},     {111, Preset::Parallelogram},  {116, Preset::Terminator},
-        {132, Preset::Can},          {176, Preset::RoundedRectangle}, {202, Preset::Rectangle},
+        {132, Preset::Disk},          {176, Preset::RoundedRectangle}, {202, Preset::Rectangle},
     };
     const auto found = kTypes.find(shapeType);
     return found == kTypes.end() ? std::nullopt : std::optional<Preset>(found->second);
@@ -102,11 +102,18 @@ QPainterPath ArrowTowards(Preset preset, const QRectF& rect, double shaft)
     return turn.map(RightArrowIn(across, shaft, 0.5));
 }
 
-ShapeOutline CanIn(const QRectF& rect, double rimFraction)
+// A can's rim: an ellipse as wide as the can, half its shorter side tall by default, at most
+// half the can; a flowchart's disk's is a third of its height.
+double CanRim(Preset preset, const QRectF& rect, std::optional<double> adjust)
 {
-    // The rim is an ellipse as wide as the can; the body runs from its middle down to the
-    // bottom's half ellipse.
-    const double rim = rect.height() * rimFraction;
+    if (preset == Preset::Disk)
+        return rect.height() / 3;
+    return std::min(std::min(rect.width(), rect.height()) * adjust.value_or(0.25) * 2, rect.height() / 2);
+}
+
+ShapeOutline CanIn(const QRectF& rect, double rim)
+{
+    // The body runs from the rim's middle down to the bottom's half ellipse.
     const QRectF top(rect.left(), rect.top(), rect.width(), rim);
     const QRectF bottom(rect.left(), rect.bottom() - rim, rect.width(), rim);
     ShapeOutline can;
@@ -137,12 +144,8 @@ ShapeOutline OutlineOf(Preset preset, const QRectF& rect, std::optional<double> 
         break;
     }
     case Preset::Ellipse: path.addEllipse(rect); break;
-    case Preset::Can: {
-        // A rim a quarter of the shorter side tall by default (a third of the height for the
-        // flowchart's disk, which saves no adjustment either: close enough to share).
-        const double rim = rect.height() > 0 ? shorter * adjusted(0.25) * 2 / rect.height() : 0;
-        return CanIn(rect, std::clamp(rim, 0.0, 0.5));
-    }
+    case Preset::Can:
+    case Preset::Disk: return CanIn(rect, CanRim(preset, rect, adjust));
     case Preset::Line:
         path.moveTo(l, t);
         path.lineTo(r, b);
@@ -185,6 +188,12 @@ ShapeOutline OutlineOf(Preset preset, const QRectF& rect, std::optional<double> 
     }
     }
     return outline;
+}
+
+QRectF TextRectOf(Preset preset, const QRectF& rect, std::optional<double> adjust)
+{
+    const bool can = preset == Preset::Can || preset == Preset::Disk;
+    return can ? rect.adjusted(0, CanRim(preset, rect, adjust), 0, 0) : rect;
 }
 
 namespace {

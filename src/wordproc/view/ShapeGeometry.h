@@ -18,6 +18,7 @@ enum class Preset {
     RoundedRectangle,
     Ellipse,
     Can,           // a cylinder standing up (a database)
+    Disk,          // the flowchart's cylinder, its rim a third of its height
     Line,          // a line or straight connector, from the top left to the bottom right
     BentConnector2,  // right then down: one bend
     BentConnector3,  // right, down, right: two bends
@@ -49,6 +50,9 @@ struct ShapeOutline {
 // The shape within rect. adjust: the preset's first adjustment as a fraction (its default
 // when nullopt): a round rectangle's corner, an arrow's shaft, a connector's middle.
 ShapeOutline OutlineOf(Preset preset, const QRectF& rect, std::optional<double> adjust = std::nullopt);
+
+// Where a shape's text goes within rect: a cylinder's below its rim, others' the whole rect.
+QRectF TextRectOf(Preset preset, const QRectF& rect, std::optional<double> adjust = std::nullopt);
 
 // An arrowhead or other mark at a line's end; sizes are multiples of the line's width.
 struct LineEnd {
