@@ -2,12 +2,13 @@
 // all four sides, lines and connectors with their arrowheads, in both saved forms, and
 // where a paragraph holding only floating shapes leaves the next paragraph's shapes.
 
+#include "support/Application.h"
 #include "support/DocxFixture.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/view/DocumentEditor.h"
 #include "wordproc/view/Drawings.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -78,6 +79,8 @@ std::string Paragraph(const std::string& inner)
 
 class ViewShapesTest : public ::testing::Test {
 protected:
+    void SetUp() override { test::TestApplication(); }
+
     DocumentEditor& Open(const std::string& body)
     {
         const QString path = test::WriteDocx(folder_.path(), "shapes.docx", test::DocxEntries(body));
@@ -278,10 +281,3 @@ TEST_F(ViewShapesTest, VmlShapesLinesAndArrowsAreReadAsTheirShapes)
 
 }  // namespace
 }  // namespace praxel::wordproc::view
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
