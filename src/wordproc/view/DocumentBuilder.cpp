@@ -878,6 +878,8 @@ void DocumentBuilder::InsertDrawing(QTextCursor& cursor, model::Story& story, pu
     }
     QTextCharFormat object = format;
     object.setObjectType(kDrawingObject);
+    if (drawing->TakesNoPlace())
+        object.setVerticalAlignment(QTextCharFormat::AlignBaseline);  // as tall as the text about it
     object.setProperty(kDrawingIndexProperty, store.Add(std::move(*drawing), scale_.Pixels(1)));
     // A block drawing takes its line's whole width, so no text shares the line with it; in a
     // cell or text box it keeps its own width.

@@ -53,6 +53,12 @@ bool IsFalse(const std::string& value)
     return value == "f" || value == "false" || value == "0";
 }
 
+// Whether a drawing has room to show: a line may be flat one way, not both.
+bool HasExtent(const QSizeF& size)
+{
+    return size.width() >= 0 && size.height() >= 0 && (size.width() > 0 || size.height() > 0);
+}
+
 // ---- DrawingML colours ----
 
 std::optional<QColor> SchemeColour(const std::string& name)
@@ -132,22 +138,50 @@ std::optional<QColor> PaintOf(pugi::xml_node holder, pugi::xml_node reference)
     return std::nullopt;
 }
 
+// The line's width where the shape states none: its style's reference to the theme's thin,
+// medium and thick lines (the default theme's widths), else a hairline of Word's default.
+double ReferencedLineWidth(pugi::xml_node reference)
+{
+    const std::string index = Attribute(reference, "idx");
+    return index == "1" ? 0.5 : index == "2" ? 1.0 : index == "3" ? 1.5 : 0.75;
+}
+
+void ReadLine(pugi::xml_node line, pugi::xml_node reference, DrawingShape& result)
+{
+    result.line = PaintOf(line, reference);
+    result.lineWidth = !Attribute(line, "w").empty() ? Emu(line, "w") / kEmuPerPoint : ReferencedLineWidth(reference);
+    result.dash = DashNamed(Attribute(Child(line, "prstDash"), "val"));
+    auto end = [&](const char* name) {
+        pugi::xml_node node = Child(line, name);
+        return LineEndNamed(Attribute(node, "type"), Attribute(node, "w"), Attribute(node, "len"));
+    };
+    result.head = end("headEnd");
+    result.tail = end("tailEnd");
+}
+
+void ReadGeometry(pugi::xml_node properties, DrawingShape& result)
+{
+    pugi::xml_node preset = Child(properties, "prstGeom");
+    result.geometry = PresetNamed(Attribute(preset, "prst"));
+    // The first adjustment ("val 25000": a quarter) where the shape changes its default.
+    if (pugi::xml_node guide = Child(Child(preset, "avLst"), "gd")) {
+        const QString formula = QString::fromStdString(Attribute(guide, "fmla"));
+        if (formula.startsWith(QLatin1String("val ")))
+            result.adjust = formula.mid(4).toDouble() / 100000.0;
+    }
+    pugi::xml_node transform = Child(properties, "xfrm");
+    result.rotation = Emu(transform, "rot") / 60000.0;
+    result.flipH = Attribute(transform, "flipH") == "1";
+    result.flipV = Attribute(transform, "flipV") == "1";
+}
+
 void ReadShapeLook(pugi::xml_node shape, DrawingShape& result)
 {
     pugi::xml_node properties = Child(shape, "spPr");
     pugi::xml_node style = Child(shape, "style");
-    pugi::xml_node line = Child(properties, "ln");
     result.fill = PaintOf(properties, Child(style, "fillRef"));
-    result.line = PaintOf(line, Child(style, "lnRef"));
-    if (line && !Attribute(line, "w").empty())
-        result.lineWidth = Emu(line, "w") / kEmuPerPoint;
-    const std::string geometry = Attribute(Child(properties, "prstGeom"), "prst");
-    if (geometry == "ellipse")
-        result.geometry = DrawingShape::Geometry::Ellipse;
-    else if (geometry == "roundRect")
-        result.geometry = DrawingShape::Geometry::RoundedRectangle;
-    else if (geometry == "line" || geometry.starts_with("straightConnector"))
-        result.geometry = DrawingShape::Geometry::Line;
+    ReadLine(Child(properties, "ln"), Child(style, "lnRef"), result);
+    ReadGeometry(properties, result);
 }
 
 // The shape's own rectangle (a:xfrm) in its parent's coordinates, EMU.
@@ -201,7 +235,7 @@ void ReadDrawingMLShape(pugi::xml_node element, const QRectF& place, std::vector
         shape.washout = static_cast<bool>(Descendant(Descendant(element, "blip"), "lum"));
         ReadShapeLook(element, shape);
         shape.fill.reset();
-    } else if (local == "wsp") {
+    } else if (local == "wsp" || local == "sp" || local == "cxnSp") {
         ReadShapeLook(element, shape);
         if (pugi::xml_node blip = Descendant(Child(Child(element, "spPr"), "blipFill"), "blip"))
             shape.pictureId = Attribute(blip, "embed");
@@ -213,6 +247,10 @@ void ReadDrawingMLShape(pugi::xml_node element, const QRectF& place, std::vector
             return value.empty() ? fallback : QString::fromStdString(value).toDouble() / kEmuPerPoint;
         };
         shape.insets = QMarginsF(inset("lIns", 7.2), inset("tIns", 3.6), inset("rIns", 7.2), inset("bIns", 3.6));
+        const std::string anchor = Attribute(body, "anchor");
+        shape.textAnchor = anchor == "ctr" ? DrawingShape::TextAnchor::Middle
+                           : anchor == "b" ? DrawingShape::TextAnchor::Bottom
+                                           : DrawingShape::TextAnchor::Top;
     } else {
         return;  // charts, diagrams, ink: not drawn
     }
@@ -224,7 +262,7 @@ void ReadDrawingMLShapes(pugi::xml_node container, const QTransform& toPoints, s
     for (pugi::xml_node child : container.children()) {
         const std::string_view local = LocalName(child);
         const bool group = local == "grpSp" || local == "wgp";  // a canvas holds groups as wgp
-        if (local != "wsp" && local != "pic" && !group)
+        if (local != "wsp" && local != "sp" && local != "cxnSp" && local != "pic" && !group)
             continue;
         const pugi::xml_node properties = Child(child, group ? "grpSpPr" : "spPr");
         ReadDrawingMLShape(child, toPoints.mapRect(TransformRect(properties)), shapes);
@@ -251,7 +289,7 @@ std::optional<Drawing> ReadDrawingML(pugi::xml_node drawing)
     pugi::xml_node extent = Child(frame, "extent");
     Drawing result;
     result.size = QSizeF(Emu(extent, "cx") / kEmuPerPoint, Emu(extent, "cy") / kEmuPerPoint);
-    if (result.size.width() <= 0 || result.size.height() <= 0)
+    if (!HasExtent(result.size))
         return std::nullopt;
     if (anchored) {
         result.z = QString::fromStdString(Attribute(frame, "relativeHeight")).toLongLong();
@@ -325,6 +363,29 @@ std::optional<QColor> VmlColour(const std::string& text)
     return colour.isValid() ? std::optional<QColor>(colour) : std::nullopt;
 }
 
+// A VML line's ends (its from and to), in unit points for bare numbers.
+QLineF VmlLine(pugi::xml_node line, double unit)
+{
+    auto point = [unit](const char* text) {
+        const QStringList parts = QString::fromUtf8(text).split(QLatin1Char(','));
+        return parts.size() == 2 ? QPointF(Length(parts[0].toStdString(), unit), Length(parts[1].toStdString(), unit))
+                                 : QPointF();
+    };
+    return {point(line.attribute("from").value()), point(line.attribute("to").value())};
+}
+
+// Where a VML shape stands in its container: from its style, or a line's ends.
+QRectF VmlRect(pugi::xml_node shape, std::map<std::string, std::string> style, double unit)
+{
+    const QPointF offset(Length(style["left"], unit) + Length(style["margin-left"], unit),
+                         Length(style["top"], unit) + Length(style["margin-top"], unit));
+    if (LocalName(shape) == "line") {
+        const QLineF line = VmlLine(shape, unit);
+        return QRectF(line.p1(), line.p2()).normalized().translated(offset);
+    }
+    return {offset, QSizeF(Length(style["width"], unit), Length(style["height"], unit))};
+}
+
 bool IsVmlShape(std::string_view local)
 {
     return local == "shape" || local == "rect" || local == "roundrect" || local == "oval" || local == "line" ||
@@ -332,6 +393,46 @@ bool IsVmlShape(std::string_view local)
 }
 
 void ReadVmlShapes(pugi::xml_node container, const QTransform& toPoints, bool inGroup, std::vector<DrawingShape>& shapes);
+
+// The shape a VML element draws: by its element (oval, roundrect, line), else by its shape
+// type's number (o:spt, or type="#_x0000_t32"), mirrored and turned as its style says.
+void ReadVmlGeometry(pugi::xml_node element, DrawingShape& shape)
+{
+    const std::string_view local = LocalName(element);
+    if (local == "oval")
+        shape.geometry = Preset::Ellipse;
+    else if (local == "roundrect")
+        shape.geometry = Preset::RoundedRectangle;
+    else if (local == "line")
+        shape.geometry = Preset::Line;
+    else if (local == "shape") {
+        std::string type = Attribute(element, "spt");
+        const std::string reference = element.attribute("type").value();
+        if (type.empty() && reference.starts_with("#_x0000_t"))
+            type = reference.substr(9);
+        shape.geometry = VmlPreset(QString::fromStdString(type).toInt()).value_or(Preset::Rectangle);
+    }
+    auto style = StyleOf(element);
+    const QString flip = QString::fromStdString(style["flip"]);
+    shape.flipH = flip.contains(QLatin1Char('x'));
+    shape.flipV = flip.contains(QLatin1Char('y'));
+    shape.rotation = QString::fromStdString(style["rotation"]).remove(QStringLiteral("fd")).toDouble();
+    if (local == "line") {
+        // A line runs from its from to its to, whichever way that goes.
+        const QLineF line = VmlLine(element, 1);
+        shape.flipH = line.p2().x() < line.p1().x();
+        shape.flipV = line.p2().y() < line.p1().y();
+    }
+}
+
+void ReadVmlStroke(pugi::xml_node stroke, DrawingShape& shape)
+{
+    shape.dash = DashNamed(Attribute(stroke, "dashstyle"));
+    shape.head = LineEndNamed(Attribute(stroke, "startarrow"), Attribute(stroke, "startarrowwidth"),
+                              Attribute(stroke, "startarrowlength"));
+    shape.tail = LineEndNamed(Attribute(stroke, "endarrow"), Attribute(stroke, "endarrowwidth"),
+                              Attribute(stroke, "endarrowlength"));
+}
 
 void ReadVmlShape(pugi::xml_node element, const QRectF& place, std::vector<DrawingShape>& shapes)
 {
@@ -374,12 +475,8 @@ void ReadVmlShape(pugi::xml_node element, const QRectF& place, std::vector<Drawi
         shape.pathText = QString::fromUtf8(path.attribute("string").value());
         shape.washout = !Attribute(Child(element, "fill"), "opacity").empty();
     }
-    if (local == "oval")
-        shape.geometry = DrawingShape::Geometry::Ellipse;
-    else if (local == "roundrect")
-        shape.geometry = DrawingShape::Geometry::RoundedRectangle;
-    else if (local == "line")
-        shape.geometry = DrawingShape::Geometry::Line;
+    ReadVmlGeometry(element, shape);
+    ReadVmlStroke(Child(element, "stroke"), shape);
     if (pugi::xml_node box = Child(element, "textbox")) {
         shape.textBox = Child(box, "txbxContent");
         shape.growsToText = QString::fromUtf8(box.attribute("style").value()).contains(QLatin1String("mso-fit-shape-to-text:t"));
@@ -391,6 +488,10 @@ void ReadVmlShape(pugi::xml_node element, const QRectF& place, std::vector<Drawi
                        : fallback;
         };
         shape.insets = QMarginsF(inset(0, 7.2), inset(1, 3.6), inset(2, 7.2), inset(3, 3.6));
+        const std::string anchor = StyleOf(element)["v-text-anchor"];
+        shape.textAnchor = anchor.starts_with("middle") ? DrawingShape::TextAnchor::Middle
+                           : anchor.starts_with("bottom") ? DrawingShape::TextAnchor::Bottom
+                                                          : DrawingShape::TextAnchor::Top;
     }
     shapes.push_back(std::move(shape));
 }
@@ -400,10 +501,7 @@ void ReadVmlShapes(pugi::xml_node container, const QTransform& toPoints, bool in
     for (pugi::xml_node child : container.children()) {
         if (!IsVmlShape(LocalName(child)))
             continue;
-        auto style = StyleOf(child);
-        const QRectF rect(Length(style["left"]) + Length(style["margin-left"]),
-                          Length(style["top"]) + Length(style["margin-top"]), Length(style["width"]),
-                          Length(style["height"]));
+        const QRectF rect = VmlRect(child, StyleOf(child), 1);
         ReadVmlShape(child, inGroup ? toPoints.mapRect(rect) : QRectF(QPointF(0, 0), rect.size()), shapes);
     }
 }
@@ -420,8 +518,9 @@ std::optional<Drawing> ReadVml(pugi::xml_node picture)
         return std::nullopt;
     auto style = StyleOf(top);
     Drawing result;
-    result.size = QSizeF(Length(style["width"]), Length(style["height"]));
-    if (result.size.width() <= 0 || result.size.height() <= 0)
+    const QRectF rect = VmlRect(top, style, 1);
+    result.size = rect.size();
+    if (!HasExtent(result.size))
         return std::nullopt;
     result.z = QString::fromStdString(style["z-index"]).toLongLong();
     if (style["position"] == "absolute") {
@@ -441,8 +540,8 @@ std::optional<Drawing> ReadVml(pugi::xml_node picture)
         };
         result.horizontalFrom = relative(style["mso-position-horizontal-relative"], "column");
         result.verticalFrom = relative(style["mso-position-vertical-relative"], "paragraph");
-        result.horizontalOffset = Length(style["margin-left"]) + Length(style["left"]);
-        result.verticalOffset = Length(style["margin-top"]) + Length(style["top"]);
+        result.horizontalOffset = rect.x();
+        result.verticalOffset = rect.y();
         result.horizontalAlign = style["mso-position-horizontal"] == "absolute" ? "" : style["mso-position-horizontal"];
         result.verticalAlign = style["mso-position-vertical"] == "absolute" ? "" : style["mso-position-vertical"];
     }
@@ -451,6 +550,11 @@ std::optional<Drawing> ReadVml(pugi::xml_node picture)
 }
 
 }  // namespace
+
+bool Drawing::TakesNoPlace() const
+{
+    return wrap == Wrap::Behind || wrap == Wrap::InFront || wrap == Wrap::Stacked;
+}
 
 bool Drawing::HasTextBox() const
 {
@@ -606,6 +710,55 @@ void PaintPathText(QPainter& painter, const DrawingShape& shape, const QRectF& r
     painter.restore();
 }
 
+// Where a text box's text stands in its shape's rect (pixels): within the insets, at their top,
+// or lower down in a taller box anchored in its middle or at its bottom.
+QRectF TextAreaOf(const DrawingShape& shape, const QRectF& rect, double pxPerPoint)
+{
+    QRectF inner = TextRectOf(shape.geometry, rect, shape.adjust).marginsRemoved(shape.insets * pxPerPoint);
+    const double room = inner.height() - shape.text->size().height();
+    if (room > 0 && shape.textAnchor != DrawingShape::TextAnchor::Top)
+        inner.setTop(inner.top() + (shape.textAnchor == DrawingShape::TextAnchor::Middle ? room / 2 : room));
+    return inner;
+}
+
+// How the shape is mirrored and turned about its rectangle's centre.
+QTransform TurnOf(const DrawingShape& shape, const QRectF& rect)
+{
+    QTransform turn;
+    if (!shape.flipH && !shape.flipV && shape.rotation == 0)
+        return turn;
+    turn.translate(rect.center().x(), rect.center().y());
+    turn.rotate(shape.rotation);
+    turn.scale(shape.flipH ? -1 : 1, shape.flipV ? -1 : 1);
+    turn.translate(-rect.center().x(), -rect.center().y());
+    return turn;
+}
+
+// The shape's outline, filled and stroked, and a line's ends with their marks.
+void PaintOutline(QPainter& painter, const DrawingShape& shape, const QRectF& rect, double pxPerPoint)
+{
+    const bool line = IsLine(shape.geometry);
+    QPen pen(Qt::NoPen);
+    if (shape.line) {
+        pen = QPen(*shape.line, std::max(1.0, shape.lineWidth * pxPerPoint), shape.dash,
+                   line ? Qt::FlatCap : Qt::SquareCap, Qt::MiterJoin);
+    }
+    const ShapeOutline outline = OutlineOf(shape.geometry, rect, shape.adjust);
+    const QTransform turn = TurnOf(shape, rect);
+    const QPainterPath body = turn.map(outline.body);
+    painter.setPen(pen);
+    painter.setBrush(shape.fill && !line ? QBrush(*shape.fill) : QBrush(Qt::NoBrush));
+    painter.drawPath(body);
+    painter.setBrush(Qt::NoBrush);
+    if (!outline.detail.isEmpty())
+        painter.drawPath(turn.map(outline.detail));
+    if (!line || !shape.line || body.elementCount() < 2)
+        return;
+    const int last = body.elementCount() - 1;
+    PaintLineEnd(painter, shape.head, body.elementAt(1), body.elementAt(0), pen, pxPerPoint);
+    PaintLineEnd(painter, shape.tail, body.elementAt(last - 1), body.elementAt(last), pen, pxPerPoint);
+}
+
 }  // namespace
 
 void PaintDrawing(QPainter& painter, const Drawing& drawing, QPointF origin, double pxPerPoint, QTextDocument* pictures)
@@ -615,23 +768,11 @@ void PaintDrawing(QPainter& painter, const Drawing& drawing, QPointF origin, dou
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const DrawingShape& shape : drawing.shapes) {
         const QRectF rect(origin + shape.rect.topLeft() * pxPerPoint, shape.rect.size() * pxPerPoint);
-        painter.setBrush(shape.fill ? QBrush(*shape.fill) : QBrush(Qt::NoBrush));
-        painter.setPen(shape.line ? QPen(*shape.line, std::max(1.0, shape.lineWidth * pxPerPoint)) : QPen(Qt::NoPen));
         if (!shape.pathText.isEmpty()) {
             PaintPathText(painter, shape, rect);
             continue;
         }
-        switch (shape.geometry) {
-        case DrawingShape::Geometry::Ellipse: painter.drawEllipse(rect); break;
-        case DrawingShape::Geometry::RoundedRectangle:
-            painter.drawRoundedRect(rect, std::min(rect.width(), rect.height()) / 6, std::min(rect.width(), rect.height()) / 6);
-            break;
-        case DrawingShape::Geometry::Line: painter.drawLine(rect.topLeft(), rect.bottomRight()); break;
-        case DrawingShape::Geometry::Rectangle:
-            if (shape.fill || shape.line)
-                painter.drawRect(rect);
-            break;
-        }
+        PaintOutline(painter, shape, rect, pxPerPoint);
         if (!shape.picture.empty() && pictures) {
             const QVariant resource = pictures->resource(
                 QTextDocument::ImageResource, QUrl(QString::fromLatin1(kImageScheme) + QString::fromStdString(shape.picture)));
@@ -643,7 +784,7 @@ void PaintDrawing(QPainter& painter, const Drawing& drawing, QPointF origin, dou
             }
         }
         if (shape.text) {
-            const QRectF inner = rect.marginsRemoved(shape.insets * pxPerPoint);
+            const QRectF inner = TextAreaOf(shape, rect, pxPerPoint);
             painter.save();
             painter.translate(inner.topLeft());
             shape.text->drawContents(&painter, QRectF(QPointF(0, 0), QSizeF(inner.width() + 2, inner.height() + 2)));
@@ -695,12 +836,6 @@ const Drawing* DrawingOf(const QTextDocument* document, const QTextFormat& forma
     return store->At(format.property(kDrawingIndexProperty).toInt());
 }
 
-bool TakesNoPlace(const Drawing& drawing)
-{
-    return drawing.wrap == Drawing::Wrap::Behind || drawing.wrap == Drawing::Wrap::InFront ||
-           drawing.wrap == Drawing::Wrap::Stacked;
-}
-
 // Where a block drawing stands in its line, from the line's left: at its place, as floating
 // drawings anchored beside it are (it may reach into the right margin as on the page).
 double BlockShift(const Drawing& drawing, double px)
@@ -714,8 +849,13 @@ QSizeF DrawingObject::intrinsicSize(QTextDocument* document, int, const QTextFor
 {
     double px = 1;
     const Drawing* drawing = DrawingOf(document, format, px);
-    if (!drawing || TakesNoPlace(*drawing))
+    if (!drawing)
         return {0, 0};
+    // No width, and the height of the text it stands on (the builder stands it on the baseline):
+    // a paragraph holding only such drawings keeps the line its mark gives it, as the
+    // drawings anchored in the next paragraph count from there.
+    if (drawing->TakesNoPlace())
+        return {0, QFontMetricsF(format.toCharFormat().font()).height()};
     const QSizeF size = drawing->size * px;
     if (drawing->wrap == Drawing::Wrap::Block)
         return {std::max(size.width(), format.property(kDrawingLineWidthProperty).toDouble()), size.height()};
@@ -727,7 +867,7 @@ void DrawingObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocum
 {
     double px = 1;
     const Drawing* drawing = DrawingOf(document, format, px);
-    if (!drawing || TakesNoPlace(*drawing))
+    if (!drawing || drawing->TakesNoPlace())
         return;
     QPointF origin = rect.topLeft();
     if (drawing->wrap == Drawing::Wrap::Block) {
@@ -761,7 +901,7 @@ std::vector<PlacedDrawing> PlacedDrawings(QTextDocument& document, const QRectF&
             const Drawing* drawing = store->At(format.property(kDrawingIndexProperty).toInt());
             if (!drawing || drawing->wrap == Drawing::Wrap::Stacked)
                 continue;
-            if (TakesNoPlace(*drawing)) {
+            if (drawing->TakesNoPlace()) {
                 placed.push_back({drawing, box.topLeft() + drawing->place * px});
                 continue;
             }
@@ -804,8 +944,10 @@ void PaintFloatingDrawings(QPainter& painter, QTextDocument& document, const QRe
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const PlacedDrawing& a, const PlacedDrawing& b) { return a.drawing->z < b.drawing->z; });
+    // Room for a line's width and arrowheads: a flat line's own area is empty.
+    const double reach = 12 * px;
     for (const PlacedDrawing& placed : order)
-        if (area(placed).intersects(visible))
+        if (area(placed).adjusted(-reach, -reach, reach, reach).intersects(visible))
             PaintDrawing(painter, *placed.drawing, placed.origin, px, &document);
 }
 
@@ -826,7 +968,7 @@ std::vector<TextBoxArea> TextBoxesAbout(QTextDocument& document, const QRectF& n
                 continue;
             const QRectF rect(drawing.origin + shape.rect.topLeft() * px, shape.rect.size() * px);
             if (wanted(rect, shape.text))
-                boxes.push_back({shape.text, rect.marginsRemoved(shape.insets * px), shape.fill.value_or(QColor(Qt::white))});
+                boxes.push_back({shape.text, TextAreaOf(shape, rect, px), shape.fill.value_or(QColor(Qt::white))});
         }
     }
     return boxes;

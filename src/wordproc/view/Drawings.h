@@ -5,6 +5,7 @@
 // The view's text document holds one object character per drawing; DrawingStore keeps the
 // drawings and their text boxes' documents, DrawingObject lays out and paints them.
 
+#include "wordproc/view/ShapeGeometry.h"
 #include "wordproc/xml/WordXml.h"
 
 #include <QColor>
@@ -29,12 +30,20 @@ inline constexpr int kDrawingIndexProperty = QTextFormat::UserProperty + 10;
 inline constexpr int kDrawingLineWidthProperty = QTextFormat::UserProperty + 11;
 
 struct DrawingShape {
-    enum class Geometry { Rectangle, RoundedRectangle, Ellipse, Line };
     QRectF rect;  // points, within the drawing
-    Geometry geometry = Geometry::Rectangle;
+    Preset geometry = Preset::Rectangle;
+    std::optional<double> adjust;  // the preset's first adjustment, a fraction
+    // Turned about its centre (degrees, clockwise) after being mirrored: a line from the top
+    // left to the bottom right flipped vertically runs from the bottom left up.
+    double rotation = 0;
+    bool flipH = false;
+    bool flipV = false;
     std::optional<QColor> fill;
     std::optional<QColor> line;
     double lineWidth = 0.75;  // points
+    Qt::PenStyle dash = Qt::SolidLine;
+    LineEnd head;  // at the line's start
+    LineEnd tail;  // at its end
     std::string pictureId;    // relationship id of the picture it shows, if any
     std::string picture;      // that picture's part (set by whoever knows the relationships)
     bool washout = false;     // a picture drawn faint, as a watermark
@@ -42,6 +51,8 @@ struct DrawingShape {
     pugi::xml_node textBox;   // w:txbxContent, if the shape holds text
     bool growsToText = false;  // the box is as tall as its text (its saved height may be none)
     QMarginsF insets{7.2, 3.6, 7.2, 3.6};  // points, around a text box's text
+    enum class TextAnchor { Top, Middle, Bottom };
+    TextAnchor textAnchor = TextAnchor::Top;  // where text shorter than the box stands
     QTextDocument* text = nullptr;         // the text box's paragraphs, built by the view
 };
 
@@ -68,6 +79,8 @@ struct Drawing {
     QPointF place;
     double lifted = 0;  // a block drawing: how far its shapes stand below its top (points)
 
+    // Behind or in front of the text, or drawn with another: no room in the line.
+    bool TakesNoPlace() const;
     bool HasTextBox() const;
     // A block drawing's room above it: its offset below its paragraph (none for other places).
     double BlockTop() const;
