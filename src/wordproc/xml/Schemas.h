@@ -28,6 +28,9 @@ inline constexpr const char* kTheme = PRAXEL_RELTYPE("theme");
 inline constexpr const char* kHeader = PRAXEL_RELTYPE("header");
 inline constexpr const char* kFooter = PRAXEL_RELTYPE("footer");
 inline constexpr const char* kComments = PRAXEL_RELTYPE("comments");
+inline constexpr const char* kFootnotes = PRAXEL_RELTYPE("footnotes");
+inline constexpr const char* kEndnotes = PRAXEL_RELTYPE("endnotes");
+inline constexpr const char* kFontTable = PRAXEL_RELTYPE("fontTable");
 inline constexpr const char* kCustomProperties = PRAXEL_RELTYPE("custom-properties");
 #undef PRAXEL_RELTYPE
 }  // namespace reltype
