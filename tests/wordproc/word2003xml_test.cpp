@@ -13,6 +13,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace praxel;
@@ -191,10 +193,18 @@ TEST(Word2003XmlCorpus, RealDocumentsKeepTheTextOfEveryBodyParagraph)
             continue;  // documents the engine refuses to open are not saved either
         }
         pugi::xml_document source;
-        source.load_string(document->GetPackage().Bytes(document->MainPartName()).c_str());
+        // Text of spaces only is text too.
+        constexpr unsigned kKeepSpaces = pugi::parse_default | pugi::parse_ws_pcdata_single;
+        source.load_string(document->GetPackage().Bytes(document->MainPartName()).c_str(), kKeepSpaces);
         pugi::xml_document saved;
-        ASSERT_TRUE(saved.load_string(xml2003::Word2003XmlOf(*document).c_str()));
-        EXPECT_EQ(BodyParagraphs(saved.document_element()), BodyParagraphs(source.document_element()));
+        ASSERT_TRUE(saved.load_string(xml2003::Word2003XmlOf(*document).c_str(), kKeepSpaces));
+        const std::vector<std::string> written = BodyParagraphs(saved.document_element());
+        const std::vector<std::string> original = BodyParagraphs(source.document_element());
+        EXPECT_EQ(written.size(), original.size());
+        const auto differ = std::mismatch(written.begin(), written.end(), original.begin(), original.end());
+        if (differ.first != written.end() && differ.second != original.end())
+            ADD_FAILURE() << "paragraph " << differ.first - written.begin() << " reads \"" << *differ.first
+                          << "\", not \"" << *differ.second << "\"";
     }
 }
 
