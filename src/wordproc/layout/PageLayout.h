@@ -1,8 +1,8 @@
 #pragma once
 // What the engine asks of the page layout: contents page numbers, PDF output, printing,
 // and reading documents of the older binary format. The document is handed to the layout
-// as a temporary copy; the engine's own document and its file stay
-// as they are. Failures raise office::OfficeError with a sentence for the user.
+// as a temporary copy; the engine's own document and its file stay as they are. Failures
+// raise office::OfficeError with a sentence for the user.
 
 #include "wordproc/layout/ContentsPageNumbers.h"
 #include "wordproc/model/Document.h"

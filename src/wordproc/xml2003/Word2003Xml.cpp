@@ -302,7 +302,12 @@ std::string Word2003XmlOf(model::Document& document)
 
 void SaveWord2003Xml(model::Document& document, const QString& path)
 {
-    const std::string text = Word2003XmlOf(document);
+    std::string text;
+    try {
+        text = Word2003XmlOf(document);
+    } catch (const PackageError&) {
+        throw model::DocumentError("这个文档有损坏的部分，不能保存为 XML 文件。可以保存为 docx 或 PDF 文件。");
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
         !file.commit())

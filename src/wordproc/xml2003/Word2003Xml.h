@@ -12,10 +12,11 @@
 
 namespace praxel::wordproc::xml2003 {
 
-// The XML text of the document.
+// The XML text of the document; raises PackageError when one of its parts is damaged.
 std::string Word2003XmlOf(model::Document& document);
 // Writes it to path (a new file beside it, renamed over it); raises model::DocumentError
-// with a sentence for the user when it cannot be written, leaving any old file as it was.
+// with a sentence for the user when it cannot be written (any old file stays as it was)
+// or a part of the document is damaged.
 void SaveWord2003Xml(model::Document& document, const QString& path);
 
 }  // namespace praxel::wordproc::xml2003
