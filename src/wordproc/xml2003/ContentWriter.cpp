@@ -1,6 +1,7 @@
 #include "wordproc/xml2003/ContentWriter.h"
 
 #include "wordproc/package/Relationships.h"
+#include "wordproc/xml/Schemas.h"
 #include "wordproc/xml/Text.h"
 #include "wordproc/xml2003/PictureWriter.h"
 #include "wordproc/xml2003/Vocabulary.h"
@@ -33,9 +34,7 @@ const std::map<std::string_view, const char*> kFontThemes = {
     {"asciiTheme", "w:ascii"}, {"hAnsiTheme", "w:h-ansi"}, {"eastAsiaTheme", "w:fareast"}, {"cstheme", "w:cs"}};
 
 const std::map<std::string, std::string_view> kVmlPrefixes = {
-    {kVmlNs, "v"}, {kVmlOfficeNs, "o"}, {kVmlWordNs, "w10"}};
-constexpr const char* kMarkupCompatibilityNs = "http://schemas.openxmlformats.org/markup-compatibility/2006";
-constexpr const char* kMathNs = "http://schemas.openxmlformats.org/officeDocument/2006/math";
+    {xml::kVmlNs, "v"}, {xml::kVmlOfficeNs, "o"}, {xml::kVmlWordNs, "w10"}};
 
 std::string_view PrefixOf(std::string_view qualified)
 {
@@ -140,12 +139,12 @@ void ContentWriter::WriteElement(pugi::xml_node source, const std::string& part,
 void ContentWriter::WriteForeign(pugi::xml_node source, const std::string& part, pugi::xml_node target)
 {
     const std::string space = NamespaceOf(source, PrefixOf(source.name()));
-    if (space == kMarkupCompatibilityNs) {
+    if (space == xml::kMarkupCompatibilityNs) {
         // Alternate content: the form for older readers (VML), else the first choice.
         pugi::xml_node fallback = xml::ChildByLocal(source, "Fallback");
         return WriteChildren(fallback ? fallback : xml::ChildByLocal(source, "Choice"), part, target);
     }
-    if (space == kMathNs) {
+    if (space == xml::kMathNs) {
         if (xml::LocalName(source) == "oMathPara" && target.name() == std::string("w:p"))
             return WriteChildren(source, part, target);
         const std::string text = EquationText(source);

@@ -10,13 +10,6 @@
 
 namespace praxel::wordproc::xml2003 {
 
-inline constexpr const char* kWordMl2003Ns = "http://schemas.microsoft.com/office/word/2003/wordml";
-inline constexpr const char* kAuxHintNs = "http://schemas.microsoft.com/office/word/2003/auxHint";
-inline constexpr const char* kAnnotationNs = "http://schemas.microsoft.com/aml/2001/core";
-inline constexpr const char* kVmlNs = "urn:schemas-microsoft-com:vml";
-inline constexpr const char* kVmlOfficeNs = "urn:schemas-microsoft-com:office:office";
-inline constexpr const char* kVmlWordNs = "urn:schemas-microsoft-com:office:word";
-
 // The 2003 name of a property element (a child of pPr, rPr, tblPr, trPr, tcPr or sectPr,
 // or of one of their own children); nothing when the 2003 format has no such property.
 std::optional<std::string_view> PropertyName(std::string_view local);

@@ -68,9 +68,9 @@ public:
         output.append_child(pugi::node_pi).set_name("mso-application");
         output.last_child().set_value("progid=\"Word.Document\"");
         pugi::xml_node root = output.append_child("w:wordDocument");
-        for (auto [prefix, space] : {std::pair{"xmlns:w", kWordMl2003Ns}, {"xmlns:wx", kAuxHintNs},
-                                     {"xmlns:aml", kAnnotationNs}, {"xmlns:v", kVmlNs}, {"xmlns:o", kVmlOfficeNs},
-                                     {"xmlns:w10", kVmlWordNs}})
+        for (auto [prefix, space] : {std::pair{"xmlns:w", xml::kWordMl2003Ns}, {"xmlns:wx", xml::kAuxHint2003Ns},
+                                     {"xmlns:aml", xml::kAnnotation2003Ns}, {"xmlns:v", xml::kVmlNs},
+                                     {"xmlns:o", xml::kVmlOfficeNs}, {"xmlns:w10", xml::kVmlWordNs}})
             root.append_attribute(prefix) = space;
         root.append_attribute("w:macrosPresent") = "no";
         root.append_attribute("w:embeddedObjPresent") = "no";
