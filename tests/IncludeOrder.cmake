@@ -3,9 +3,9 @@
 #
 # Folders from the bottom up; a folder may include from those with a smaller
 # rank, folders of equal rank not from each other. Inside the engine: the XML
-# layer, the package, the model, then the merge and the layout (the bridge to
-# the office, beside the merge), the automation objects, the dialogs and the
-# view. Files directly in wordproc/ (the engine's error type) sit below the
+# layer, the package, the model, then the merge, the layout (the bridge to the
+# office) and the 2003 XML writer side by side, the automation objects, the
+# dialogs and the view. Files directly in wordproc/ (the engine's error type) sit below the
 # engine's folders.
 set(ranks
   foundation 0
@@ -16,6 +16,7 @@ set(ranks
   wordproc/model 5
   wordproc/merge 6
   wordproc/layout 6
+  wordproc/xml2003 6
   wordproc/automation 7
   wordproc/dialogs 8
   wordproc/view 9

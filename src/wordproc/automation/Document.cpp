@@ -4,6 +4,7 @@
 #include "wordproc/automation/StructureObjects.h"
 #include "wordproc/automation/Support.h"
 #include "wordproc/layout/PageLayout.h"
+#include "wordproc/xml2003/Word2003Xml.h"
 
 #include <QFileInfo>
 
@@ -61,7 +62,7 @@ AutomationValue SaveAs(DocumentObject& self, const Args& args)
             WithLayout([&] { layout::SavePdf(document, path); });
             break;
         case kFormatWord2003Xml:
-            WithLayout([&] { layout::SaveWord2003Xml(document, path); });
+            xml2003::SaveWord2003Xml(document, path);
             break;
         default:
             throw AutomationError(QStringLiteral("Saving in format %1 is not available.").arg(format));

@@ -412,12 +412,6 @@ void SavePdf(model::Document& document, const QString& path)
     bridge.SavePdf(copy.Path(), path).Await();
 }
 
-void SaveWord2003Xml(model::Document& document, const QString& path)
-{
-    const LayoutCopy copy(document);
-    office::LayoutBridge::Instance().SaveWord2003Xml(copy.Path(), path).Await();
-}
-
 void PrintOut(model::Document& document)
 {
     const LayoutCopy copy(document);

@@ -1,8 +1,8 @@
 #pragma once
-// What the engine asks of the page layout: contents page numbers, PDF and 2003 XML
-// output, printing, and reading documents of the older binary format. The document is
-// handed to the layout as a temporary copy; the engine's own document and its file stay
-// as they are. Failures raise office::OfficeError with a sentence for the user.
+// What the engine asks of the page layout: contents page numbers, PDF output, printing,
+// and reading documents of the older binary format. The document is handed to the layout
+// as a temporary copy; the engine's own document and its file stay as they are. Failures
+// raise office::OfficeError with a sentence for the user.
 
 #include "wordproc/layout/ContentsPageNumbers.h"
 #include "wordproc/model/Document.h"
@@ -23,7 +23,6 @@ void SaveCopyForLayout(model::Document& document, const QString& path);
 // The same copy with a bookmark named mark at the start of the main story's paragraph that
 // holds position: the layout tells that paragraph's page by it.
 void SaveCopyForLayout(model::Document& document, const QString& path, int position, const QString& mark);
-void SaveWord2003Xml(model::Document& document, const QString& path);
 // Prints on the default printer, without a dialog.
 void PrintOut(model::Document& document);
 

@@ -16,6 +16,13 @@ inline constexpr const char* kMarkupCompatibilityNs = "http://schemas.openxmlfor
 inline constexpr const char* kDrawingNs = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
 inline constexpr const char* kWord2010Ns = "http://schemas.microsoft.com/office/word/2010/wordml";
 inline constexpr const char* kVmlOfficeNs = "urn:schemas-microsoft-com:office:office";
+inline constexpr const char* kVmlNs = "urn:schemas-microsoft-com:vml";
+inline constexpr const char* kVmlWordNs = "urn:schemas-microsoft-com:office:word";
+inline constexpr const char* kMathNs = "http://schemas.openxmlformats.org/officeDocument/2006/math";
+// The 2003 word processor's XML: its own namespace, its hints and its annotations (bookmarks).
+inline constexpr const char* kWordMl2003Ns = "http://schemas.microsoft.com/office/word/2003/wordml";
+inline constexpr const char* kAuxHint2003Ns = "http://schemas.microsoft.com/office/word/2003/auxHint";
+inline constexpr const char* kAnnotation2003Ns = "http://schemas.microsoft.com/aml/2001/core";
 }  // namespace xml
 
 namespace reltype {
@@ -28,6 +35,9 @@ inline constexpr const char* kTheme = PRAXEL_RELTYPE("theme");
 inline constexpr const char* kHeader = PRAXEL_RELTYPE("header");
 inline constexpr const char* kFooter = PRAXEL_RELTYPE("footer");
 inline constexpr const char* kComments = PRAXEL_RELTYPE("comments");
+inline constexpr const char* kFootnotes = PRAXEL_RELTYPE("footnotes");
+inline constexpr const char* kEndnotes = PRAXEL_RELTYPE("endnotes");
+inline constexpr const char* kFontTable = PRAXEL_RELTYPE("fontTable");
 inline constexpr const char* kCustomProperties = PRAXEL_RELTYPE("custom-properties");
 #undef PRAXEL_RELTYPE
 }  // namespace reltype

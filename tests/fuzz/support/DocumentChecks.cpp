@@ -1,6 +1,9 @@
 #include "support/DocumentChecks.h"
 
 #include "support/FuzzSupport.h"
+#include "wordproc/xml2003/Word2003Xml.h"
+
+#include <pugixml.hpp>
 
 #include <set>
 
@@ -35,6 +38,18 @@ void CheckSavedReadsBack(Document& document)
     Require(partSet(read) == partSet(saved), "a saved document keeps its parts");
     for (const std::string& name : saved.Names())
         Require(read.Bytes(name) == saved.Bytes(name), "a saved part reads back the same");
+}
+
+void CheckWord2003Xml(Document& document)
+{
+    std::string text;
+    try {
+        text = wordproc::xml2003::Word2003XmlOf(document);
+    } catch (const wordproc::EngineError&) {
+        return;
+    }
+    pugi::xml_document xml;
+    Require(static_cast<bool>(xml.load_string(text.c_str())), "2003 XML is well-formed");
 }
 
 }  // namespace praxel::fuzz

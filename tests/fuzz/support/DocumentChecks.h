@@ -14,5 +14,8 @@ QString MainText(wordproc::model::Document& document);
 // must open, with the same main text, the same parts (in any order) and the same bytes in
 // each (a parsed part written twice does not change).
 void CheckSavedReadsBack(wordproc::model::Document& document);
+// Writes document as 2003 XML: the text is well-formed XML, or the document is refused
+// with an EngineError (a damaged part).
+void CheckWord2003Xml(wordproc::model::Document& document);
 
 }  // namespace praxel::fuzz
