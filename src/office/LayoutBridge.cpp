@@ -35,7 +35,6 @@ constexpr int kRestartExitCode = 81;
 
 const char* const kTaskPageNumbers = "更新目录页码";
 const char* const kTaskPdf = "保存 PDF 文件";
-const char* const kTaskXml = "保存 XML 文件";
 const char* const kTaskPrint = "打印";
 const char* const kTaskDocx = "读入 .doc 文件";
 const char* const kTaskStart = "启动排版组件";
@@ -479,21 +478,6 @@ OfficeResult<bool> LayoutBridge::SaveLaidOutPdf(const QByteArray& key, const QSt
         *saved = true;
     }, pdf, wanted);
     return {call, saved};
-}
-
-OfficeCall LayoutBridge::SaveWord2003Xml(const QString& docx, const QString& xml)
-{
-    return Submit(Task(kTaskXml), [docx](const Connection& connection, const QString& output) {
-        try {
-            uno::StoreWord2003Xml(connection.desktop, docx, output);
-        } catch (const css::io::IOException& error) {
-            // The office's 2003 XML filter fails on some documents (sections in columns, for
-            // one) and says so in its own terms, kept here for whoever looks into it.
-            qWarning("2003 XML export failed: %s", qPrintable(uno::MessageOf(error)));
-            throw OfficeError(QStringLiteral("排版组件 LibreOffice 的 2003 XML 转换处理不了这个文档的内容（例如分栏的节），"
-                                             "不能保存 XML 文件。可以保存为 docx 或 PDF 文件。"));
-        }
-    }, xml);
 }
 
 OfficeCall LayoutBridge::ConvertToDocx(const QString& source, const QString& docx)

@@ -90,8 +90,6 @@ public:
     // Writes the kept document as a PDF when it was kept under key; false, with nothing
     // written, when it was not (the caller then hands the document over).
     OfficeResult<bool> SaveLaidOutPdf(const QByteArray& key, const QString& pdf);
-    // Writes the document in the 2003 word processor's XML format to xml.
-    OfficeCall SaveWord2003Xml(const QString& docx, const QString& xml);
     // Prints the document on the default printer, without a dialog.
     OfficeCall Print(const QString& docx);
     // Writes a document of an older format (.doc) as .docx to docx.

@@ -542,12 +542,6 @@ PageCount CountPages(const LoadedDocument& document, const QString& mark)
     return count;
 }
 
-void StoreWord2003Xml(const Desktop& desktop, const QString& docx, const QString& xml)
-{
-    const LoadedDocument document(desktop, docx);
-    document.Store(xml, PropertiesOf({Property("FilterName", Any(OUString("MS Word 2003 XML")))}));
-}
-
 void StoreDocx(const Desktop& desktop, const QString& source, const QString& docx)
 {
     const LoadedDocument document(desktop, source);

@@ -75,8 +75,6 @@ struct PageCount {
     int markPage = 0;
 };
 PageCount CountPages(const LoadedDocument& document, const QString& mark);
-// The document in the XML format of the 2003 word processor.
-void StoreWord2003Xml(const Desktop& desktop, const QString& docx, const QString& xml);
 // A document of another format (.doc) as .docx.
 void StoreDocx(const Desktop& desktop, const QString& source, const QString& docx);
 // Prints the document on the default printer and returns once it is handed over; false,

@@ -232,40 +232,6 @@ TEST_F(LayoutBridgeOffice, StopEndsTheCallUnderWayAndTheCallsWaitingFromAnyThrea
     EXPECT_TRUE(QFile::exists(Path("two.pdf")));
 }
 
-TEST_F(LayoutBridgeOffice, AConversionThatEndsTheOfficeEachTimeSaysTheDocumentIsTheCause)
-{
-    // LibreOffice ends itself on this real document's 2003 XML export, each time.
-    const QString thesis =
-        QDir::cleanPath(QStringLiteral(PRAXEL_FIXTURES "/../../../../shared/corpus/c15_thesis_mathtype_ole.docx"));
-    if (!QFileInfo::exists(thesis))
-        GTEST_SKIP() << "the shared corpus is not here";
-    QFile::copy(docx_, Path("old.xml"));
-
-    const QString error = ErrorOf([&] { bridge().SaveWord2003Xml(thesis, Path("old.xml")).Wait(); });
-    EXPECT_EQ(error, QStringLiteral("排版组件 LibreOffice 处理这个文档时两次意外退出，不能保存 XML 文件。"
-                                    "它处理不了这个文档的内容，再试也是一样。"));
-    EXPECT_FALSE(error.contains(QStringLiteral("请再试"))) << "advice that cannot help";
-    EXPECT_EQ(QFile(Path("old.xml")).size(), QFile(docx_).size()) << "the old file was touched";
-    // The next call has an office that works.
-    bridge().SaveWord2003Xml(docx_, Path("small.xml")).Wait();
-    EXPECT_TRUE(QFile::exists(Path("small.xml")));
-}
-
-TEST_F(LayoutBridgeOffice, AnXmlExportTheOfficeCannotMakeIsToldInASentence)
-{
-    // The office's 2003 XML filter fails on a document laid out in two columns.
-    ZipEntries entries = DocxEntries(Para("左栏") + Para("右栏"));
-    std::string& body = entries[2].second;
-    const std::string page = "<w:pgSz w:w=\"11906\" w:h=\"16838\"/>";
-    body.replace(body.find(page), page.size(), page + "<w:cols w:num=\"2\" w:space=\"425\"/>");
-    const QString columns = WriteDocx(folder_.path(), "columns.docx", entries);
-
-    const QString error = ErrorOf([&] { bridge().SaveWord2003Xml(columns, Path("columns.xml")).Wait(); });
-    EXPECT_EQ(error, QStringLiteral("排版组件 LibreOffice 的 2003 XML 转换处理不了这个文档的内容（例如分栏的节），"
-                                    "不能保存 XML 文件。可以保存为 docx 或 PDF 文件。"));
-    EXPECT_FALSE(QFile::exists(Path("columns.xml")));
-}
-
 TEST_F(LayoutBridgeOffice, DocFileIsReadWithItsTextAndTablesAndLeftAsItWas)
 {
     const QString doc = ConvertWithOffice(docx_, folder_.path(), QStringLiteral("doc"));
