@@ -353,11 +353,16 @@ int TBookDbcmanage::GetMobanId(const QString& name) const
     return table->FieldByName(QStringLiteral("ID")).AsInteger();
 }
 
+QString TBookDbcmanage::MobanFolderOf(int id) const
+{
+    return GetManageDbcDir() + QStringLiteral("mubanfile-") + QString::number(id);
+}
+
 TBookDataSource TBookDbcmanage::MobanDataSourceOf(int id) const
 {
-    const QString base = QStringLiteral("mubanfile-") + QString::number(id);
+    const QString folder = MobanFolderOf(id);
     TBookDataSource source;
-    source.Open(GetManageDbcDir() + base + QLatin1Char('/'), base);
+    source.Open(folder + QLatin1Char('/'), QFileInfo(folder).fileName());
     return source;
 }
 
@@ -423,9 +428,9 @@ QString AsideName(const QString& place)
 // never committed is handed out again). It is moved aside rather than
 // deleted: a registry put back from an older copy hands out ids again whose
 // folders may hold a deleted library's documents.
-bool TBookDbcmanage::ClearLibraryPlace(const TBookDataSource& dataSource) const
+bool TBookDbcmanage::ClearLibraryPlace(int id) const
 {
-    const QString place = QFileInfo(dataSource.MdbFile).absolutePath();
+    const QString place = MobanFolderOf(id);
     const QFileInfo found(place);
     if (!found.exists() && !found.isSymLink())
         return true;
@@ -456,11 +461,14 @@ TAddMobanResult TBookDbcmanage::AddMobanLibrary(const QString& name) const
         Warn(QStringLiteral("模板库登记表不能写入：") + table->ErrorText());
         return TAddMobanResult::Failed;
     }
-    const TBookDataSource dataSource = MobanDataSourceOf(table->FieldByName(QStringLiteral("ID")).AsInteger());
+    const int id = table->FieldByName(QStringLiteral("ID")).AsInteger();
+    if (!ClearLibraryPlace(id))
+        return TAddMobanResult::Failed;  // the row goes with the transaction
+    const TBookDataSource dataSource = MobanDataSourceOf(id);
     TTreeNodes nodes;
     nodes.Add(name)->SetImages(10, 11);
-    if (!ClearLibraryPlace(dataSource) || CreateLibraryFiles(dataSource, nodes) != 1)
-        return TAddMobanResult::Failed;  // the row goes with the transaction
+    if (CreateLibraryFiles(dataSource, nodes) != 1)
+        return TAddMobanResult::Failed;
     // The new folder's entry, and the one moved aside, reach the disk before
     // the row that names them.
     if (!SyncToDisk(GetManageDbcDir()) || !transaction.Commit()) {

@@ -135,7 +135,9 @@ private:
     int GetMobanId(const QString& name) const;
     // Moves aside what a stopped creation left at a new library's place;
     // false, after a message, when it cannot be moved.
-    bool ClearLibraryPlace(const TBookDataSource& dataSource) const;
+    bool ClearLibraryPlace(int id) const;
+    // The folder of template library id, without a closing '/'.
+    QString MobanFolderOf(int id) const;
     TBookDataSource MobanDataSourceOf(int id) const;
     std::unique_ptr<TWordDocumentDbc> OpenLibrary(const OpenVariant& variant, TTreeNodes* view,
                                                   const QString& name, QString& errorText) const;
