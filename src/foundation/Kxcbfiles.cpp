@@ -225,6 +225,17 @@ bool CopyFileByStream(const QString& source, const QString& destination)
     return out.commit();
 }
 
+bool SyncToDisk(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    return flushed;
+}
+
 int MakeUniqueFileName(QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();

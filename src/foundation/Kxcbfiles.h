@@ -54,6 +54,11 @@ bool DeleteDirectoryTree(const QString& folder, QString* error = nullptr);
 // destination that existed before is left as it was.
 bool CopyFileByStream(const QString& source, const QString& destination);
 
+// Flushes a file, or a folder's list of entries, to the disk: what was
+// written, created or renamed in it survives a crash from then on. False
+// when it cannot be opened or the flush failed.
+bool SyncToDisk(const QString& path);
+
 // Turns path into base + n + extension for the first n = 1, 2, 3 ... whose
 // file does not exist (base: the absolute path without its extension; the
 // extension with its dot, empty when none) and returns n. Creates nothing.

@@ -1,5 +1,7 @@
 #include "office/LayoutBridge.h"
 
+#include "foundation/Kxcbfiles.h"
+
 #include "office/OfficeHome.h"
 #include "office/OfficeProcess.h"
 #include "office/UnoOffice.h"
@@ -264,7 +266,10 @@ void LayoutBridge::ExecuteInto(const Request& request)
         throw OfficeError(QStringLiteral("文件夹 %1 不能写入，不能%2。").arg(QDir::toNativeSeparators(info.absolutePath()), task));
     partial.close();
     Run(request, partial.fileName());
-    if (std::rename(QFile::encodeName(partial.fileName()).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
+    // What the office wrote reaches the disk before it takes the target's place, so that
+    // the target is the old file or the whole new one, also after a power cut.
+    if (!SyncToDisk(partial.fileName()) ||
+        std::rename(QFile::encodeName(partial.fileName()).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
         throw OfficeError(QStringLiteral("文件 %1 不能写入，不能%2。").arg(QDir::toNativeSeparators(request.target), task));
     partial.setAutoRemove(false);
 }

@@ -20,6 +20,7 @@ namespace praxel {
 class TDocumentHost;
 class TKxConnection;
 class TProgress;
+class TProgressWindow;
 
 class TBookDataSource {
 public:
@@ -128,8 +129,9 @@ public:
     bool Backup(const QString& zipPath);
     // Unpacks the zip package into folder (ending with a separator) and
     // takes the library it holds: 1, or 0 when the package is refused or
-    // cannot be unpacked (reported).
-    int RestoreBackup(const QString& folder, const QString& zipPath);
+    // cannot be unpacked (reported), or when the user cancelled in progress,
+    // which, when given, is stepped for every document unpacked.
+    int RestoreBackup(const QString& folder, const QString& zipPath, TProgressWindow* progress = nullptr);
     // The same for a record package: 1 or 0 (entries refused are reported).
     int ImportPackage(const QString& folder, const QString& packagePath);
     // The database is an Access file of the old program. It is never

@@ -11,6 +11,7 @@
 #include "foundation/Kxcbfiles.h"
 #include "foundation/Kxfilecb.h"
 #include "foundation/Kxinifile.h"
+#include "foundation/Kxtransaction.h"
 #include "foundation/Services.h"
 
 #include <QDateTime>
@@ -352,11 +353,16 @@ int TBookDbcmanage::GetMobanId(const QString& name) const
     return table->FieldByName(QStringLiteral("ID")).AsInteger();
 }
 
+QString TBookDbcmanage::MobanFolderOf(int id) const
+{
+    return GetManageDbcDir() + QStringLiteral("mubanfile-") + QString::number(id);
+}
+
 TBookDataSource TBookDbcmanage::MobanDataSourceOf(int id) const
 {
-    const QString base = QStringLiteral("mubanfile-") + QString::number(id);
+    const QString folder = MobanFolderOf(id);
     TBookDataSource source;
-    source.Open(GetManageDbcDir() + base + QLatin1Char('/'), base);
+    source.Open(folder + QLatin1Char('/'), QFileInfo(folder).fileName());
     return source;
 }
 
@@ -399,21 +405,75 @@ int TBookDbcmanage::CreateLibraryFiles(const TBookDataSource& dataSource, TTreeN
     return 1;
 }
 
+namespace {
+
+// Where a folder found at a new library's place is moved: beside it, under
+// a name no library folder has, stamped with the time it was moved.
+QString AsideName(const QString& place)
+{
+    const QString stamped =
+        place + QStringLiteral(".unregistered-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = stamped;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = stamped + QLatin1Char('-') + QString::number(n);
+    return aside;
+}
+
+}  // namespace
+
+// The folder at the place of the library being made belongs to no library:
+// the new row's id is in no committed row, and the write lock held keeps
+// anyone else from registering it meanwhile. It is what an earlier creation
+// left that was stopped before its row was committed (an id whose row was
+// never committed is handed out again). It is moved aside rather than
+// deleted: a registry put back from an older copy hands out ids again whose
+// folders may hold a deleted library's documents.
+bool TBookDbcmanage::ClearLibraryPlace(int id) const
+{
+    const QString place = MobanFolderOf(id);
+    const QFileInfo found(place);
+    if (!found.exists() && !found.isSymLink())
+        return true;
+    if (QDir().rename(place, AsideName(place)))
+        return true;
+    Warn(QStringLiteral("模板库的文件夹已经存在，不能移开：") + place);
+    return false;
+}
+
+// The row and the files are made as one: the row is written inside a
+// transaction that is committed only once the files are all on the disk, so
+// a crash leaves either the whole library or no row at all.
 TAddMobanResult TBookDbcmanage::AddMobanLibrary(const QString& name) const
 {
     std::unique_ptr<TKxTable> table = OpenMobanTable();
     if (!table)
         return TAddMobanResult::Failed;
+    TKxTransaction transaction(table->Connection());
+    table->Close();  // read again under the write lock
+    if (!transaction.Active() || !table->Open()) {
+        Warn(QStringLiteral("模板库登记表不能写入：") + table->Connection()->ErrorText());
+        return TAddMobanResult::Failed;
+    }
     table->First();
     if (table->Locate(QStringLiteral("mobanname"), name, LocateCaseInsensitive))
         return TAddMobanResult::NameTaken;
-    if (!table->Append() || !table->FieldByName(QStringLiteral("mobanname")).SetAsString(name) || !table->Post())
+    if (!table->Append() || !table->FieldByName(QStringLiteral("mobanname")).SetAsString(name) || !table->Post()) {
+        Warn(QStringLiteral("模板库登记表不能写入：") + table->ErrorText());
         return TAddMobanResult::Failed;
+    }
     const int id = table->FieldByName(QStringLiteral("ID")).AsInteger();
+    if (!ClearLibraryPlace(id))
+        return TAddMobanResult::Failed;  // the row goes with the transaction
+    const TBookDataSource dataSource = MobanDataSourceOf(id);
     TTreeNodes nodes;
     nodes.Add(name)->SetImages(10, 11);
-    if (CreateLibraryFiles(MobanDataSourceOf(id), nodes) != 1) {
-        table->Delete();  // a library without files is no library
+    if (CreateLibraryFiles(dataSource, nodes) != 1)
+        return TAddMobanResult::Failed;
+    // The new folder's entry, and the one moved aside, reach the disk before
+    // the row that names them.
+    if (!SyncToDisk(GetManageDbcDir()) || !transaction.Commit()) {
+        DeleteDirectoryTree(FolderOf(dataSource.MdbFile));
+        Warn(QStringLiteral("模板库登记表不能写入：") + table->Connection()->ErrorText());
         return TAddMobanResult::Failed;
     }
     return TAddMobanResult::Added;

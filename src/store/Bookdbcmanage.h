@@ -97,8 +97,8 @@ public:
     int CreateLibraryFiles(const TBookDataSource& dataSource, TTreeNodes& nodes) const;
     // Registers a new template library and creates its files: a top folder
     // node of that name. A library whose files could not be made is not
-    // registered. NameTaken when a library of that name (any letter case)
-    // exists.
+    // registered, also when the program is stopped part-way. NameTaken when
+    // a library of that name (any letter case) exists.
     TAddMobanResult AddMobanLibrary(const QString& name) const;
 
     // ---- opening libraries ----
@@ -133,6 +133,11 @@ private:
     QStringList ReadNames(const QString& tableName, const QString& nameColumn, const QString& typeFilter) const;
     QStringList GetManagerNames() const;
     int GetMobanId(const QString& name) const;
+    // Moves aside what a stopped creation left at a new library's place;
+    // false, after a message, when it cannot be moved.
+    bool ClearLibraryPlace(int id) const;
+    // The folder of template library id, without a closing '/'.
+    QString MobanFolderOf(int id) const;
     TBookDataSource MobanDataSourceOf(int id) const;
     std::unique_ptr<TWordDocumentDbc> OpenLibrary(const OpenVariant& variant, TTreeNodes* view,
                                                   const QString& name, QString& errorText) const;

@@ -255,17 +255,6 @@ QString ZipErrorText(zip_t* zip)
     return QString::fromLocal8Bit(zip_strerror(zip));
 }
 
-// The new archive reaches the disk before it takes the old one's place.
-bool FlushFile(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool flushed = ::fsync(fd) == 0;
-    ::close(fd);
-    return flushed;
-}
-
 bool AddFiles(zip_t* zip, const QStringList& files, QString& error)
 {
     for (const QString& file : files) {
@@ -315,11 +304,13 @@ bool WriteZipPackage(const QString& path, const QStringList& files, QString& err
         QFile::remove(fresh);
         return false;
     }
-    if (!FlushFile(fresh) || std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
+    // The new archive reaches the disk before it takes the old one's place.
+    if (!SyncToDisk(fresh) || std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
         error = path + ": " + QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(fresh);
         return false;
     }
+    SyncToDisk(QFileInfo(path).absolutePath());
     return true;
 }
 

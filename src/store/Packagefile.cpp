@@ -312,7 +312,7 @@ bool TBookDataSource::Backup(const QString& zipPath)
 
 // ---- import ----
 
-int TBookDataSource::RestoreBackup(const QString& folder, const QString& zipPath)
+int TBookDataSource::RestoreBackup(const QString& folder, const QString& zipPath, TProgressWindow* progress)
 {
     TZipPackage zip;
     if (!zip.Open(zipPath)) {
@@ -334,10 +334,18 @@ int TBookDataSource::RestoreBackup(const QString& folder, const QString& zipPath
     const QString documents = GetDocumentFolder();
     QDir().mkpath(documents);
     const std::vector<TPackageEntry>& entries = zip.Entries();
+    if (progress)
+        progress->SetMaximum(static_cast<int>(entries.size()));
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!zip.Extract(static_cast<int>(i), documents + *PackageFileName(entries[i].name))) {
             Inform(QStringLiteral("文件解压失败，磁盘空间是否足够或文件是否正确！"));
             return 0;
+        }
+        // The window repaints between files, and a cancel here imports nothing.
+        if (progress) {
+            progress->StepBy(1);
+            if (progress->ProcessMessagesAndCancelled())
+                return 0;
         }
     }
     return 1;
@@ -431,7 +439,13 @@ int TWordDocumentDbc::ImportFromPackage(TTreeNode* node, const QString& path)
         return 0;
     TBookDataSource package;  // released before the work folder goes
     const bool zip = QFileInfo(path).suffix().compare(ZipPackageExtension, Qt::CaseInsensitive) == 0;
-    const int unpacked = zip ? package.RestoreBackup(work.Path(), path) : package.ImportPackage(work.Path(), path);
+    int unpacked = 0;
+    if (zip) {
+        auto progress = ShowCancellableProgress(0);
+        unpacked = package.RestoreBackup(work.Path(), path, progress.get());
+    } else {
+        unpacked = package.ImportPackage(work.Path(), path);
+    }
     if (!unpacked)
         return 0;
     // Only the old program's Access database is left closed on purpose.

@@ -24,6 +24,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+#include <random>
+
 namespace praxel {
 namespace {
 
@@ -331,14 +334,77 @@ TEST_F(Registry, LibraryWhoseFilesCannotBeMadeIsNotRegistered)
     EXPECT_FALSE(QFileInfo::exists(dir + "mubanfile-1"));
     ASSERT_TRUE(QFile::rename(templateDb + ".away", templateDb));
 
-    // A folder that is there already belongs to someone: it is left alone.
-    Touch(dir + "mubanfile-2/keep.txt");
-    EXPECT_EQ(registry.AddMobanLibrary("坏库"), TAddMobanResult::Failed);
-    EXPECT_TRUE(registry.GetMobanNames().isEmpty());
-    EXPECT_EQ(QDir(dir + "mubanfile-2").entryList(QDir::Files), QStringList({"keep.txt"}));
-
+    // The id of the row that was not kept is handed out again: the place is
+    // free, and the library is made there.
     EXPECT_EQ(registry.AddMobanLibrary("坏库"), TAddMobanResult::Added);
-    EXPECT_TRUE(QFileInfo::exists(dir + "mubanfile-3/mubanfile-3.ls"));
+    EXPECT_TRUE(QFileInfo::exists(dir + "mubanfile-1/mubanfile-1.ls"));
+}
+
+// A creation stopped before its row was committed leaves a folder under the
+// id the next creation is given. That folder belongs to no library: it is
+// moved aside with what it holds, and the new library takes its place.
+TEST_F(Registry, FolderLeftByAnUnfinishedCreationIsMovedAside)
+{
+    TBookDbcmanage registry;
+    const QString dir = registry.GetManageDbcDir();
+    ASSERT_EQ(registry.AddMobanLibrary("已有"), TAddMobanResult::Added);
+    const QString kept = registry.GetMobanDataSource("已有").LsFile;
+    for (const char* left : {"mubanfile-2/mubanfile-2.mdb", "mubanfile-3/keep.txt"})
+        Touch(dir + left);
+    ASSERT_TRUE(QFile::link(dir + "nowhere", dir + "mubanfile-4"));  // a link to nothing takes the place too
+
+    for (const char* name : {"新库", "又一个", "第三个"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(registry.AddMobanLibrary(name), TAddMobanResult::Added);
+        TTreeNodes view;
+        QString error;
+        auto library = registry.OpenMobanForUse(&view, name, error);
+        ASSERT_NE(library, nullptr) << error.toStdString();
+        ASSERT_EQ(view.TopCount(), 1);
+        EXPECT_EQ(view.TopItem(0)->Text(), name);
+    }
+    EXPECT_TRUE(services.Texts().isEmpty()) << services.Texts().join('\n').toStdString();
+    EXPECT_EQ(registry.GetMobanDataSource("第三个").LsFile, dir + "mubanfile-4/mubanfile-4.ls");
+    EXPECT_TRUE(QFileInfo::exists(kept));
+
+    // Nothing that was there is lost: each is beside the new folder.
+    const QStringList aside = QDir(dir).entryList({"*.unregistered-*"}, QDir::AllEntries | QDir::System, QDir::Name);
+    ASSERT_EQ(aside.size(), 3) << aside.join(' ').toStdString();
+    EXPECT_TRUE(aside[0].startsWith("mubanfile-2.") && QFileInfo::exists(dir + aside[0] + "/mubanfile-2.mdb"));
+    EXPECT_TRUE(aside[1].startsWith("mubanfile-3.") && QFileInfo::exists(dir + aside[1] + "/keep.txt"));
+    EXPECT_TRUE(aside[2].startsWith("mubanfile-4.") && QFileInfo(dir + aside[2]).isSymLink());
+}
+
+// Creations killed at random moments (SIGKILL: nothing of the program runs
+// afterwards): every registered library opens, and the next creation finds
+// its place free.
+TEST_F(Registry, KilledCreationsLeaveNoLibraryWithoutFilesAndBlockNoOther)
+{
+    std::minstd_rand random(20261217);
+    for (int kill = 0; kill < 12; ++kill) {
+        SCOPED_TRACE(kill);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i)
+                TBookDbcmanage().AddMobanLibrary(QStringLiteral("库%1-%2").arg(kill).arg(i));
+        }
+        ::usleep(static_cast<useconds_t>(1000 + random() % 40000));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        TBookDbcmanage registry;
+        for (const QString& name : registry.GetMobanNames()) {
+            TTreeNodes view;
+            QString error;
+            EXPECT_NE(registry.OpenMobanForUse(&view, name, error), nullptr) << name.toStdString() << ": " << error.toStdString();
+        }
+        ASSERT_EQ(registry.AddMobanLibrary(QStringLiteral("之后%1").arg(kill)), TAddMobanResult::Added)
+            << services.Texts().join('\n').toStdString();
+    }
+    EXPECT_TRUE(services.Texts().isEmpty()) << services.Texts().join('\n').toStdString();
 }
 
 TEST_F(Registry, AddingLibrariesFromTwoProcessesAtOnceGivesEachItsOwnFolder)

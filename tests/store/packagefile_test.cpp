@@ -319,7 +319,19 @@ TEST_F(Packages, ExportAsksForANameOnlyForBidFilesFoldersAndRoots)
 TEST_F(Packages, ACancelledImportKeepsWhatWasReadWhole)
 {
     ASSERT_TRUE(a.ExportToPackageFile(folder, Package("f.qnrz")));
-    services.progress.cancelAtPoll = services.progress.polls + 1;  // after D1
+    TZipPackage zip;
+    ASSERT_TRUE(zip.Open(Package("f.qnrz")));
+    const int unpacking = static_cast<int>(zip.Entries().size());  // a poll for each file unpacked
+
+    // Cancelled while the package is unpacked: nothing is read, nothing said.
+    services.messages.clear();
+    services.progress.cancelAtPoll = services.progress.polls + unpacking;
+    EXPECT_EQ(b.ImportFromPackage(rootB, Package("f.qnrz")), 0);
+    EXPECT_EQ(StateOfB(), "RB(own) | 1 | book1.docx");
+    EXPECT_TRUE(services.Texts().isEmpty());
+    EXPECT_EQ(WorkFolders(), QStringList());
+
+    services.progress.cancelAtPoll = services.progress.polls + unpacking + 1;  // after D1
     EXPECT_EQ(b.ImportFromPackage(rootB, Package("f.qnrz")), 0);
     EXPECT_EQ(StateOfB(), "RB(own,F(D1)) | 1 2 | book1.docx book2.docx");
     EXPECT_EQ(ReadFile(b.DataSource.GetDocumentPath(2)), "D1");

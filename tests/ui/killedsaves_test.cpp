@@ -1,12 +1,15 @@
 // The program killed (SIGKILL: nothing of it runs afterwards) at random
 // moments while it saves, over and over: edited documents, outline changes
 // copied back into the tree file, nodes deleted for good, the bid file saved
-// into a template library, replacement items and the format settings.
+// into a template library, replacement items, the format settings, template
+// libraries made and deleted in the library manager, and the bid generated
+// and saved as a docx file.
 // After each kill everything is opened again and must be whole, old or new:
 // the registry, the tree file of the personal library and of every template
-// library with every document they name, the item files and the format
-// settings. Each run goes on from what the
-// killed one left. PRAXEL_KILLS sets how many kills (12 when unset).
+// library with every document they name, the item files, the format
+// settings and the saved bid. Each run goes on from what the killed one
+// left, and a step that finds something left in its way stops the run.
+// PRAXEL_KILLS sets how many kills (12 when unset).
 
 #include "foundation/Kxinifile.h"
 #include "generation/Bookstyle.h"
@@ -31,13 +34,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
+#include <QToolButton>
 
 #include <cstdio>
 #include <csignal>
@@ -57,9 +64,14 @@ const QString kFirstItem = QStringLiteral("项目名称");
 const QString kSecondItem = QStringLiteral("单位名称");
 const QString kTemplate = QStringLiteral("标准");
 const QString kSavedToTemplate = QStringLiteral("已保存到该模板中！");
+const QString kGenerated = QStringLiteral("制作完成！");
+const QString kSavedBid = QStringLiteral("我的标书/投标文件.docx");  // in the home
+constexpr int kMadeLibraryLimit = 3;  // libraries made by the runs before deletes win
 const QStringList kStyleKeys{"blmulu",          "blYemei",      "blYejiao",       "blPagenumber",    "PagenumberptCol",
                              "PagenumberptRow", "blYemaStartofmuluend", "blZwKeepStyle", "blTableKeepStyle"};
-constexpr int kMaxColumn = 9;  // the page number columns written: 1 to 9
+// The page number columns written: 1 to 9, and 0 or 1 by the format
+// settings dialog that generation shows first.
+constexpr int kMaxColumn = 9;
 constexpr int kOutlineLimit = 16;  // nodes in the bid file before deletes win
 
 int KillCount()
@@ -109,7 +121,7 @@ TTreeNode* AnyOf(const std::vector<TTreeNode*>& nodes, Random& random)
 // byte to done (the first one once the window is up).
 class SavingRun {
 public:
-    SavingRun(unsigned seed, int done) : random_(seed), done_(done) {}
+    SavingRun(unsigned seed, int done, QString savedBid) : random_(seed), done_(done), savedBid_(std::move(savedBid)) {}
 
     [[noreturn]] void Run()
     {
@@ -125,7 +137,7 @@ public:
         for (;;) {
             answers.texts.clear();
             test::TestServices().messages.clear();
-            switch (random_() % 5) {
+            switch (random_() % 7) {
             case 0:
                 EditDocument();
                 break;
@@ -138,13 +150,19 @@ public:
             case 3:
                 SaveToTemplate();
                 break;
+            case 4:
+                ManageLibraries();
+                break;
+            case 5:
+                GenerateAndSave();
+                break;
             default:
                 WriteFormatSettings();
                 break;
             }
             QApplication::processEvents();
             for (const QString& text : answers.texts + test::TestServices().Texts())
-                if (!text.startsWith(QStringLiteral("真的要")) && text != kSavedToTemplate)
+                if (!text.startsWith(QStringLiteral("真的要")) && text != kSavedToTemplate && text != kGenerated)
                     Quit("the program said: " + text);
             Done();
         }
@@ -276,6 +294,54 @@ private:
             Quit("the bid file was not saved to the template library");
     }
 
+    // A template library made in the library manager, or, once the runs
+    // have made enough, one of theirs deleted there.
+    void ManageLibraries()
+    {
+        const QStringList names = TBookDbcmanage().GetMobanNames();
+        std::vector<int> made;  // rows of the manager's list
+        for (int row = 0; row < names.size(); ++row)
+            if (names[row] != kTemplate)
+                made.push_back(row);
+        const bool adding = static_cast<int>(made.size()) < kMadeLibraryLimit;
+        const int row = adding ? -1 : made[random_() % made.size()];
+        const QString name = adding ? QStringLiteral("新库%1").arg(random_() % 1000000) : names[row];
+        if (adding && names.contains(name, Qt::CaseInsensitive))
+            return;
+        answers_->buttons.push_back(QMessageBox::Yes);  // the delete asks first
+        answers_->dialogs.push_back([=](QWidget* manager) {
+            if (adding) {
+                manager->findChild<QLineEdit*>(QStringLiteral("edtMobanName"))->setText(name);
+                manager->findChild<QPushButton*>(QStringLiteral("btnNew"))->click();
+            } else {
+                manager->findChild<QTableWidget*>(QStringLiteral("gridMoban"))->selectRow(row);
+                manager->findChild<QPushButton*>(QStringLiteral("btnDel"))->click();
+            }
+            manager->findChild<QPushButton*>(QStringLiteral("btnExit"))->click();
+        });
+        window_->Action(QStringLiteral("mniMobanManage"))->trigger();
+        answers_->buttons.clear();
+        if (TBookDbcmanage().GetMobanNames().contains(name) != adding)
+            Quit(adding ? "the library " + name + " was not made" : "the library " + name + " was not deleted");
+    }
+
+    // The bid generated from the outline, saved as a docx file into the
+    // operator's folder and closed.
+    void GenerateAndSave()
+    {
+        answers_->dialogs.push_back(
+            [](QWidget* settings) { settings->findChild<QPushButton*>(QStringLiteral("okbut"))->click(); });
+        window_->Button(QStringLiteral("makebookbut"))->click();
+        if (window_->BookMaker.State != 1)
+            Quit("the bid was not generated: " + answers_->texts.join(" / "));
+        test::TestServices().chosenFile = savedBid_;
+        window_->Button(QStringLiteral("booksavebut"))->click();
+        answers_->buttons.push_back(QMessageBox::Yes);
+        window_->Button(QStringLiteral("bookclosebut"))->click();
+        if (!window_->BookMaker.IsIdle())
+            Quit("the generated bid was not closed: " + answers_->texts.join(" / "));
+    }
+
     void WriteItems()
     {
         QString reason;
@@ -297,6 +363,7 @@ private:
 
     std::minstd_rand random_;
     int done_;
+    QString savedBid_;
     TPraxelmainfm* window_ = nullptr;
     test::ModalAnswers* answers_ = nullptr;
 };
@@ -329,7 +396,26 @@ protected:
         ASSERT_EQ(TBookDbcmanage().AddMobanLibrary(kTemplate), TAddMobanResult::Added);
         TBookStyle style;
         style.PagenumberptCol = 1;
+        // Without contents and page numbers generation needs no page layout.
+        style.blmulu = false;
+        style.blPagenumber = false;
         ASSERT_TRUE(style.SaveToIni());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(SavedBid()).absolutePath()));
+    }
+
+    QString SavedBid() const { return home.Path(kSavedBid); }
+
+    // The generated bid, once saved, opens as a whole document.
+    void ExpectSavedBidWhole() const
+    {
+        if (!QFileInfo::exists(SavedBid()))
+            return;
+        try {
+            const std::shared_ptr<wordproc::model::Document> bid = wordproc::model::Document::Open(SavedBid());
+            EXPECT_NE(bid, nullptr);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the saved bid: " << e.what();
+        }
     }
 
     void ExpectRegistryWhole() const
@@ -436,7 +522,7 @@ protected:
         for (const QString& key : kStyleKeys)
             EXPECT_TRUE(ini.ValueExists(QStringLiteral("BookStyle"), key)) << key.toStdString();
         const int column = ini.ReadInteger(QStringLiteral("BookStyle"), QStringLiteral("PagenumberptCol"), 0);
-        EXPECT_TRUE(column >= 1 && column <= kMaxColumn) << column;
+        EXPECT_TRUE(column >= 0 && column <= kMaxColumn) << column;
     }
 
     test::UiHome home;
@@ -479,7 +565,7 @@ TEST_F(KilledSaves, LeaveEveryFileOfTheProgramWhole)
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(pipeEnds[0]);
-            SavingRun(seed, pipeEnds[1]).Run();
+            SavingRun(seed, pipeEnds[1], SavedBid()).Run();
         }
         ::close(pipeEnds[1]);
         // One kill in four may fall into the start-up (the login is written
@@ -501,6 +587,7 @@ TEST_F(KilledSaves, LeaveEveryFileOfTheProgramWhole)
         ExpectLibraryWhole();
         ExpectTemplatesWhole();
         ExpectFormatSettingsWhole();
+        ExpectSavedBidWhole();
         EXPECT_TRUE(test::TestServices().messages.empty()) << test::TestServices().Texts().join('\n').toStdString();
         if (HasFailure())
             return;
