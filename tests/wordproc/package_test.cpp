@@ -304,3 +304,37 @@ TEST(PackageTest, FolderEntriesAreLeftOut)
     EXPECT_EQ(std::count(saved.begin(), saved.end(), "word/"), 0);
     EXPECT_EQ(saved.size(), entries.size() - 1);
 }
+
+// A strict document gives lengths with units; the readers see the usual whole numbers.
+TEST(PackageTest, StrictMeasuresAreReadAsTwipsAndHalfPoints)
+{
+    const std::string part =
+        "<w:document xmlns:w=\"http://purl.oclc.org/ooxml/wordprocessingml/main\"><w:body><w:p><w:pPr>"
+        "<w:spacing w:line=\"18pt\" w:before=\"0.5in\"/><w:ind w:firstLine=\"-21pt\" w:left=\"1cm\"/></w:pPr>"
+        "<w:r><w:rPr><w:sz w:val=\"10.5pt\"/><w:position w:val=\"-3pt\"/></w:rPr><w:t>18pt</w:t></w:r></w:p>"
+        "<w:sectPr><w:pgSz w:w=\"595.3pt\" w:h=\"841.9pt\"/><w:cols w:space=\"425\"/></w:sectPr></w:body></w:document>";
+    pugi::xml_document document;
+    ASSERT_TRUE(ParsePartXml(document, part));
+    const pugi::xml_node body = document.child("w:document").child("w:body");
+    const pugi::xml_node properties = body.child("w:p").child("w:pPr");
+    const pugi::xml_node run = body.child("w:p").child("w:r");
+    const std::pair<pugi::xml_attribute, const char*> cases[] = {
+        {properties.child("w:spacing").attribute("w:line"), "360"},
+        {properties.child("w:spacing").attribute("w:before"), "720"},
+        {properties.child("w:ind").attribute("w:firstLine"), "-420"},
+        {properties.child("w:ind").attribute("w:left"), "567"},
+        {run.child("w:rPr").child("w:sz").attribute("w:val"), "21"},
+        {run.child("w:rPr").child("w:position").attribute("w:val"), "-6"},
+        {body.child("w:sectPr").child("w:pgSz").attribute("w:w"), "11906"},
+        {body.child("w:sectPr").child("w:cols").attribute("w:space"), "425"},
+    };
+    for (const auto& [attribute, expected] : cases)
+        EXPECT_STREQ(attribute.value(), expected) << attribute.name();
+    EXPECT_STREQ(run.child("w:t").text().get(), "18pt") << "text is no measure";
+
+    // The usual form's parts are left as they are, units or not.
+    pugi::xml_document usual;
+    ASSERT_TRUE(ParsePartXml(usual, "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                                             "<w:p w:x=\"18pt\"/></w:document>"));
+    EXPECT_STREQ(usual.child("w:document").child("w:p").attribute("w:x").value(), "18pt");
+}

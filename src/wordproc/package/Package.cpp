@@ -1,5 +1,7 @@
 #include "wordproc/package/Package.h"
 
+#include "wordproc/xml/StrictMeasures.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -125,7 +127,10 @@ struct Package::Source {
 pugi::xml_parse_result ParsePartXml(pugi::xml_document& document, const std::string& bytes)
 {
     const unsigned options = pugi::parse_full | pugi::parse_ws_pcdata;
-    return document.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+    const pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+    if (result)
+        xml::NumberStrictMeasures(document);
+    return result;
 }
 
 std::string WritePartXml(const pugi::xml_document& document, int encoding)
