@@ -12,7 +12,6 @@
 #include <QTemporaryFile>
 
 #include <com/sun/star/connection/NoConnectException.hpp>
-#include <com/sun/star/io/IOException.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 
 #include <algorithm>

@@ -7,15 +7,15 @@
 #include "store/Treecommand.h"
 #include "store/Treenodes.h"
 
+#include "foundation/Kxcbfiles.h"
 #include "foundation/Kxfilecb.h"
 #include "foundation/Kxstring.h"
 #include "foundation/Services.h"
 
+#include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,19 +29,6 @@ const QString WarningCaption = QStringLiteral("警告");
 void Warn(const QString& text)
 {
     Services().ShowMessage({text, WarningCaption, TMessageIcon::Warning, TMessageOwner::Application});
-}
-
-// The file primitives have no flush: the file's data reaches the disk through
-// a descriptor of its own (a share-mode lock belongs to its own open file
-// description and is not touched by this one).
-bool FlushToDisk(const std::string& path, int flags = O_RDONLY)
-{
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool flushed = ::fsync(fd) == 0;
-    ::close(fd);
-    return flushed;
 }
 
 // The new file takes the old one's permissions, so that a library shared
@@ -359,12 +346,12 @@ bool TWordDocumentDbc::ReplaceTreeFile(const std::string& path, const std::strin
     if (!handle)
         return false;
     KeepPermissions(path, fresh);
-    if (!FileWriteAll(handle, bytes) || !FlushToDisk(fresh) || std::rename(fresh.c_str(), path.c_str()) != 0) {
+    if (!FileWriteAll(handle, bytes) || !SyncToDisk(QFile::decodeName(fresh.c_str())) || std::rename(fresh.c_str(), path.c_str()) != 0) {
         FileCallbackTable.close(handle);
         std::remove(fresh.c_str());
         return false;
     }
-    FlushToDisk(FolderOf(path), O_RDONLY | O_DIRECTORY);
+    SyncToDisk(QFile::decodeName(FolderOf(path).c_str()));
     ReleaseTreeFile();
     LsHandle = handle;
     heldMode_ = kOpenReadWriteExclusive;

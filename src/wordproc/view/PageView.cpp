@@ -1,6 +1,5 @@
 #include "wordproc/view/PageView.h"
 
-#include "office/LayoutBridge.h"
 #include "wordproc/layout/PageLayout.h"
 #include "wordproc/model/Inline.h"
 
@@ -119,10 +118,7 @@ SteppedPdfMaker OfficePdfMaker()
 {
     return [](const LayoutJob& job) {
         office::LayoutBridge::Instance()
-            .SavePdfInSteps(job.docx, job.mark, kFirstPages, job.firstPdf, job.pdf,
-                            [&job](const office::PdfFirstPages& pages) {
-                                job.firstWritten({pages.first, pages.last, pages.count, pages.markPage});
-                            })
+            .SavePdfInSteps(job.docx, job.mark, kFirstPages, job.firstPdf, job.pdf, job.firstWritten)
             .Wait();
     };
 }

@@ -5,6 +5,7 @@
 // date in the background after edits and never blocks typing; without a maker, or when the
 // layout fails, it says why it is empty.
 
+#include "office/LayoutBridge.h"
 #include "wordproc/model/Document.h"
 
 #include <QPointer>
@@ -28,15 +29,9 @@ namespace praxel::wordproc::view {
 // the user when it cannot.
 using PdfMaker = std::function<void(const QString& docx, const QString& pdf)>;
 
-// What a layout made first, before the whole PDF: pages first..last (1 for the first page;
-// both 0 when there is no such step) of a layout of count pages, written to the job's
-// firstPdf; markPage is the page of the job's mark (0 when not found).
-struct FirstPages {
-    int first = 0;
-    int last = 0;
-    int count = 0;
-    int markPage = 0;
-};
+// What a layout made first, before the whole PDF (pages first..last of count, and the
+// mark's page), written to the job's firstPdf.
+using FirstPages = office::PdfFirstPages;
 
 // A layout for the page view: the .docx (holding a bookmark named mark at the caret's
 // paragraph, when mark is not empty) laid out as a PDF at pdf. The maker may tell
