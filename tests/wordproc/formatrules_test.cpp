@@ -6,6 +6,7 @@
 #include "support/RichDocx.h"
 #include "wordproc/automation/Objects.h"
 #include "wordproc/model/Document.h"
+#include "wordproc/model/EffectiveFormat.h"
 #include "wordproc/view/DocumentEditor.h"
 
 #include <QApplication>
@@ -160,6 +161,32 @@ TEST_F(FormatRulesTest, TheViewAndTheAutomationReadTheSameFormatting)
             EXPECT_DOUBLE_EQ(reading.left, test.left) << test.name << " through the " << reader;
         }
     }
+}
+
+// A contents entry's runs carry the link style for their jump to the heading; they show in
+// the contents style (black, not underlined) as they print. A link elsewhere stays blue.
+TEST(ContentsEntryLook, TheLinkStyleShowsOnlyOutsideContentsEntries)
+{
+    test::RichDocx docx;
+    docx.styles = kStyles +
+                  "<w:style w:type=\"paragraph\" w:styleId=\"21\"><w:name w:val=\"toc 2\"/><w:basedOn w:val=\"a\"/></w:style>"
+                  "<w:style w:type=\"character\" w:styleId=\"a8\"><w:name w:val=\"Hyperlink\"/>"
+                  "<w:rPr><w:color w:val=\"0000FF\"/><w:u w:val=\"single\"/></w:rPr></w:style>";
+    const std::string link = "<w:hyperlink w:anchor=\"_Toc1\"><w:r><w:rPr><w:rStyle w:val=\"a8\"/></w:rPr><w:t>引言</w:t></w:r></w:hyperlink>";
+    docx.body = "<w:p><w:pPr><w:pStyle w:val=\"21\"/></w:pPr>" + link + "</w:p><w:p>" + link + "</w:p>";
+    QTemporaryDir folder;
+    auto document = model::Document::Open(docx.Write(folder.path(), "contents.docx"));
+    model::Story& main = document->Main();
+    model::FormatResolver formats(document->GetPackage(), document->MainPartName());
+    const auto runOf = [&](size_t unit) {
+        const pugi::xml_node paragraph = main.Unit(unit).node;
+        const pugi::xml_node run = paragraph.child("w:hyperlink").child("w:r");
+        return formats.Run(main.Names(), run, formats.Paragraph(main.Names(), paragraph));
+    };
+    EXPECT_TRUE(runOf(0).color.isEmpty());
+    EXPECT_TRUE(runOf(0).underline.isEmpty());
+    EXPECT_EQ(runOf(1).color, QStringLiteral("0000FF"));
+    EXPECT_EQ(runOf(1).underline, QStringLiteral("single"));
 }
 
 }  // namespace

@@ -624,6 +624,41 @@ TEST(ListNumberingTest, NumbersInTheDocumentsFormats)
         EXPECT_EQ(model::ListNumbering::FormatNumber(number, format), expected) << format << ' ' << number;
 }
 
+// A strict document names its relationship types and its namespace under purl.oclc.org: its
+// numbering and styles are found all the same, so the tender's "一、" and its headings show.
+TEST(ListNumberingTest, StrictDocumentsFindTheirNumberingAndStyles)
+{
+    test::ZipEntries entries = test::DocxEntries(
+        "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"6\"/></w:numPr></w:pPr><w:r><w:t>资格</w:t></w:r></w:p>" +
+            Para("招标", "1"),
+        kStyles);
+    AddPart(entries, "word/numbering.xml",
+            WordPart("numbering", "<w:abstractNum w:abstractNumId=\"6\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+                                  "<w:numFmt w:val=\"japaneseCounting\"/><w:lvlText w:val=\"%1、\"/></w:lvl></w:abstractNum>"
+                                  "<w:num w:numId=\"6\"><w:abstractNumId w:val=\"6\"/></w:num>" + kNumbering),
+            "numbering");
+    const auto replaceAll = [](std::string& text, const std::string& from, const std::string& to) {
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    };
+    for (auto& [name, bytes] : entries) {
+        replaceAll(bytes, "http://schemas.openxmlformats.org/wordprocessingml/2006/main",
+                   "http://purl.oclc.org/ooxml/wordprocessingml/main");
+        replaceAll(bytes, "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+                   "http://purl.oclc.org/ooxml/officeDocument/relationships");
+    }
+    QTemporaryDir folder;
+    auto document = model::Document::Open(test::WriteDocx(folder.path(), "strict.docx", entries));
+
+    EXPECT_EQ(document->GetStyles().OutlineLevel("1"), 0);
+    model::FormatResolver formats(document->GetPackage(), document->MainPartName());
+    model::ListNumbering numbering(document->GetPackage(), document->MainPartName());
+    const std::vector<QString> labels = model::StoryListLabels(document->Main(), formats, numbering);
+    ASSERT_GE(labels.size(), 2u);
+    EXPECT_EQ(labels[0], QStringLiteral("一、"));
+    EXPECT_EQ(labels[1], QStringLiteral("第一章"));
+}
+
 }  // namespace
 }  // namespace praxel::wordproc::view
 

@@ -393,14 +393,15 @@ TEST_F(ViewObjectsTest, CellBordersRowHeightsAndAlignment)
     EXPECT_GT(text.top() - tableTop, pixelsPerInch * 0.5);
 }
 
-// A document with a heading that holds a comment (by 张工) on its first word.
+// A document with a heading that holds a comment (by 张工) on its first word, and an empty
+// heading paragraph after it.
 QString CommentedDocument(const QString& folder)
 {
     const std::string body =
         "<w:p><w:pPr><w:pStyle w:val=\"1\"/></w:pPr><w:commentRangeStart w:id=\"7\"/>" + TextRun("第一章") +
         "<w:commentRangeEnd w:id=\"7\"/><w:r><w:commentReference w:id=\"7\"/></w:r>"
         "<w:bookmarkStart w:id=\"1\" w:name=\"_Toc1\"/>" + TextRun(" 总则") + "<w:bookmarkEnd w:id=\"1\"/></w:p>" +
-        test::Para("正文");
+        test::Para("", "1") + test::Para("正文");
     test::ZipEntries entries = test::DocxEntries(body, test::ChineseStyles());
     for (auto& [name, bytes] : entries)
         if (name == "word/_rels/document.xml.rels")

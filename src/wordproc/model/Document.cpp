@@ -19,10 +19,6 @@ std::string MainPartOf(Package& package)
     const Relationships relationships(package, "");
     if (const auto target = relationships.TargetPartOfType(reltype::kOfficeDocument))
         return *target;
-    // Strict documents name the relationship differently.
-    for (const Relationship& relationship : relationships.All())
-        if (relationship.type.ends_with("/officeDocument") && !relationship.external)
-            return Relationships::ResolveTarget("", relationship.target);
     throw DocumentError("The package holds no word processing document.");
 }
 

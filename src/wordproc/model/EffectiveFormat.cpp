@@ -34,6 +34,22 @@ void FromLeastSpecific(const std::vector<PropertyLayer>& layers, Apply apply)
         apply(layer->names, layer->properties);
 }
 
+// The style's name in lower case ("toc 1", "hyperlink"), empty when the id is unknown.
+std::string LowerStyleName(const StyleIndex& styles, const std::string& id)
+{
+    if (id.empty())
+        return {};
+    return xml::Lower(styles.Names().ChildVal(styles.Style(id), "name").value_or(""));
+}
+
+// A contents entry carries the link style for its jump to the heading, but word processors
+// show it in the contents style alone: black, not underlined, as it prints.
+bool IsContentsEntryLink(const StyleIndex& styles, const std::string& paragraphStyle, const std::string& characterStyle)
+{
+    return LowerStyleName(styles, characterStyle) == "hyperlink" &&
+           LowerStyleName(styles, paragraphStyle).starts_with("toc ");
+}
+
 }  // namespace
 
 bool OnOff(const xml::WordXml& names, pugi::xml_node element)
@@ -222,6 +238,8 @@ RunLook FormatResolver::Run(const xml::WordXml& names, pugi::xml_node run, const
     FormatOrigin origin;
     origin.direct = {names.Child(run, "rPr"), names};
     origin.characterStyle = names.ChildVal(origin.direct.properties, "rStyle").value_or("");
+    if (IsContentsEntryLink(styles_, paragraph.styleId, origin.characterStyle))
+        origin.characterStyle.clear();
     RunLook look = paragraph.mark;
     FromLeastSpecific(OwnLayers(styles_, origin, "rPr"),
                       [&](const xml::WordXml& names, pugi::xml_node properties) { ApplyRun(names, properties, look); });

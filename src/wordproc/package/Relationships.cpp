@@ -13,6 +13,19 @@ std::string XmlDeclaration()
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 }
 
+// Strict documents name each relationship type under their own root: ".../purl.oclc.org/
+// ooxml/officeDocument/relationships/styles" is the transitional ".../2006/relationships/
+// styles", and a reader asking for one must find the other.
+bool IsOfType(std::string_view stored, std::string_view asked)
+{
+    if (stored == asked)
+        return true;
+    constexpr std::string_view kTransitional = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    constexpr std::string_view kStrict = "http://purl.oclc.org/ooxml/officeDocument/relationships/";
+    return asked.starts_with(kTransitional) && stored.starts_with(kStrict) &&
+           stored.substr(kStrict.size()) == asked.substr(kTransitional.size());
+}
+
 }  // namespace
 
 // ---- content types ----
@@ -208,7 +221,7 @@ std::optional<Relationship> Relationships::FindById(const std::string& id) const
 std::optional<Relationship> Relationships::FindByType(const std::string& type) const
 {
     for (pugi::xml_node node : Root().children("Relationship"))
-        if (type == node.attribute("Type").value())
+        if (IsOfType(node.attribute("Type").value(), type))
             return Read(node);
     return std::nullopt;
 }
@@ -216,7 +229,7 @@ std::optional<Relationship> Relationships::FindByType(const std::string& type) c
 std::optional<std::string> Relationships::TargetPartOfType(const std::string& type) const
 {
     for (const Relationship& relationship : All())
-        if (relationship.type == type && !relationship.external)
+        if (IsOfType(relationship.type, type) && !relationship.external)
             return ResolveTarget(source_, relationship.target);
     return std::nullopt;
 }

@@ -724,7 +724,7 @@ QString DocumentBuilder::CommentNote(const std::string& id)
     if (!comments_) {
         comments_.emplace();
         const auto part = Relationships(document_.GetPackage(), document_.MainPartName())
-                              .TargetPartOfType("http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments");
+                              .TargetPartOfType(reltype::kComments);
         pugi::xml_document xml;
         if (part && document_.GetPackage().Has(*part)) {
             const std::string bytes = document_.GetPackage().Bytes(*part);

@@ -1363,6 +1363,8 @@ std::vector<Heading> DocumentEditor::Headings()
         QString text = model::VisibleText(story.Names(), units(i).node);
         text.removeIf([](QChar c) { return (c.unicode() < 0x20 && c != QLatin1Char('\t')) || c == QChar::ObjectReplacementCharacter; });
         text = text.simplified();
+        if (text.isEmpty())
+            continue;  // an empty heading paragraph (spacing, a picture) has no place in the map
         if (i < labels_.size() && !labels_[i].isEmpty())
             text = labels_[i] + QLatin1Char(' ') + text;
         headings.push_back({*look.outlineLevel + 1, text.left(120), story.UnitStart(i)});

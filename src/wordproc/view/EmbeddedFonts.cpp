@@ -13,7 +13,6 @@ namespace praxel::wordproc::view {
 
 namespace {
 
-constexpr const char* kFontTableType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/fontTable";
 constexpr size_t kObfuscatedBytes = 32;
 
 // The GUID's 16 bytes, last one first, as the obfuscation uses them.
@@ -53,7 +52,7 @@ EmbeddedFonts::EmbeddedFonts(Package& package, const std::string& mainPart)
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;  // no font database without a GUI application
     try {
-        const auto table = Relationships(package, mainPart).TargetPartOfType(kFontTableType);
+        const auto table = Relationships(package, mainPart).TargetPartOfType(reltype::kFontTable);
         if (!table || !package.Has(*table))
             return;
         const Relationships fontFiles(package, *table);
