@@ -189,6 +189,26 @@ TEST(ContentsEntryLook, TheLinkStyleShowsOnlyOutsideContentsEntries)
     EXPECT_EQ(runOf(1).underline, QStringLiteral("single"));
 }
 
+// Automatic spacing, as paragraphs taken from web pages carry it, is fourteen points before
+// and after whatever value stands beside it.
+TEST(ParagraphSpacingLook, AutomaticSpacingIsFourteenPoints)
+{
+    test::RichDocx docx;
+    docx.styles = kStyles;
+    docx.body = "<w:p><w:pPr><w:spacing w:before=\"100\" w:beforeAutospacing=\"1\" w:after=\"100\" "
+                "w:afterLines=\"50\" w:afterAutospacing=\"1\"/></w:pPr><w:r><w:t>甲</w:t></w:r></w:p>"
+                "<w:p><w:pPr><w:spacing w:before=\"100\" w:beforeAutospacing=\"0\"/></w:pPr><w:r><w:t>乙</w:t></w:r></w:p>";
+    QTemporaryDir folder;
+    auto document = model::Document::Open(docx.Write(folder.path(), "autospacing.docx"));
+    model::Story& main = document->Main();
+    model::FormatResolver formats(document->GetPackage(), document->MainPartName());
+    const model::ParagraphLook automatic = formats.Paragraph(main.Names(), main.Unit(0).node);
+    EXPECT_EQ(automatic.before, 280);
+    EXPECT_EQ(automatic.after, 280);
+    EXPECT_FALSE(automatic.afterLines);
+    EXPECT_EQ(formats.Paragraph(main.Names(), main.Unit(1).node).before, 100);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)

@@ -393,6 +393,27 @@ TEST_F(ViewObjectsTest, CellBordersRowHeightsAndAlignment)
     EXPECT_GT(text.top() - tableTop, pixelsPerInch * 0.5);
 }
 
+// A row at least an inch tall whose text wraps to a few lines in its narrow cell: the row
+// keeps its inch, not an inch more for the lines the text wraps to.
+TEST_F(ViewObjectsTest, WrappedTextLeavesItsRowAtItsHeight)
+{
+    const std::string body =
+        test::Para("前") + "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:trPr><w:trHeight "
+        "w:val=\"1440\"/></w:trPr><w:tc><w:tcPr><w:vAlign w:val=\"center\"/></w:tcPr>" +
+        test::Para("甲乙丙丁戊己庚辛壬癸甲乙丙丁戊己庚辛壬癸") + "</w:tc></w:tr></w:tbl>" + test::Para("后");
+    DocumentEditor& editor = Open(body);
+    QTextTable* table = FirstTable(*editor.document());
+    ASSERT_NE(table, nullptr);
+    QAbstractTextDocumentLayout* layout = editor.document()->documentLayout();
+    const QTextBlock text = table->cellAt(0, 0).firstCursorPosition().block();
+    ASSERT_GT(text.layout()->lineCount(), 1);
+    const double tableTop = layout->blockBoundingRect(editor.document()->begin()).bottom();
+    const double rowHeight = layout->blockBoundingRect(editor.document()->lastBlock()).top() - tableTop;
+    const double pixelsPerInch = editor.logicalDpiY();
+    EXPECT_GT(rowHeight, pixelsPerInch * 0.95);
+    EXPECT_LT(rowHeight, pixelsPerInch * 1.1);
+}
+
 // A document with a heading that holds a comment (by 张工) on its first word, and an empty
 // heading paragraph after it.
 QString CommentedDocument(const QString& folder)

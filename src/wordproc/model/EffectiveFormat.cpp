@@ -50,6 +50,25 @@ bool IsContentsEntryLink(const StyleIndex& styles, const std::string& paragraphS
            LowerStyleName(styles, paragraphStyle).starts_with("toc ");
 }
 
+// Automatic spacing (paragraphs that came from web pages) is fourteen points before and
+// after, whatever value stands beside it.
+void ApplyAutoSpacing(const xml::WordXml& names, pugi::xml_node spacing, ParagraphLook& look)
+{
+    constexpr int kAutoSpacing = 280;  // twips
+    const auto on = [&](std::string_view attribute) {
+        const std::optional<std::string> value = names.Value(spacing, attribute);
+        return value && (*value == "1" || *value == "true" || *value == "on");
+    };
+    if (on("beforeAutospacing")) {
+        look.before = kAutoSpacing;
+        look.beforeLines.reset();
+    }
+    if (on("afterAutospacing")) {
+        look.after = kAutoSpacing;
+        look.afterLines.reset();
+    }
+}
+
 }  // namespace
 
 bool OnOff(const xml::WordXml& names, pugi::xml_node element)
@@ -166,6 +185,7 @@ void FormatResolver::ApplyParagraph(const xml::WordXml& names, pugi::xml_node pr
                 look.beforeLines = lines;
             if (auto lines = IntValue(names, child, "afterLines"))
                 look.afterLines = lines;
+            ApplyAutoSpacing(names, child, look);
             if (auto line = IntValue(names, child, "line"); line && *line > 0)
                 look.line = *line;
             if (auto rule = names.Value(child, "lineRule"))

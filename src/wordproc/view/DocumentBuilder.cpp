@@ -985,8 +985,35 @@ void DocumentBuilder::ApplyCellText(const CellLook& look, const QTextTableCell& 
     }
 }
 
+namespace {
+
+// The height a block's text will take in a width, before the layout tells: its tallest
+// font's line for each width its characters' advance fills (one line when the width is not
+// known), as its line spacing sets the lines.
+double EstimatedHeight(const QTextBlock& block, double width)
+{
+    double advance = block.blockFormat().textIndent();
+    double line = QFontMetricsF(block.charFormat().font()).height();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QFontMetricsF metrics(it.fragment().charFormat().font());
+        advance += metrics.horizontalAdvance(it.fragment().text());
+        line = std::max(line, metrics.height());
+    }
+    const QTextBlockFormat format = block.blockFormat();
+    if (format.lineHeightType() == QTextBlockFormat::FixedHeight)
+        line = format.lineHeight();
+    else if (format.lineHeightType() == QTextBlockFormat::MinimumHeight)
+        line = std::max(line, format.lineHeight());
+    else if (format.lineHeightType() == QTextBlockFormat::ProportionalHeight)
+        line = line * format.lineHeight() / 100.0;
+    const int lines = width > 0 ? std::max(1, static_cast<int>(std::ceil(advance / width))) : 1;
+    return line * lines + format.topMargin() + format.bottomMargin();
+}
+
+}  // namespace
+
 void DocumentBuilder::KeepRowHeight(const xml::WordXml& names, pugi::xml_node row, const QTextTableCell& cell,
-                                    QTextTableCellFormat& format) const
+                                    double cellWidth, QTextTableCellFormat& format) const
 {
     // The view's tables have no row heights: a cell shorter than its row's height is padded
     // to it, where its vertical alignment puts the room.
@@ -1000,15 +1027,8 @@ void DocumentBuilder::KeepRowHeight(const xml::WordXml& names, pugi::xml_node ro
         if (!block.isValid())
             return;  // a nested table: its height is not known before layout
         const QTextBlockFormat blockFormat = block.blockFormat();
-        const double line = QFontMetricsF(block.charFormat().font()).height();
-        double lineHeight = line;
-        if (blockFormat.lineHeightType() == QTextBlockFormat::FixedHeight)
-            lineHeight = blockFormat.lineHeight();
-        else if (blockFormat.lineHeightType() == QTextBlockFormat::MinimumHeight)
-            lineHeight = std::max(line, blockFormat.lineHeight());
-        else if (blockFormat.lineHeightType() == QTextBlockFormat::ProportionalHeight)
-            lineHeight = line * blockFormat.lineHeight() / 100.0;
-        content += lineHeight + blockFormat.topMargin() + blockFormat.bottomMargin();
+        content += EstimatedHeight(block, cellWidth - format.leftPadding() - format.rightPadding() -
+                                              blockFormat.leftMargin() - blockFormat.rightMargin());
     }
     const double room = wanted - content - format.topBorder() - format.bottomBorder();
     if (room <= 0)
@@ -1116,8 +1136,12 @@ void DocumentBuilder::Table(Place& place, model::Story& story, pugi::xml_node ta
             Place inner{textCell.firstCursorPosition(), true};
             Blocks(inner, story, cell.node, mapped);
             ApplyCellText(cellLook, textCell);
-            if (rowSpan == 1)
-                KeepRowHeight(names, rows[r], textCell, cellFormat);
+            if (rowSpan == 1) {
+                int twips = 0;
+                for (int c = cell.column; c < cell.column + span && c < static_cast<int>(grid.size()); ++c)
+                    twips += grid[static_cast<size_t>(c)];
+                KeepRowHeight(names, rows[r], textCell, scale_.PixelsOfTwips(twips), cellFormat);
+            }
             textCell.setFormat(cellFormat);
         }
         if (mapped) {

@@ -111,7 +111,7 @@ private:
     void Table(Place& place, model::Story& story, pugi::xml_node table, bool mapped);
     void ApplyCellLook(const CellLook& look, QTextTableCellFormat& format) const;
     void ApplyCellText(const CellLook& look, const QTextTableCell& cell) const;
-    void KeepRowHeight(const xml::WordXml& names, pugi::xml_node row, const QTextTableCell& cell,
+    void KeepRowHeight(const xml::WordXml& names, pugi::xml_node row, const QTextTableCell& cell, double cellWidth,
                        QTextTableCellFormat& format) const;
     // Counts the units of blocks the view does not show (cells merged into others).
     void SkipBlocks(model::Story& story, pugi::xml_node container);
