@@ -414,6 +414,26 @@ TEST_F(ViewObjectsTest, WrappedTextLeavesItsRowAtItsHeight)
     EXPECT_LT(rowHeight, pixelsPerInch * 1.1);
 }
 
+// A form's label written down its merged cell shows a character to a line, whatever line
+// spacing its paragraph has, not two to a line because the cell is a little wider.
+TEST_F(ViewObjectsTest, TextWrittenDownItsCellShowsACharacterToALine)
+{
+    const std::string body =
+        "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"1100\"/><w:gridCol w:w=\"93\"/><w:gridCol w:w=\"4000\"/></w:tblGrid>"
+        "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"1193\" w:type=\"dxa\"/><w:gridSpan w:val=\"2\"/><w:vMerge w:val=\"restart\"/>"
+        "<w:textDirection w:val=\"tbRlV\"/></w:tcPr><w:p><w:pPr><w:spacing w:line=\"720\" w:lineRule=\"auto\"/>"
+        "<w:ind w:left=\"113\" w:right=\"113\" w:firstLineChars=\"100\" w:firstLine=\"210\"/></w:pPr>"
+        "<w:r><w:t>项目限制</w:t></w:r></w:p></w:tc><w:tc>" + test::Para("完成时间") + "</w:tc></w:tr>"
+        "<w:tr><w:tc><w:tcPr><w:gridSpan w:val=\"2\"/><w:vMerge/></w:tcPr><w:p/></w:tc><w:tc>" + test::Para("资金") +
+        "</w:tc></w:tr></w:tbl>" + test::Para("后");
+    DocumentEditor& editor = Open(body);
+    QTextTable* table = FirstTable(*editor.document());
+    ASSERT_NE(table, nullptr);
+    const QTextBlock label = table->cellAt(0, 0).firstCursorPosition().block();
+    ASSERT_EQ(label.text(), QStringLiteral("项目限制"));
+    EXPECT_EQ(label.layout()->lineCount(), 4);
+}
+
 // A document with a heading that holds a comment (by 张工) on its first word, and an empty
 // heading paragraph after it.
 QString CommentedDocument(const QString& folder)

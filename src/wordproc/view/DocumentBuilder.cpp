@@ -18,10 +18,14 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace praxel::wordproc::view {
 
 namespace {
+
+// Word's default left and right cell margins.
+constexpr int kCellPaddingTwips = 108;
 
 using model::InlineItem;
 
@@ -367,6 +371,32 @@ QTextBlockFormat DocumentBuilder::BlockFormat(const model::ParagraphLook& look) 
     return format;
 }
 
+QTextBlockFormat DocumentBuilder::StackedDownItsCell(const xml::WordXml& names, pugi::xml_node paragraph,
+                                                     const model::ParagraphLook& look, QTextBlockFormat format) const
+{
+    // The view's cells write only across. Text written down its cell (a form's label over
+    // merged rows, 项目范围 read from the top) shows a character to a line in the cell's
+    // middle, at single spacing: its line spacing parts the columns, not the characters.
+    const pugi::xml_node cell = paragraph.parent();
+    if (!names.Is(cell, "tc"))
+        return format;
+    const pugi::xml_node properties = names.Child(cell, "tcPr");
+    static const std::set<std::string, std::less<>> kDownwards = {"tbRl", "btLr", "tbRlV", "tbLrV", "tb", "tbV"};
+    const pugi::xml_node width = names.Child(properties, "tcW");
+    if (!kDownwards.contains(names.ChildVal(properties, "textDirection").value_or("")) ||
+        names.Value(width, "type").value_or("dxa") != "dxa")
+        return format;
+    const double inner = scale_.PixelsOfTwips(IntValue(names, width, "w", 0) - 2 * kCellPaddingTwips);
+    format.setLeftMargin(std::max(0.0, (inner - scale_.Pixels(look.mark.size)) / 2));
+    // A right margin as wide as the cell leaves the lines no room: the layout then puts one
+    // character on each, however wide the table makes the cell.
+    format.setRightMargin(inner);
+    format.setTextIndent(0);
+    format.setLineHeight(100, QTextBlockFormat::ProportionalHeight);
+    format.setAlignment(Qt::AlignHCenter);
+    return format;
+}
+
 void DocumentBuilder::SetTabStops(QTextBlockFormat& format, const std::vector<model::TabStop>& stops, double lineStart,
                                   double lineEnd) const
 {
@@ -487,14 +517,14 @@ void DocumentBuilder::Paragraph(Place& place, model::Story& story, pugi::xml_nod
     if (!place.fresh && mapped && textBoxDepth_ == 0 && bandPart_.empty() && !place.cursor.currentTable())
         floated_ = FloatDrawing(place, story, paragraph, look);
     if (place.fresh) {
-        place.cursor.setBlockFormat(BlockFormat(look));
+        place.cursor.setBlockFormat(StackedDownItsCell(names, paragraph, look, BlockFormat(look)));
         // The first block of a cell, frame or the block after a table keeps its char format:
         // it is the format of the table's or frame's own marker (spans, shading, borders).
         const int start = place.cursor.block().position();
         if (start == 0 || place.cursor.document()->characterAt(start - 1) == QChar::ParagraphSeparator)
             place.cursor.setBlockCharFormat(mark);
     } else {
-        place.cursor.insertBlock(BlockFormat(look), mark);
+        place.cursor.insertBlock(StackedDownItsCell(names, paragraph, look, BlockFormat(look)), mark);
     }
     place.fresh = false;
     const QTextBlock block = place.cursor.block();
@@ -1101,7 +1131,7 @@ void DocumentBuilder::Table(Place& place, model::Story& story, pugi::xml_node ta
     format.setColumnWidthConstraints(widths);
 
     QTextTable* textTable = place.cursor.insertTable(static_cast<int>(rows.size()), columns, format);
-    const double padding = scale_.PixelsOfTwips(108);
+    const double padding = scale_.PixelsOfTwips(kCellPaddingTwips);
     for (size_t r = 0; r < rows.size(); ++r) {
         for (const Cell& cell : cells[r]) {
             if (cell.continues || cell.column >= columns) {

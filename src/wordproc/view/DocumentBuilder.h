@@ -144,6 +144,9 @@ private:
     PageFrame CurrentPage();
 
     QTextBlockFormat BlockFormat(const model::ParagraphLook& look) const;
+    // The block format of a paragraph in a cell whose text runs down the page.
+    QTextBlockFormat StackedDownItsCell(const xml::WordXml& names, pugi::xml_node paragraph,
+                                        const model::ParagraphLook& look, QTextBlockFormat format) const;
     // Tab stops with their alignment; lineStart and lineEnd: where the layout's lines start
     // and end, in pixels from the text's left edge.
     void SetTabStops(QTextBlockFormat& format, const std::vector<model::TabStop>& stops, double lineStart,
