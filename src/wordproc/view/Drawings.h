@@ -32,7 +32,8 @@ inline constexpr int kDrawingLineWidthProperty = QTextFormat::UserProperty + 11;
 struct DrawingShape {
     QRectF rect;  // points, within the drawing
     Preset geometry = Preset::Rectangle;
-    std::optional<double> adjust;  // the preset's first adjustment, a fraction
+    std::optional<FreeForm> freeForm;  // its own outline, drawn in place of the preset's
+    Adjustments adjust;  // the preset's adjustments, fractions
     // Turned about its centre (degrees, clockwise) after being mirrored: a line from the top
     // left to the bottom right flipped vertically runs from the bottom left up.
     double rotation = 0;
