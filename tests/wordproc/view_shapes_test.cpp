@@ -443,5 +443,60 @@ TEST_F(ViewShapesTest, PresetsTakeAllTheirAdjustments)
     }
 }
 
+// A square-wrapped text box of 100 by 120 points at x, y points from its column and
+// paragraph, keeping 9 points beside it.
+std::string SquareBox(int x, int y, const std::string& text)
+{
+    auto emu = [](int points) { return std::to_string(points * 12700); };
+    return "<w:r><w:drawing><wp:anchor behindDoc=\"0\" distT=\"0\" distB=\"0\" distL=\"114300\" distR=\"114300\""
+           " simplePos=\"0\" relativeHeight=\"5\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/>"
+           "<wp:positionH relativeFrom=\"column\"><wp:posOffset>" + emu(x) + "</wp:posOffset></wp:positionH>"
+           "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>" + emu(y) + "</wp:posOffset></wp:positionV>"
+           "<wp:extent cx=\"" + emu(100) + "\" cy=\"" + emu(120) + "\"/><wp:wrapSquare wrapText=\"bothSides\"/>"
+           "<wp:docPr id=\"2\" name=\"b\"/><a:graphic><a:graphicData><wps:wsp>" +
+           Properties("rect", 100 * 12700, 120 * 12700, kBlackLine + "</a:ln>") +
+           "<wps:txbx><w:txbxContent><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:txbxContent></wps:txbx><wps:bodyPr/>"
+           "</wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+}
+
+TEST_F(ViewShapesTest, BoxesSideBySideLeaveTheEmptyParagraphsAfterThemBeside)
+{
+    // Three boxes anchored in one paragraph across the column (415 points), a few points
+    // apart in height, too little room beside them for text; empty paragraphs after them,
+    // one anchoring a shape below its top; then text.
+    const std::string body = Paragraph("<w:r><w:t>前文</w:t></w:r>") +
+                             Paragraph(SquareBox(40, 5, "甲") + SquareBox(160, 0, "乙") + SquareBox(280, 10, "丙")) +
+                             Paragraph("") + Paragraph("") + Paragraph(FloatingShape(Can(), kWide, kTall)) +
+                             Paragraph("<w:r><w:t>后文</w:t></w:r>");
+    DocumentEditor& editor = Open(body);
+    QTextDocument& text = *editor.document();
+    const double px = DrawingStore::Find(&text)->PixelsPerPoint();
+    std::optional<PlacedDrawing> boxes;
+    std::optional<PlacedDrawing> can;
+    for (const PlacedDrawing& placed : PlacedDrawings(text, QRectF(0, 0, 2000, 2000))) {
+        if (placed.drawing->wrap == Drawing::Wrap::Square || placed.drawing->wrap == Drawing::Wrap::Block)
+            boxes = placed;
+        else if (placed.drawing->wrap == Drawing::Wrap::InFront)
+            can = placed;
+    }
+    ASSERT_TRUE(boxes && can);
+    // One drawing, each box at its place in it: the highest at its top.
+    ASSERT_EQ(boxes->drawing->shapes.size(), 3u);
+    EXPECT_NEAR(boxes->drawing->shapes[0].rect.left(), 0, 0.01);
+    EXPECT_NEAR(boxes->drawing->shapes[2].rect.left(), 240, 0.01);
+    EXPECT_NEAR(boxes->drawing->shapes[0].rect.top(), 5, 0.01);
+    EXPECT_NEAR(boxes->drawing->shapes[1].rect.top(), 0, 0.01);
+    EXPECT_NEAR(boxes->drawing->size.height(), 130, 0.01);
+    const double bottom = boxes->origin.y() + 130 * px;
+    // The empty paragraphs stand beside the boxes: the shape anchored in the third is not
+    // pushed below them. The text is.
+    EXPECT_LT(can->origin.y(), bottom - 40 * px);
+    QTextBlock after = text.begin();
+    while (after.isValid() && !after.text().contains(QStringLiteral("后文")))
+        after = after.next();
+    ASSERT_TRUE(after.isValid());
+    EXPECT_GE(text.documentLayout()->blockBoundingRect(after).top() + after.layout()->lineAt(0).y(), bottom - 0.5);
+}
+
 }  // namespace
 }  // namespace praxel::wordproc::view

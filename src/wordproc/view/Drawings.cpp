@@ -803,9 +803,11 @@ FloatSide FloatSideOf(const Drawing& drawing, double columnWidth)
     const std::string& sides = drawing.wrapText;
     // The text goes right of the drawing, which floats left, or the other way round.
     const bool textRight = sides == "right" || ((sides == "bothSides" || sides == "largest") && right >= left);
-    if (textRight)
-        return right >= kNarrowest && sides != "left" ? FloatSide::Left : FloatSide::None;
-    return left >= kNarrowest && sides != "right" ? FloatSide::Right : FloatSide::None;
+    const double room = textRight ? right : left;
+    if (room >= kNarrowest)
+        return textRight ? FloatSide::Left : FloatSide::Right;
+    const bool inColumn = drawing.place.x() >= 0 && drawing.place.x() + drawing.size.width() <= columnWidth;
+    return room > 0 && inColumn ? FloatSide::Across : FloatSide::None;
 }
 
 namespace {
@@ -1045,15 +1047,16 @@ void PaintFloatingDrawings(QPainter& painter, QTextDocument& document, const QRe
         return;
     const double px = store->PixelsPerPoint();
     std::vector<PlacedDrawing> floating;
-    std::vector<PlacedDrawing> blocks;  // in front: block drawings that may stand above floating ones
+    std::vector<PlacedDrawing> blocks;  // in front: drawings in the text's flow that may stand above floating ones
     for (const PlacedDrawing& placed : PlacedDrawings(document, visible)) {
-        if (placed.drawing->wrap == (behind ? Drawing::Wrap::Behind : Drawing::Wrap::InFront))
+        const Drawing::Wrap wrap = placed.drawing->wrap;
+        if (wrap == (behind ? Drawing::Wrap::Behind : Drawing::Wrap::InFront))
             floating.push_back(placed);
-        else if (!behind && placed.drawing->wrap == Drawing::Wrap::Block)
+        else if (!behind && (wrap == Drawing::Wrap::Block || wrap == Drawing::Wrap::Square))
             blocks.push_back(placed);
     }
-    // Drawings stand in the document's order (z): a block drawing above a floating one that
-    // covers it is drawn again over it.
+    // Drawings stand in the document's order (z): a block or square-wrapped drawing above a
+    // floating one that covers it is drawn again over it.
     auto area = [px](const PlacedDrawing& placed) { return QRectF(placed.origin, placed.drawing->size * px); };
     std::vector<PlacedDrawing> order = floating;
     for (const PlacedDrawing& block : blocks) {
