@@ -249,13 +249,18 @@ TEST_F(ViewShapesTest, AParagraphOfFloatingShapesOnlyKeepsItsLine)
     EXPECT_NEAR(shapesOnly.layout()->boundingRect().height(), empty.layout()->boundingRect().height(), 1.5);
 }
 
+// A drawing read from its element's text.
+std::optional<Drawing> ReadXml(const std::string& element)
+{
+    static pugi::xml_document document;
+    document.load_string(element.c_str());
+    return ReadDrawing(document.first_child());
+}
+
 // A VML drawing read from its w:pict.
 std::optional<Drawing> ReadVml(const std::string& shape)
 {
-    static pugi::xml_document document;
-    const std::string text = "<w:pict" + kNamespaces + ">" + shape + "</w:pict>";
-    document.load_string(text.c_str());
-    return ReadDrawing(document.first_child());
+    return ReadXml("<w:pict" + kNamespaces + ">" + shape + "</w:pict>");
 }
 
 TEST_F(ViewShapesTest, VmlShapesLinesAndArrowsAreReadAsTheirShapes)
@@ -341,14 +346,6 @@ TEST_F(ViewShapesTest, VmlFreeFormsAreDrawnByTheirPaths)
         EXPECT_NEAR(drawing->size.height(), 50, 0.5);
         ExpectShows(Painted(*drawing), tried.probes);
     }
-}
-
-// A drawing read from its element's text.
-std::optional<Drawing> ReadXml(const std::string& element)
-{
-    static pugi::xml_document document;
-    document.load_string(element.c_str());
-    return ReadDrawing(document.first_child());
 }
 
 // A group of 100 by 50 points holding a shape of 50 by 25 at its top left, each with its
