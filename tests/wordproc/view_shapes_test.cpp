@@ -329,6 +329,10 @@ TEST_F(ViewShapesTest, VmlFreeFormsAreDrawnByTheirPaths)
         // nf: drawn, not filled.
         {"<v:shape " + box + "coordsize=\"100,100\" strokeweight=\"2pt\" path=\"m0,0l100,0,100,100,0,100xnfe\"/>",
          {{50, 25, 'w'}, {50, 0, 'd'}}},
+        // A disk as its shape type draws it: quarter ellipses, its rim's front stroked, not filled.
+        {"<v:shape " + box + "coordsize=\"21600,21600\" path=\"m10800,qx,3391l,18209qy10800,21600,21600,18209l21600,3391"
+         "qy10800,xem,3391nfqy10800,6782,21600,3391e\"/>",
+         {{1, 1, 'w'}, {99, 49, 'w'}, {50, 35, 'f'}, {50, 16, 'd'}, {50, 8, 'f'}}},
         // A polyline's points and a curve's ends and controls, unfilled.
         {"<v:polyline points=\"0,0,100pt,0,100pt,50pt\" filled=\"f\" strokeweight=\"2pt\" style=\"position:absolute\"/>",
          {{50, 0, 'd'}, {100, 25, 'd'}, {40, 30, 'w'}}},
