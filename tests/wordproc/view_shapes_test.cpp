@@ -316,7 +316,8 @@ TEST_F(ViewShapesTest, VmlFreeFormsAreDrawnByTheirPaths)
     const std::string box = "style=\"position:absolute;width:100pt;height:50pt\" fillcolor=\"#00c000\" ";
     const Case cases[] = {
         // A triangle over the box's top left, its coordinates stretched over the box from their origin.
-        {"<v:shape " + box + "coordorigin=\"100,100\" coordsize=\"100,100\" stroked=\"f\" path=\"m100,100l200,100,100,200xe\"/>",
+        {"<v:shape " + box + "coordorigin=\"100,100\" coordsize=\"100,100\" stroked=\"f\""
+         " path=\"m100,100l200,100,100,200xe\"/>",
          {{10, 10, 'f'}, {90, 40, 'w'}}},
         // The default coordinates (1000 each way), relative lines and a curve.
         {"<v:shape " + box + "stroked=\"f\" path=\"m0,0r1000,0,0,500c500,1000,0,1000,0,500xe\"/>",
@@ -359,8 +360,9 @@ std::string DrawingMLGroup(const std::string& groupTurn, const std::string& chil
     return "<w:drawing" + kNamespaces + "><wp:inline><wp:extent cx=\"1270000\" cy=\"635000\"/><a:graphic><a:graphicData>"
            "<wpg:wgp><wpg:grpSpPr><a:xfrm " + groupTurn + "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"635000\"/>"
            "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"1270000\" cy=\"635000\"/></a:xfrm></wpg:grpSpPr>"
-           "<wps:wsp><wps:spPr><a:xfrm " + childTurn + "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"635000\" cy=\"317500\"/></a:xfrm>"
-           "<a:prstGeom prst=\"rect\"/></wps:spPr><wps:bodyPr/></wps:wsp></wpg:wgp></a:graphicData></a:graphic></wp:inline></w:drawing>";
+           "<wps:wsp><wps:spPr><a:xfrm " + childTurn + "><a:off x=\"0\" y=\"0\"/>"
+           "<a:ext cx=\"635000\" cy=\"317500\"/></a:xfrm><a:prstGeom prst=\"rect\"/></wps:spPr><wps:bodyPr/></wps:wsp>"
+           "</wpg:wgp></a:graphicData></a:graphic></wp:inline></w:drawing>";
 }
 
 // The same group in VML, its turns in the styles.
@@ -429,16 +431,19 @@ TEST_F(ViewShapesTest, PresetsTakeAllTheirAdjustments)
         {"leftRightArrow", guide("adj1", 20000) + guide("adj2", 30000), {{35, 22, 'w'}, {25, 30, 'f'}, {100, 35, 'w'}}},
         // A callout's point below left of the box by default, at the right where adj1 and adj2 put it.
         {"wedgeRectCallout", "", {{58, 105, 'f'}, {150, 105, 'w'}, {100, 50, 'f'}}},
-        {"wedgeRectCallout", guide("adj1", 60000) + guide("adj2", -10000), {{58, 105, 'w'}, {210, 36, 'f'}, {210, 20, 'w'}}},
+        {"wedgeRectCallout", guide("adj1", 60000) + guide("adj2", -10000),
+         {{58, 105, 'w'}, {210, 36, 'f'}, {210, 20, 'w'}}},
     };
     for (const Case& tried : cases) {
         SCOPED_TRACE(std::string(tried.preset) + " " + tried.guides);
-        const std::string shape = "<wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2540000\" cy=\"1270000\"/></a:xfrm>"
+        const std::string shape = "<wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+                                  "<a:ext cx=\"2540000\" cy=\"1270000\"/></a:xfrm>"
                                   "<a:prstGeom prst=\"" + std::string(tried.preset) + "\"><a:avLst>" + tried.guides +
                                   "</a:avLst></a:prstGeom>" + kGreenFill + "<a:ln><a:noFill/></a:ln></wps:spPr>";
-        const std::optional<Drawing> drawing = ReadXml("<w:drawing" + kNamespaces + "><wp:inline><wp:extent cx=\"2540000\" cy=\"1270000\"/>"
-                                                       "<a:graphic><a:graphicData><wps:wsp>" + shape + "<wps:bodyPr/></wps:wsp>"
-                                                       "</a:graphicData></a:graphic></wp:inline></w:drawing>");
+        const std::optional<Drawing> drawing =
+            ReadXml("<w:drawing" + kNamespaces + "><wp:inline><wp:extent cx=\"2540000\" cy=\"1270000\"/><a:graphic>"
+                    "<a:graphicData><wps:wsp>" + shape + "<wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:inline>"
+                    "</w:drawing>");
         ASSERT_TRUE(drawing.has_value());
         ExpectShows(Painted(*drawing), tried.probes);
     }
@@ -450,7 +455,8 @@ std::string SquareBox(int x, int y, const std::string& text)
 {
     auto emu = [](int points) { return std::to_string(points * 12700); };
     return "<w:r><w:drawing><wp:anchor behindDoc=\"0\" distT=\"0\" distB=\"0\" distL=\"114300\" distR=\"114300\""
-           " simplePos=\"0\" relativeHeight=\"5\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/>"
+           " simplePos=\"0\" relativeHeight=\"5\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\">"
+           "<wp:simplePos x=\"0\" y=\"0\"/>"
            "<wp:positionH relativeFrom=\"column\"><wp:posOffset>" + emu(x) + "</wp:posOffset></wp:positionH>"
            "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>" + emu(y) + "</wp:posOffset></wp:positionV>"
            "<wp:extent cx=\"" + emu(100) + "\" cy=\"" + emu(120) + "\"/><wp:wrapSquare wrapText=\"bothSides\"/>"

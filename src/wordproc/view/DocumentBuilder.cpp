@@ -578,7 +578,8 @@ std::vector<pugi::xml_node> DocumentBuilder::FloatDrawing(Place& place, model::S
     // Several block drawings make a diagram (boxes side by side): they float as one drawing,
     // each shape at its place in it, when all are square-wrapped.
     std::vector<std::pair<pugi::xml_node, Drawing>> blocks = BlockDrawings(names, paragraph);
-    const bool square = std::all_of(blocks.begin(), blocks.end(), [](const auto& block) { return !block.second.wrapText.empty(); });
+    const bool square =
+        std::all_of(blocks.begin(), blocks.end(), [](const auto& block) { return !block.second.wrapText.empty(); });
     if (blocks.empty() || !square)
         return {};
     auto together = [&](const std::function<void(Drawing&)>& prepare) {
@@ -612,8 +613,8 @@ std::vector<pugi::xml_node> DocumentBuilder::FloatDrawing(Place& place, model::S
     // Across, it takes the column but a pixel: text goes below it, empty paragraphs beside it.
     const double across = std::max(0.0, scale_.textWidth - 1 - scale_.Pixels(left + drawing.size.width()));
     frame.setLeftMargin(scale_.Pixels(side == FloatSide::Right ? drawing.wrapDistance : left));
-    frame.setRightMargin(side == FloatSide::Across ? across
-                                                   : scale_.Pixels(side == FloatSide::Left ? drawing.wrapDistance : right));
+    frame.setRightMargin(
+        side == FloatSide::Across ? across : scale_.Pixels(side == FloatSide::Left ? drawing.wrapDistance : right));
     frame.setProperty(kFloatFrameProperty, true);
     QTextFrame* inserted = place.cursor.insertFrame(frame);
     QTextCursor inside = inserted->firstCursorPosition();

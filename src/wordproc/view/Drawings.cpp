@@ -172,7 +172,8 @@ struct Turn {
 Turn DrawingTurn(pugi::xml_node properties)
 {
     pugi::xml_node transform = Child(properties, "xfrm");
-    return {Emu(transform, "rot") / 60000.0, Attribute(transform, "flipH") == "1", Attribute(transform, "flipV") == "1"};
+    return {Emu(transform, "rot") / 60000.0, Attribute(transform, "flipH") == "1",
+            Attribute(transform, "flipV") == "1"};
 }
 
 void SetTurn(DrawingShape& shape, const Turn& turn)
@@ -460,7 +461,8 @@ std::optional<QPainterPath> VmlPointsPath(pugi::xml_node element, double unit)
         path.addPolygon(points);
     } else if (local == "curve") {
         path.moveTo(VmlPoint(element, "from", unit));
-        path.cubicTo(VmlPoint(element, "control1", unit), VmlPoint(element, "control2", unit), VmlPoint(element, "to", unit));
+        path.cubicTo(VmlPoint(element, "control1", unit), VmlPoint(element, "control2", unit),
+                     VmlPoint(element, "to", unit));
     } else {
         return std::nullopt;
     }

@@ -33,7 +33,7 @@ struct DrawingShape {
     QRectF rect;  // points, within the drawing
     Preset geometry = Preset::Rectangle;
     std::optional<FreeForm> freeForm;  // its own outline, drawn in place of the preset's
-    Adjustments adjust;  // the preset's adjustments, fractions
+    Adjustments adjust;                // the preset's adjustments, fractions
     // Turned about its centre (degrees, clockwise) after being mirrored: a line from the top
     // left to the bottom right flipped vertically runs from the bottom left up.
     double rotation = 0;

@@ -3,9 +3,10 @@
 #include <QLineF>
 #include <QPainter>
 #include <QPolygonF>
+#include <QRegularExpression>
 #include <QStringList>
-#include <QtMath>
 #include <QTransform>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -56,11 +57,11 @@ std::optional<Preset> VmlPreset(int shapeType)
         {4, Preset::Decision},       {5, Preset::Triangle},         {7, Preset::Parallelogram},
         {8, Preset::Trapezoid},      {9, Preset::Hexagon},          {13, Preset::RightArrow},
         {20, Preset::Line},          {22, Preset::Can},             {32, Preset::Line},
-        {33, Preset::BentConnector2}, {34, Preset::BentConnector3}, {66, Preset::LeftArrow},
-        {67, Preset::DownArrow},     {68, Preset::UpArrow},         {109, Preset::Rectangle},
-        {110, Preset::Decision},     {111, Preset::Parallelogram},  {116, Preset::Terminator},
-        {132, Preset::Disk},          {176, Preset::RoundedRectangle}, {202, Preset::Rectangle},
-        {61, Preset::WedgeRectCallout}, {69, Preset::LeftRightArrow},
+        {33, Preset::BentConnector2}, {34, Preset::BentConnector3}, {61, Preset::WedgeRectCallout},
+        {66, Preset::LeftArrow},     {67, Preset::DownArrow},       {68, Preset::UpArrow},
+        {69, Preset::LeftRightArrow}, {109, Preset::Rectangle},     {110, Preset::Decision},
+        {111, Preset::Parallelogram}, {116, Preset::Terminator},    {132, Preset::Disk},
+        {176, Preset::RoundedRectangle}, {202, Preset::Rectangle},
     };
     const auto found = kTypes.find(shapeType);
     return found == kTypes.end() ? std::nullopt : std::optional<Preset>(found->second);
@@ -126,7 +127,9 @@ QPainterPath WedgeRectIn(const QRectF& rect, QPointF tip)
     const double w = rect.width(), h = rect.height();
     const QPointF towards = tip - rect.center();
     const bool upright = std::abs(towards.y()) > std::abs(towards.x() * h / std::max(w, 1e-9));
-    auto base = [](double along, double size) { return along > 0 ? std::pair(size * 7 / 12, size * 10 / 12) : std::pair(size * 2 / 12, size * 5 / 12); };
+    auto base = [](double along, double size) {
+        return along > 0 ? std::pair(size * 7 / 12, size * 10 / 12) : std::pair(size * 2 / 12, size * 5 / 12);
+    };
     const auto [x1, x2] = base(towards.x(), w);
     const auto [y1, y2] = base(towards.y(), h);
     const double l = rect.left(), t = rect.top(), r = rect.right(), b = rect.bottom();
@@ -219,7 +222,8 @@ ShapeOutline OutlineOf(Preset preset, const QRectF& rect, const Adjustments& adj
     case Preset::LeftRightArrow: path = LeftRightArrowIn(rect, adjusted(0.5), adjusted(0.5, 2)); break;
     case Preset::WedgeRectCallout: {
         // The point, from the centre, as fractions of the width and height.
-        const QPointF tip(rect.center().x() + rect.width() * adjusted(-0.20833), rect.center().y() + rect.height() * adjusted(0.625, 2));
+        const QPointF tip(rect.center().x() + rect.width() * adjusted(-0.20833),
+                          rect.center().y() + rect.height() * adjusted(0.625, 2));
         path = WedgeRectIn(rect, tip);
         break;
     }
@@ -266,9 +270,10 @@ std::optional<std::vector<double>> PathValues(std::string_view text)
     std::vector<double> values;
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
         return values;
+    static const QRegularExpression kSpaces(QStringLiteral("\\s+"));
     const QString all = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     for (const QString& place : all.split(QLatin1Char(','))) {
-        const QStringList numbers = place.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList numbers = place.split(kSpaces, Qt::SkipEmptyParts);
         if (numbers.isEmpty())
             values.push_back(0);
         for (const QString& number : numbers) {
@@ -288,8 +293,9 @@ std::optional<std::vector<PathCommand>> PathCommands(std::string_view text)
     std::vector<PathCommand> commands;
     size_t at = text.find_first_not_of(" \t\r\n");
     while (at != std::string_view::npos && at < text.size()) {
-        const auto name = std::find_if(kNames.begin(), kNames.end(),
-                                       [&](std::string_view candidate) { return text.substr(at).starts_with(candidate); });
+        const auto name = std::find_if(kNames.begin(), kNames.end(), [&](std::string_view candidate) {
+            return text.substr(at).starts_with(candidate);
+        });
         if (name == kNames.end())
             return std::nullopt;
         at += name->size();
@@ -334,12 +340,22 @@ public:
     }
 
 private:
-    // Commands that repeat for each group of their numbers.
+    // How many numbers each segment of a command takes: a point, a curve's three, an arc's four.
+    static size_t NumbersPerSegment(const std::string& name)
+    {
+        if (name == "c" || name == "v")
+            return 6;
+        if (name == "at" || name == "ar" || name == "wa" || name == "wr")
+            return 8;
+        return 2;
+    }
+
+    // Commands that repeat for each group of their numbers (quarter ellipses turn each time).
     void RunSegments(const std::string& name, const std::vector<double>& v)
     {
-        const size_t count = name == "c" || name == "v" ? 6 : name.size() == 2 ? 8 : 2;
+        const size_t count = NumbersPerSegment(name);
         const bool quadrants = name == "qx" || name == "qy";
-        for (size_t i = 0; i + (quadrants ? 2 : count) <= v.size(); i += quadrants ? 2 : count) {
+        for (size_t i = 0; i + count <= v.size(); i += count) {
             const double* p = v.data() + i;
             const QPointF here = current_.currentPosition();
             if (name == "l")
@@ -423,7 +439,8 @@ QTransform StretchOnto(const QRectF& frame, const QRectF& rect)
 {
     QTransform stretch;
     stretch.translate(rect.left(), rect.top());
-    stretch.scale(frame.width() != 0 ? rect.width() / frame.width() : 1, frame.height() != 0 ? rect.height() / frame.height() : 1);
+    stretch.scale(frame.width() != 0 ? rect.width() / frame.width() : 1,
+                  frame.height() != 0 ? rect.height() / frame.height() : 1);
     stretch.translate(-frame.left(), -frame.top());
     return stretch;
 }
