@@ -25,6 +25,7 @@ const std::string kNamespaces =
     " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
     " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
     " xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\""
+    " xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\""
     " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\"";
 
 // A floating (in front of the text) DrawingML shape of cx x cy EMU at its paragraph's top
@@ -145,6 +146,27 @@ double DarkShare(const QImage& image, QPoint from, QPoint to)
     return count ? static_cast<double>(dark) / count : 0;
 }
 
+// What a painted drawing shows at a point (drawing points): f its fill (green), d its
+// line, w nothing.
+struct Probe {
+    int x, y;
+    char shows;
+};
+
+void ExpectShows(const QImage& image, const std::vector<Probe>& probes)
+{
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(testing::Message() << probe.x << "," << probe.y << " " << probe.shows);
+        const QColor seen(image.pixel(kMargin + probe.x, kMargin + probe.y));
+        if (probe.shows == 'f')
+            EXPECT_EQ(seen, QColor(0x00, 0xC0, 0x00));
+        else if (probe.shows == 'w')
+            EXPECT_EQ(seen, QColor(Qt::white));
+        else
+            EXPECT_TRUE(IsDark(image, kMargin + probe.x, kMargin + probe.y));
+    }
+}
+
 TEST_F(ViewShapesTest, ShapesArePaintedByTheirPresetsWithFullBordersAndArrowheads)
 {
     const std::string body = Paragraph(FloatingShape(Can(), kWide, kTall)) +
@@ -227,13 +249,18 @@ TEST_F(ViewShapesTest, AParagraphOfFloatingShapesOnlyKeepsItsLine)
     EXPECT_NEAR(shapesOnly.layout()->boundingRect().height(), empty.layout()->boundingRect().height(), 1.5);
 }
 
+// A drawing read from its element's text.
+std::optional<Drawing> ReadXml(const std::string& element)
+{
+    static pugi::xml_document document;
+    document.load_string(element.c_str());
+    return ReadDrawing(document.first_child());
+}
+
 // A VML drawing read from its w:pict.
 std::optional<Drawing> ReadVml(const std::string& shape)
 {
-    static pugi::xml_document document;
-    const std::string text = "<w:pict" + kNamespaces + ">" + shape + "</w:pict>";
-    document.load_string(text.c_str());
-    return ReadDrawing(document.first_child());
+    return ReadXml("<w:pict" + kNamespaces + ">" + shape + "</w:pict>");
 }
 
 TEST_F(ViewShapesTest, VmlShapesLinesAndArrowsAreReadAsTheirShapes)
@@ -277,6 +304,205 @@ TEST_F(ViewShapesTest, VmlShapesLinesAndArrowsAreReadAsTheirShapes)
     const std::optional<Drawing> line = ReadVml(cases[1].shape);
     EXPECT_NEAR(line->size.width(), 100, 0.01);
     EXPECT_NEAR(line->size.height(), 40, 0.01);
+}
+
+TEST_F(ViewShapesTest, VmlFreeFormsAreDrawnByTheirPaths)
+{
+    // Each drawn alone, 100 by 50 points.
+    struct Case {
+        std::string shape;
+        std::vector<Probe> probes;
+    };
+    const std::string box = "style=\"position:absolute;width:100pt;height:50pt\" fillcolor=\"#00c000\" ";
+    const Case cases[] = {
+        // A triangle over the box's top left, its coordinates stretched over the box from their origin.
+        {"<v:shape " + box + "coordorigin=\"100,100\" coordsize=\"100,100\" stroked=\"f\""
+         " path=\"m100,100l200,100,100,200xe\"/>",
+         {{10, 10, 'f'}, {90, 40, 'w'}}},
+        // The default coordinates (1000 each way), relative lines and a curve.
+        {"<v:shape " + box + "stroked=\"f\" path=\"m0,0r1000,0,0,500c500,1000,0,1000,0,500xe\"/>",
+         {{50, 10, 'f'}, {5, 45, 'w'}, {95, 45, 'w'}}},
+        // A whole ellipse by an arc from and to the same point; quarter ellipses alike.
+        {"<v:shape " + box + "coordsize=\"100,100\" stroked=\"f\" path=\"ar0,0,100,100,100,50,100,50e\"/>",
+         {{50, 25, 'f'}, {2, 2, 'w'}, {98, 48, 'w'}}},
+        {"<v:shape " + box + "coordsize=\"100,100\" stroked=\"f\" path=\"m0,50qy50,0qx100,50qy50,100qx0,50xe\"/>",
+         {{50, 25, 'f'}, {3, 3, 'w'}, {97, 47, 'w'}}},
+        // nf: drawn, not filled.
+        {"<v:shape " + box + "coordsize=\"100,100\" strokeweight=\"2pt\" path=\"m0,0l100,0,100,100,0,100xnfe\"/>",
+         {{50, 25, 'w'}, {50, 0, 'd'}}},
+        // A disk as its shape type draws it: quarter ellipses, its rim's front stroked, not filled.
+        {"<v:shape " + box + "coordsize=\"21600,21600\" path=\"m10800,qx,3391l,18209qy10800,21600,21600,18209l21600,3391"
+         "qy10800,xem,3391nfqy10800,6782,21600,3391e\"/>",
+         {{1, 1, 'w'}, {99, 49, 'w'}, {50, 35, 'f'}, {50, 16, 'd'}, {50, 8, 'f'}}},
+        // A polyline's points and a curve's ends and controls, unfilled.
+        {"<v:polyline points=\"0,0,100pt,0,100pt,50pt\" filled=\"f\" strokeweight=\"2pt\" style=\"position:absolute\"/>",
+         {{50, 0, 'd'}, {100, 25, 'd'}, {40, 30, 'w'}}},
+        {"<v:curve from=\"0,0\" control1=\"0,66.67pt\" control2=\"100pt,66.67pt\" to=\"100pt,0\" filled=\"f\""
+         " strokeweight=\"2pt\" style=\"position:absolute\"/>",
+         {{50, 49, 'd'}, {50, 20, 'w'}}},
+        // A path of its shape type's formulas is left to the type: a rectangle here.
+        {"<v:shape " + box + "stroked=\"f\" path=\"m@0,0l@1,1000e\"/>", {{95, 45, 'f'}}},
+    };
+    for (const Case& tried : cases) {
+        SCOPED_TRACE(tried.shape);
+        const std::optional<Drawing> drawing = ReadVml(tried.shape);
+        ASSERT_TRUE(drawing.has_value());
+        EXPECT_NEAR(drawing->size.width(), 100, 0.5);
+        EXPECT_NEAR(drawing->size.height(), 50, 0.5);
+        ExpectShows(Painted(*drawing), tried.probes);
+    }
+}
+
+// A group of 100 by 50 points holding a shape of 50 by 25 at its top left, each with its
+// own turn (a:xfrm attributes).
+std::string DrawingMLGroup(const std::string& groupTurn, const std::string& childTurn)
+{
+    return "<w:drawing" + kNamespaces + "><wp:inline><wp:extent cx=\"1270000\" cy=\"635000\"/><a:graphic><a:graphicData>"
+           "<wpg:wgp><wpg:grpSpPr><a:xfrm " + groupTurn + "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"635000\"/>"
+           "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"1270000\" cy=\"635000\"/></a:xfrm></wpg:grpSpPr>"
+           "<wps:wsp><wps:spPr><a:xfrm " + childTurn + "><a:off x=\"0\" y=\"0\"/>"
+           "<a:ext cx=\"635000\" cy=\"317500\"/></a:xfrm><a:prstGeom prst=\"rect\"/></wps:spPr><wps:bodyPr/></wps:wsp>"
+           "</wpg:wgp></a:graphicData></a:graphic></wp:inline></w:drawing>";
+}
+
+// The same group in VML, its turns in the styles.
+std::string VmlGroup(const std::string& groupTurn, const std::string& childTurn)
+{
+    return "<w:pict" + kNamespaces + "><v:group style=\"position:absolute;width:100pt;height:50pt;" + groupTurn +
+           "\" coordsize=\"1000,500\"><v:rect style=\"position:absolute;left:0;top:0;width:500;height:250;" + childTurn +
+           "\"/></v:group></w:pict>";
+}
+
+TEST_F(ViewShapesTest, AGroupsTurnAndMirrorTakeItsShapesAlong)
+{
+    struct Case {
+        std::string drawing;
+        QPointF centre;  // the shape's, points
+        double rotation;
+        bool flipH, flipV;
+    };
+    const Case cases[] = {
+        {DrawingMLGroup("", "rot=\"1800000\""), {25, 12.5}, 30, false, false},
+        // Mirrored: the shape goes to the other side, mirrored too, or straight again.
+        {DrawingMLGroup("flipH=\"1\"", ""), {75, 12.5}, 0, true, false},
+        {DrawingMLGroup("flipV=\"1\"", "flipV=\"1\""), {25, 37.5}, 0, false, false},
+        // Turned a quarter clockwise about the group's centre, the shape's own turn added.
+        {DrawingMLGroup("rot=\"5400000\"", "rot=\"1800000\""), {62.5, 0}, 120, false, false},
+        // A mirror turns the shape's own turn the other way.
+        {DrawingMLGroup("rot=\"5400000\" flipH=\"1\"", "rot=\"1800000\""), {62.5, 50}, 60, true, false},
+        {VmlGroup("flip:x", ""), {75, 12.5}, 0, true, false},
+        {VmlGroup("rotation:90", "rotation:30"), {62.5, 0}, 120, false, false},
+        {VmlGroup("rotation:5898240fd;flip:y", "flip:y"), {37.5, 0}, 90, false, false},
+    };
+    for (const Case& tried : cases) {
+        SCOPED_TRACE(tried.drawing);
+        const std::optional<Drawing> drawing = ReadXml(tried.drawing);
+        ASSERT_TRUE(drawing.has_value());
+        ASSERT_EQ(drawing->shapes.size(), 1u);
+        const DrawingShape& shape = drawing->shapes[0];
+        EXPECT_NEAR(shape.rect.center().x(), tried.centre.x(), 0.01);
+        EXPECT_NEAR(shape.rect.center().y(), tried.centre.y(), 0.01);
+        EXPECT_NEAR(shape.rect.width(), 50, 0.01);
+        EXPECT_NEAR(shape.rect.height(), 25, 0.01);
+        EXPECT_NEAR(shape.rotation, tried.rotation, 0.01);
+        EXPECT_EQ(shape.flipH, tried.flipH);
+        EXPECT_EQ(shape.flipV, tried.flipV);
+    }
+}
+
+TEST_F(ViewShapesTest, PresetsTakeAllTheirAdjustments)
+{
+    // 200 by 100 points, green, unlined; avLst's guides.
+    struct Case {
+        const char* preset;
+        std::string guides;
+        std::vector<Probe> probes;
+    };
+    auto guide = [](const char* name, int value) {
+        return "<a:gd name=\"" + std::string(name) + "\" fmla=\"val " + std::to_string(value) + "\"/>";
+    };
+    const Case cases[] = {
+        // A right arrow's shaft half as tall as it, its head 50 points long.
+        {"rightArrow", "", {{165, 22, 'f'}, {190, 30, 'w'}, {100, 15, 'w'}, {100, 30, 'f'}}},
+        // A wider shaft (adj1), a shorter head (adj2), either alone.
+        {"rightArrow", guide("adj1", 80000) + guide("adj2", 20000), {{190, 30, 'f'}, {100, 15, 'f'}}},
+        {"rightArrow", guide("adj2", 20000), {{165, 22, 'w'}, {190, 30, 'f'}, {100, 15, 'w'}, {100, 30, 'f'}}},
+        {"leftRightArrow", "", {{35, 22, 'f'}, {165, 22, 'f'}, {100, 15, 'w'}}},
+        {"leftRightArrow", guide("adj1", 20000) + guide("adj2", 30000), {{35, 22, 'w'}, {25, 30, 'f'}, {100, 35, 'w'}}},
+        // A callout's point below left of the box by default, at the right where adj1 and adj2 put it.
+        {"wedgeRectCallout", "", {{58, 105, 'f'}, {150, 105, 'w'}, {100, 50, 'f'}}},
+        {"wedgeRectCallout", guide("adj1", 60000) + guide("adj2", -10000),
+         {{58, 105, 'w'}, {210, 36, 'f'}, {210, 20, 'w'}}},
+    };
+    for (const Case& tried : cases) {
+        SCOPED_TRACE(std::string(tried.preset) + " " + tried.guides);
+        const std::string shape = "<wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+                                  "<a:ext cx=\"2540000\" cy=\"1270000\"/></a:xfrm>"
+                                  "<a:prstGeom prst=\"" + std::string(tried.preset) + "\"><a:avLst>" + tried.guides +
+                                  "</a:avLst></a:prstGeom>" + kGreenFill + "<a:ln><a:noFill/></a:ln></wps:spPr>";
+        const std::optional<Drawing> drawing =
+            ReadXml("<w:drawing" + kNamespaces + "><wp:inline><wp:extent cx=\"2540000\" cy=\"1270000\"/><a:graphic>"
+                    "<a:graphicData><wps:wsp>" + shape + "<wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:inline>"
+                    "</w:drawing>");
+        ASSERT_TRUE(drawing.has_value());
+        ExpectShows(Painted(*drawing), tried.probes);
+    }
+}
+
+// A square-wrapped text box of 100 by 120 points at x, y points from its column and
+// paragraph, keeping 9 points beside it.
+std::string SquareBox(int x, int y, const std::string& text)
+{
+    auto emu = [](int points) { return std::to_string(points * 12700); };
+    return "<w:r><w:drawing><wp:anchor behindDoc=\"0\" distT=\"0\" distB=\"0\" distL=\"114300\" distR=\"114300\""
+           " simplePos=\"0\" relativeHeight=\"5\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\">"
+           "<wp:simplePos x=\"0\" y=\"0\"/>"
+           "<wp:positionH relativeFrom=\"column\"><wp:posOffset>" + emu(x) + "</wp:posOffset></wp:positionH>"
+           "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>" + emu(y) + "</wp:posOffset></wp:positionV>"
+           "<wp:extent cx=\"" + emu(100) + "\" cy=\"" + emu(120) + "\"/><wp:wrapSquare wrapText=\"bothSides\"/>"
+           "<wp:docPr id=\"2\" name=\"b\"/><a:graphic><a:graphicData><wps:wsp>" +
+           Properties("rect", 100 * 12700, 120 * 12700, kBlackLine + "</a:ln>") +
+           "<wps:txbx><w:txbxContent><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:txbxContent></wps:txbx><wps:bodyPr/>"
+           "</wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+}
+
+TEST_F(ViewShapesTest, BoxesSideBySideLeaveTheEmptyParagraphsAfterThemBeside)
+{
+    // Three boxes anchored in one paragraph across the column (415 points), a few points
+    // apart in height, too little room beside them for text; empty paragraphs after them,
+    // one anchoring a shape below its top; then text.
+    const std::string body = Paragraph("<w:r><w:t>前文</w:t></w:r>") +
+                             Paragraph(SquareBox(40, 5, "甲") + SquareBox(160, 0, "乙") + SquareBox(280, 10, "丙")) +
+                             Paragraph("") + Paragraph("") + Paragraph(FloatingShape(Can(), kWide, kTall)) +
+                             Paragraph("<w:r><w:t>后文</w:t></w:r>");
+    DocumentEditor& editor = Open(body);
+    QTextDocument& text = *editor.document();
+    const double px = DrawingStore::Find(&text)->PixelsPerPoint();
+    std::optional<PlacedDrawing> boxes;
+    std::optional<PlacedDrawing> can;
+    for (const PlacedDrawing& placed : PlacedDrawings(text, QRectF(0, 0, 2000, 2000))) {
+        if (placed.drawing->wrap == Drawing::Wrap::Square || placed.drawing->wrap == Drawing::Wrap::Block)
+            boxes = placed;
+        else if (placed.drawing->wrap == Drawing::Wrap::InFront)
+            can = placed;
+    }
+    ASSERT_TRUE(boxes && can);
+    // One drawing, each box at its place in it: the highest at its top.
+    ASSERT_EQ(boxes->drawing->shapes.size(), 3u);
+    EXPECT_NEAR(boxes->drawing->shapes[0].rect.left(), 0, 0.01);
+    EXPECT_NEAR(boxes->drawing->shapes[2].rect.left(), 240, 0.01);
+    EXPECT_NEAR(boxes->drawing->shapes[0].rect.top(), 5, 0.01);
+    EXPECT_NEAR(boxes->drawing->shapes[1].rect.top(), 0, 0.01);
+    EXPECT_NEAR(boxes->drawing->size.height(), 130, 0.01);
+    const double bottom = boxes->origin.y() + 130 * px;
+    // The empty paragraphs stand beside the boxes: the shape anchored in the third is not
+    // pushed below them. The text is.
+    EXPECT_LT(can->origin.y(), bottom - 40 * px);
+    QTextBlock after = text.begin();
+    while (after.isValid() && !after.text().contains(QStringLiteral("后文")))
+        after = after.next();
+    ASSERT_TRUE(after.isValid());
+    EXPECT_GE(text.documentLayout()->blockBoundingRect(after).top() + after.layout()->lineAt(0).y(), bottom - 0.5);
 }
 
 }  // namespace

@@ -15,8 +15,10 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -512,8 +514,8 @@ void DocumentBuilder::Paragraph(Place& place, model::Story& story, pugi::xml_nod
     pugi::xml_node properties = names.Child(paragraph, "pPr");
     const model::ParagraphLook look = formats_.Paragraph(names, paragraph);
     const QTextCharFormat mark = CharFormat(look.mark);
-    const pugi::xml_node outerFloated = floated_;
-    floated_ = {};
+    const std::vector<pugi::xml_node> outerFloated = floated_;
+    floated_.clear();
     if (!place.fresh && mapped && textBoxDepth_ == 0 && bandPart_.empty() && !place.cursor.currentTable())
         floated_ = FloatDrawing(place, story, paragraph, look);
     if (place.fresh) {
@@ -575,8 +577,23 @@ int DocumentBuilder::ParagraphStart(const QTextBlock& block)
     return before.isValid() ? before.position() + before.length() - 1 : block.position();
 }
 
-pugi::xml_node DocumentBuilder::FloatDrawing(Place& place, model::Story& story, pugi::xml_node paragraph,
-                                             const model::ParagraphLook& look)
+std::vector<std::pair<pugi::xml_node, Drawing>> DocumentBuilder::BlockDrawings(const xml::WordXml& names,
+                                                                               pugi::xml_node paragraph)
+{
+    std::vector<std::pair<pugi::xml_node, Drawing>> blocks;
+    model::ForEachInline(names, paragraph, [&](const InlineItem& item) {
+        if (item.character != QChar(model::control::kPicture))
+            return true;
+        std::optional<Drawing> read = ReadDrawing(item.node);
+        if (read && read->wrap == Drawing::Wrap::Block)
+            blocks.emplace_back(item.node, std::move(*read));
+        return true;
+    });
+    return blocks;
+}
+
+std::vector<pugi::xml_node> DocumentBuilder::FloatDrawing(Place& place, model::Story& story, pugi::xml_node paragraph,
+                                                          const model::ParagraphLook& look)
 {
     const xml::WordXml& names = story.Names();
     const PageFrame page = CurrentPage();
@@ -588,57 +605,61 @@ pugi::xml_node DocumentBuilder::FloatDrawing(Place& place, model::Story& story, 
     });
     if (!wrapped)
         return {};
-    // Only a paragraph's one block drawing floats: several make a diagram, each shape at its
-    // place in one block.
-    pugi::xml_node element;
-    std::optional<Drawing> drawing;
-    int blocks = 0;
-    model::ForEachInline(names, paragraph, [&](const InlineItem& item) {
-        if (item.character != QChar(model::control::kPicture))
-            return true;
-        std::optional<Drawing> read = ReadDrawing(item.node);
-        if (!read || read->wrap != Drawing::Wrap::Block)
-            return true;
-        ++blocks;
-        drawing = std::move(read);
-        element = item.node;
-        return blocks < 2;
-    });
-    if (blocks != 1)
+    // Several block drawings make a diagram (boxes side by side): they float as one drawing,
+    // each shape at its place in it, when all are square-wrapped.
+    std::vector<std::pair<pugi::xml_node, Drawing>> blocks = BlockDrawings(names, paragraph);
+    const bool square =
+        std::all_of(blocks.begin(), blocks.end(), [](const auto& block) { return !block.second.wrapText.empty(); });
+    if (blocks.empty() || !square)
         return {};
-    drawing->place = PlaceOf(*drawing, page);
-    const FloatSide side = FloatSideOf(*drawing, column);
+    auto together = [&](const std::function<void(Drawing&)>& prepare) {
+        std::optional<Drawing> all;
+        for (auto& [element, drawing] : blocks) {
+            Drawing each = drawing;
+            prepare(each);
+            if (all)
+                all->Stack(std::move(each));
+            else
+                all = std::move(each);
+        }
+        return std::move(*all);
+    };
+    // Where they go decides whether they float, before their text boxes are built.
+    const FloatSide side = FloatSideOf(together([&](Drawing& each) { each.place = PlaceOf(each, page); }), column);
     if (side == FloatSide::None)
         return {};
     QTextDocument& owner = *place.cursor.document();
-    Furnish(*drawing, owner, story);
-    const double left = std::max(0.0, drawing->place.x());
+    Drawing drawing = together([&](Drawing& each) { Furnish(each, owner, story); });
+    const double left = std::max(0.0, drawing.place.x());
+    const double right = std::max(0.0, column - left - drawing.size.width());
     QTextFrameFormat frame;
-    frame.setPosition(side == FloatSide::Left ? QTextFrameFormat::FloatLeft : QTextFrameFormat::FloatRight);
-    frame.setWidth(scale_.Pixels(drawing->size.width()));
+    frame.setPosition(side == FloatSide::Right ? QTextFrameFormat::FloatRight : QTextFrameFormat::FloatLeft);
+    frame.setWidth(scale_.Pixels(drawing.size.width()));
     frame.setBorder(0);
     frame.setPadding(0);
     frame.setMargin(0);
-    frame.setTopMargin(scale_.Pixels(drawing->BlockTop()));
-    if (side == FloatSide::Left) {
-        frame.setLeftMargin(scale_.Pixels(left));
-        frame.setRightMargin(scale_.Pixels(drawing->wrapDistance));
-    } else {
-        frame.setRightMargin(scale_.Pixels(std::max(0.0, column - left - drawing->size.width())));
-        frame.setLeftMargin(scale_.Pixels(drawing->wrapDistance));
-    }
+    // From the top of the highest of them.
+    frame.setTopMargin(scale_.Pixels(std::max(0.0, drawing.BlockTop() - drawing.lifted)));
+    // Across, it takes the column but a pixel: text goes below it, empty paragraphs beside it.
+    const double across = std::max(0.0, scale_.textWidth - 1 - scale_.Pixels(left + drawing.size.width()));
+    frame.setLeftMargin(scale_.Pixels(side == FloatSide::Right ? drawing.wrapDistance : left));
+    frame.setRightMargin(
+        side == FloatSide::Across ? across : scale_.Pixels(side == FloatSide::Left ? drawing.wrapDistance : right));
     frame.setProperty(kFloatFrameProperty, true);
     QTextFrame* inserted = place.cursor.insertFrame(frame);
     QTextCursor inside = inserted->firstCursorPosition();
-    QTextCharFormat object = RunFormat(names, element.parent(), look);
+    QTextCharFormat object = RunFormat(names, blocks.front().first.parent(), look);
     object.setObjectType(kDrawingObject);
-    drawing->wrap = Drawing::Wrap::Square;
-    object.setProperty(kDrawingIndexProperty, DrawingStore::Of(owner).Add(std::move(*drawing), scale_.Pixels(1)));
+    drawing.wrap = Drawing::Wrap::Square;
+    object.setProperty(kDrawingIndexProperty, DrawingStore::Of(owner).Add(std::move(drawing), scale_.Pixels(1)));
     inside.insertText(QString(QChar::ObjectReplacementCharacter), object);
     place.cursor = inserted->lastCursorPosition();
     place.cursor.movePosition(QTextCursor::NextBlock);
     place.fresh = true;
-    return element;
+    std::vector<pugi::xml_node> elements;
+    for (const auto& block : blocks)
+        elements.push_back(block.first);
+    return elements;
 }
 
 std::vector<MapSegment> DocumentBuilder::Inlines(QTextCursor& cursor, model::Story& story, pugi::xml_node paragraph,
@@ -716,7 +737,8 @@ std::vector<MapSegment> DocumentBuilder::Inlines(QTextCursor& cursor, model::Sto
             } else if (names.Is(item.node, "commentReference")) {
                 cursor.insertText(ShownCharacter(item.character),
                                   CommentedFormat(format, AttributeByLocal(item.node, "id").value(), true));
-            } else if (item.character == QChar(model::control::kPicture) && item.node == floated_) {
+            } else if (item.character == QChar(model::control::kPicture) &&
+                       std::find(floated_.begin(), floated_.end(), item.node) != floated_.end()) {
                 hide(offset, item.length, false);  // drawn in its frame before the paragraph
             } else if (item.character == QChar(model::control::kPicture)) {
                 InsertDrawing(cursor, story, item.node, format);

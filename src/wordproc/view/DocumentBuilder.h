@@ -127,11 +127,14 @@ private:
     // Gives a drawing read from the story what the view shows it with: its pictures' parts,
     // its text boxes' documents, its place.
     void Furnish(Drawing& drawing, QTextDocument& owner, model::Story& story);
-    // Floats the paragraph's block drawing, when it is its only one and square-wrapped with
-    // room for text beside it, in a frame before the paragraph (place must not be fresh);
-    // answers its element, which the paragraph's text then leaves out (null when none floats).
-    pugi::xml_node FloatDrawing(Place& place, model::Story& story, pugi::xml_node paragraph,
-                                const model::ParagraphLook& look);
+    // Floats the paragraph's block drawings, when all are square-wrapped, as one drawing in a
+    // frame before the paragraph (place must not be fresh): text beside it where there is room
+    // for text, else only empty paragraphs; answers their elements, which the paragraph's
+    // text then leaves out (none when nothing floats).
+    std::vector<pugi::xml_node> FloatDrawing(Place& place, model::Story& story, pugi::xml_node paragraph,
+                                             const model::ParagraphLook& look);
+    // The paragraph's block drawings, read, with their elements.
+    std::vector<std::pair<pugi::xml_node, Drawing>> BlockDrawings(const xml::WordXml& names, pugi::xml_node paragraph);
     QTextDocument* TextBoxDocument(QTextDocument& owner, model::Story& story, const DrawingShape& shape);
     // The package part of a picture relationship of the part being built (empty if none).
     std::string PicturePart(const std::string& id) const;
@@ -169,7 +172,7 @@ private:
     bool sectionStarts_ = true;
     std::unordered_map<const void*, QTextCharFormat> runFormats_;
     std::optional<std::map<std::string, QString>> comments_;  // read on first use
-    pugi::xml_node floated_;   // the drawing of the paragraph being built that floats before it
+    std::vector<pugi::xml_node> floated_;  // the drawings of the paragraph being built that float before it
     int textBoxDepth_ = 0;     // building a text box's document (within another's)
     std::string bandPart_;     // the header or footer part whose band is being built
     std::vector<BandInView> bands_;

@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -159,20 +161,80 @@ void ReadLine(pugi::xml_node line, pugi::xml_node reference, DrawingShape& resul
     result.tail = end("tailEnd");
 }
 
+// How a shape or group is mirrored and turned about its centre (degrees, clockwise).
+struct Turn {
+    double rotation = 0;
+    bool flipH = false;
+    bool flipV = false;
+};
+
+// A shape's or group's turn from its a:xfrm.
+Turn DrawingTurn(pugi::xml_node properties)
+{
+    pugi::xml_node transform = Child(properties, "xfrm");
+    return {Emu(transform, "rot") / 60000.0, Attribute(transform, "flipH") == "1",
+            Attribute(transform, "flipV") == "1"};
+}
+
+void SetTurn(DrawingShape& shape, const Turn& turn)
+{
+    shape.rotation = turn.rotation;
+    shape.flipH = turn.flipH;
+    shape.flipV = turn.flipV;
+}
+
+// The mirror and turn about centre: the shape is mirrored, then turned.
+QTransform TurnAbout(QPointF centre, const Turn& turn)
+{
+    QTransform about;
+    about.translate(centre.x(), centre.y());
+    about.rotate(turn.rotation);
+    about.scale(turn.flipH ? -1 : 1, turn.flipV ? -1 : 1);
+    about.translate(-centre.x(), -centre.y());
+    return about;
+}
+
+// Turns the shapes of a group (those from first on) with it: each one's centre goes where the
+// group's turn about its own centre takes it, and its own turn goes within the group's (a
+// mirror turns it the other way).
+void TurnWithGroup(std::vector<DrawingShape>& shapes, size_t first, const QRectF& group, const Turn& turn)
+{
+    if (turn.rotation == 0 && !turn.flipH && !turn.flipV)
+        return;
+    const QTransform about = TurnAbout(group.center(), turn);
+    const bool mirrored = turn.flipH != turn.flipV;
+    for (size_t i = first; i < shapes.size(); ++i) {
+        DrawingShape& shape = shapes[i];
+        shape.rect.moveCenter(about.map(shape.rect.center()));
+        shape.rotation = turn.rotation + (mirrored ? -shape.rotation : shape.rotation);
+        shape.flipH = shape.flipH != turn.flipH;
+        shape.flipV = shape.flipV != turn.flipV;
+    }
+}
+
+// The adjustments a preset's shape changes from their defaults, by name ("adj" is the
+// first, as "adj1"), each "val 25000" for a quarter.
+Adjustments AdjustmentsOf(pugi::xml_node list)
+{
+    static const QRegularExpression kName(QStringLiteral("^adj([1-8]?)$"));
+    Adjustments adjust;
+    for (pugi::xml_node guide : list.children()) {
+        const auto name = kName.match(QString::fromStdString(Attribute(guide, "name")));
+        const QString formula = QString::fromStdString(Attribute(guide, "fmla"));
+        if (!name.hasMatch() || !formula.startsWith(QLatin1String("val ")))
+            continue;
+        const int number = name.captured(1).isEmpty() ? 1 : name.captured(1).toInt();
+        adjust[static_cast<size_t>(number - 1)] = formula.mid(4).toDouble() / 100000.0;
+    }
+    return adjust;
+}
+
 void ReadGeometry(pugi::xml_node properties, DrawingShape& result)
 {
     pugi::xml_node preset = Child(properties, "prstGeom");
     result.geometry = PresetNamed(Attribute(preset, "prst"));
-    // The first adjustment ("val 25000": a quarter) where the shape changes its default.
-    if (pugi::xml_node guide = Child(Child(preset, "avLst"), "gd")) {
-        const QString formula = QString::fromStdString(Attribute(guide, "fmla"));
-        if (formula.startsWith(QLatin1String("val ")))
-            result.adjust = formula.mid(4).toDouble() / 100000.0;
-    }
-    pugi::xml_node transform = Child(properties, "xfrm");
-    result.rotation = Emu(transform, "rot") / 60000.0;
-    result.flipH = Attribute(transform, "flipH") == "1";
-    result.flipV = Attribute(transform, "flipV") == "1";
+    result.adjust = AdjustmentsOf(Child(preset, "avLst"));
+    SetTurn(result, DrawingTurn(properties));
 }
 
 void ReadShapeLook(pugi::xml_node shape, DrawingShape& result)
@@ -225,7 +287,9 @@ void ReadDrawingMLShape(pugi::xml_node element, const QRectF& place, std::vector
         } else {
             mapping = ChildMapping(place, Child(element, "grpSpPr"));
         }
+        const size_t first = shapes.size();
         ReadDrawingMLShapes(element, mapping, shapes);
+        TurnWithGroup(shapes, first, place, DrawingTurn(Child(element, "grpSpPr")));
         return;
     }
     DrawingShape shape;
@@ -363,15 +427,55 @@ std::optional<QColor> VmlColour(const std::string& text)
     return colour.isValid() ? std::optional<QColor>(colour) : std::nullopt;
 }
 
+// The points of a VML list ("10pt,20pt,30pt,40pt"), in unit points for bare numbers.
+QPolygonF VmlPoints(const char* text, double unit)
+{
+    static const QRegularExpression kSeparator(QStringLiteral("[,\\s]+"));
+    const QStringList parts = QString::fromUtf8(text).split(kSeparator, Qt::SkipEmptyParts);
+    QPolygonF points;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        points << QPointF(Length(parts[i].toStdString(), unit), Length(parts[i + 1].toStdString(), unit));
+    return points;
+}
+
+QPointF VmlPoint(pugi::xml_node element, const char* name, double unit)
+{
+    return VmlPoints(element.attribute(name).value(), unit).value(0);
+}
+
 // A VML line's ends (its from and to), in unit points for bare numbers.
 QLineF VmlLine(pugi::xml_node line, double unit)
 {
-    auto point = [unit](const char* text) {
-        const QStringList parts = QString::fromUtf8(text).split(QLatin1Char(','));
-        return parts.size() == 2 ? QPointF(Length(parts[0].toStdString(), unit), Length(parts[1].toStdString(), unit))
-                                 : QPointF();
-    };
-    return {point(line.attribute("from").value()), point(line.attribute("to").value())};
+    return {VmlPoint(line, "from", unit), VmlPoint(line, "to", unit)};
+}
+
+// A polyline's or curve's outline in its container's coordinates; nullopt for other elements.
+std::optional<QPainterPath> VmlPointsPath(pugi::xml_node element, double unit)
+{
+    const std::string_view local = LocalName(element);
+    QPainterPath path;
+    if (local == "polyline") {
+        const QPolygonF points = VmlPoints(element.attribute("points").value(), unit);
+        if (points.size() < 2)
+            return std::nullopt;
+        path.addPolygon(points);
+    } else if (local == "curve") {
+        path.moveTo(VmlPoint(element, "from", unit));
+        path.cubicTo(VmlPoint(element, "control1", unit), VmlPoint(element, "control2", unit),
+                     VmlPoint(element, "to", unit));
+    } else {
+        return std::nullopt;
+    }
+    return path;
+}
+
+// The coordinates a VML group or free form lays over its box (coordorigin, coordsize).
+QRectF VmlCoordinates(pugi::xml_node element)
+{
+    const QStringList size = QString::fromUtf8(element.attribute("coordsize").value()).split(QLatin1Char(','));
+    const QStringList origin = QString::fromUtf8(element.attribute("coordorigin").value()).split(QLatin1Char(','));
+    return {origin.size() == 2 ? origin[0].toDouble() : 0, origin.size() == 2 ? origin[1].toDouble() : 0,
+            size.size() == 2 ? size[0].toDouble() : 1000, size.size() == 2 ? size[1].toDouble() : 1000};
 }
 
 // Where a VML shape stands in its container: from its style, or a line's ends.
@@ -383,16 +487,41 @@ QRectF VmlRect(pugi::xml_node shape, std::map<std::string, std::string> style, d
         const QLineF line = VmlLine(shape, unit);
         return QRectF(line.p1(), line.p2()).normalized().translated(offset);
     }
+    if (const auto path = VmlPointsPath(shape, unit))
+        return path->boundingRect().translated(offset);
     return {offset, QSizeF(Length(style["width"], unit), Length(style["height"], unit))};
 }
 
 bool IsVmlShape(std::string_view local)
 {
     return local == "shape" || local == "rect" || local == "roundrect" || local == "oval" || local == "line" ||
-           local == "group" || local == "image";
+           local == "group" || local == "image" || local == "polyline" || local == "curve";
 }
 
 void ReadVmlShapes(pugi::xml_node container, const QTransform& toPoints, bool inGroup, std::vector<DrawingShape>& shapes);
+
+// A VML shape's or group's turn from its style: degrees, or 65536ths of one ("fd").
+Turn VmlTurn(std::map<std::string, std::string> style)
+{
+    const QString flip = QString::fromStdString(style["flip"]);
+    QString rotation = QString::fromStdString(style["rotation"]);
+    const double unit = rotation.endsWith(QLatin1String("fd")) ? 65536 : 1;
+    return {rotation.remove(QStringLiteral("fd")).toDouble() / unit, flip.contains(QLatin1Char('x')),
+            flip.contains(QLatin1Char('y'))};
+}
+
+// The outline of a VML free form: a polyline's or curve's, or a shape's own path where its
+// type (typed) draws none here.
+std::optional<FreeForm> VmlFreeForm(pugi::xml_node element, bool typed)
+{
+    if (const auto points = VmlPointsPath(element, 1))
+        return FreeForm{{*points, {}, {}}, points->boundingRect()};
+    const std::string path = element.attribute("path").value();
+    if (LocalName(element) != "shape" || typed || path.empty())
+        return std::nullopt;
+    const auto outline = VmlPathOutline(path);
+    return outline ? std::optional<FreeForm>(FreeForm{*outline, VmlCoordinates(element)}) : std::nullopt;
+}
 
 // The shape a VML element draws: by its element (oval, roundrect, line), else by its shape
 // type's number (o:spt, or type="#_x0000_t32"), mirrored and turned as its style says.
@@ -410,13 +539,13 @@ void ReadVmlGeometry(pugi::xml_node element, DrawingShape& shape)
         const std::string reference = element.attribute("type").value();
         if (type.empty() && reference.starts_with("#_x0000_t"))
             type = reference.substr(9);
-        shape.geometry = VmlPreset(QString::fromStdString(type).toInt()).value_or(Preset::Rectangle);
+        const std::optional<Preset> preset = VmlPreset(QString::fromStdString(type).toInt());
+        shape.geometry = preset.value_or(Preset::Rectangle);
+        shape.freeForm = VmlFreeForm(element, preset.has_value());
+    } else {
+        shape.freeForm = VmlFreeForm(element, false);
     }
-    auto style = StyleOf(element);
-    const QString flip = QString::fromStdString(style["flip"]);
-    shape.flipH = flip.contains(QLatin1Char('x'));
-    shape.flipV = flip.contains(QLatin1Char('y'));
-    shape.rotation = QString::fromStdString(style["rotation"]).remove(QStringLiteral("fd")).toDouble();
+    SetTurn(shape, VmlTurn(StyleOf(element)));
     if (local == "line") {
         // A line runs from its from to its to, whichever way that goes.
         const QLineF line = VmlLine(element, 1);
@@ -438,16 +567,9 @@ void ReadVmlShape(pugi::xml_node element, const QRectF& place, std::vector<Drawi
 {
     const std::string_view local = LocalName(element);
     if (local == "group") {
-        const QStringList size = QString::fromUtf8(element.attribute("coordsize").value()).split(QLatin1Char(','));
-        const QStringList origin = QString::fromUtf8(element.attribute("coordorigin").value()).split(QLatin1Char(','));
-        const double width = size.size() == 2 ? size[0].toDouble() : 1000;
-        const double height = size.size() == 2 ? size[1].toDouble() : 1000;
-        QTransform mapping;
-        mapping.translate(place.x(), place.y());
-        mapping.scale(width > 0 ? place.width() / width : 1, height > 0 ? place.height() / height : 1);
-        if (origin.size() == 2)
-            mapping.translate(-origin[0].toDouble(), -origin[1].toDouble());
-        ReadVmlShapes(element, mapping, true, shapes);
+        const size_t first = shapes.size();
+        ReadVmlShapes(element, StretchOnto(VmlCoordinates(element), place), true, shapes);
+        TurnWithGroup(shapes, first, place, VmlTurn(StyleOf(element)));
         return;
     }
     DrawingShape shape;
@@ -683,9 +805,11 @@ FloatSide FloatSideOf(const Drawing& drawing, double columnWidth)
     const std::string& sides = drawing.wrapText;
     // The text goes right of the drawing, which floats left, or the other way round.
     const bool textRight = sides == "right" || ((sides == "bothSides" || sides == "largest") && right >= left);
-    if (textRight)
-        return right >= kNarrowest && sides != "left" ? FloatSide::Left : FloatSide::None;
-    return left >= kNarrowest && sides != "right" ? FloatSide::Right : FloatSide::None;
+    const double room = textRight ? right : left;
+    if (room >= kNarrowest)
+        return textRight ? FloatSide::Left : FloatSide::Right;
+    const bool inColumn = drawing.place.x() >= 0 && drawing.place.x() + drawing.size.width() <= columnWidth;
+    return room > 0 && inColumn ? FloatSide::Across : FloatSide::None;
 }
 
 namespace {
@@ -724,14 +848,7 @@ QRectF TextAreaOf(const DrawingShape& shape, const QRectF& rect, double pxPerPoi
 // How the shape is mirrored and turned about its rectangle's centre.
 QTransform TurnOf(const DrawingShape& shape, const QRectF& rect)
 {
-    QTransform turn;
-    if (!shape.flipH && !shape.flipV && shape.rotation == 0)
-        return turn;
-    turn.translate(rect.center().x(), rect.center().y());
-    turn.rotate(shape.rotation);
-    turn.scale(shape.flipH ? -1 : 1, shape.flipV ? -1 : 1);
-    turn.translate(-rect.center().x(), -rect.center().y());
-    return turn;
+    return TurnAbout(rect.center(), {shape.rotation, shape.flipH, shape.flipV});
 }
 
 // The shape's outline, filled and stroked, and a line's ends with their marks.
@@ -743,16 +860,24 @@ void PaintOutline(QPainter& painter, const DrawingShape& shape, const QRectF& re
         pen = QPen(*shape.line, std::max(1.0, shape.lineWidth * pxPerPoint), shape.dash,
                    line ? Qt::FlatCap : Qt::SquareCap, Qt::MiterJoin);
     }
-    const ShapeOutline outline = OutlineOf(shape.geometry, rect, shape.adjust);
+    const ShapeOutline outline =
+        shape.freeForm ? OutlineOf(*shape.freeForm, rect) : OutlineOf(shape.geometry, rect, shape.adjust);
     const QTransform turn = TurnOf(shape, rect);
     const QPainterPath body = turn.map(outline.body);
+    const QBrush brush = shape.fill && !line ? QBrush(*shape.fill) : QBrush(Qt::NoBrush);
+    if (!outline.area.isEmpty()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(brush);
+        painter.drawPath(turn.map(outline.area));
+    }
     painter.setPen(pen);
-    painter.setBrush(shape.fill && !line ? QBrush(*shape.fill) : QBrush(Qt::NoBrush));
+    painter.setBrush(brush);
     painter.drawPath(body);
     painter.setBrush(Qt::NoBrush);
     if (!outline.detail.isEmpty())
         painter.drawPath(turn.map(outline.detail));
-    if (!line || !shape.line || body.elementCount() < 2)
+    // A free form's open ends may carry marks as a line's do.
+    if (!(line || shape.freeForm) || !shape.line || body.elementCount() < 2)
         return;
     const int last = body.elementCount() - 1;
     PaintLineEnd(painter, shape.head, body.elementAt(1), body.elementAt(0), pen, pxPerPoint);
@@ -924,15 +1049,16 @@ void PaintFloatingDrawings(QPainter& painter, QTextDocument& document, const QRe
         return;
     const double px = store->PixelsPerPoint();
     std::vector<PlacedDrawing> floating;
-    std::vector<PlacedDrawing> blocks;  // in front: block drawings that may stand above floating ones
+    std::vector<PlacedDrawing> blocks;  // in front: drawings in the text's flow that may stand above floating ones
     for (const PlacedDrawing& placed : PlacedDrawings(document, visible)) {
-        if (placed.drawing->wrap == (behind ? Drawing::Wrap::Behind : Drawing::Wrap::InFront))
+        const Drawing::Wrap wrap = placed.drawing->wrap;
+        if (wrap == (behind ? Drawing::Wrap::Behind : Drawing::Wrap::InFront))
             floating.push_back(placed);
-        else if (!behind && placed.drawing->wrap == Drawing::Wrap::Block)
+        else if (!behind && (wrap == Drawing::Wrap::Block || wrap == Drawing::Wrap::Square))
             blocks.push_back(placed);
     }
-    // Drawings stand in the document's order (z): a block drawing above a floating one that
-    // covers it is drawn again over it.
+    // Drawings stand in the document's order (z): a block or square-wrapped drawing above a
+    // floating one that covers it is drawn again over it.
     auto area = [px](const PlacedDrawing& placed) { return QRectF(placed.origin, placed.drawing->size * px); };
     std::vector<PlacedDrawing> order = floating;
     for (const PlacedDrawing& block : blocks) {

@@ -32,7 +32,8 @@ inline constexpr int kDrawingLineWidthProperty = QTextFormat::UserProperty + 11;
 struct DrawingShape {
     QRectF rect;  // points, within the drawing
     Preset geometry = Preset::Rectangle;
-    std::optional<double> adjust;  // the preset's first adjustment, a fraction
+    std::optional<FreeForm> freeForm;  // its own outline, drawn in place of the preset's
+    Adjustments adjust;                // the preset's adjustments, fractions
     // Turned about its centre (degrees, clockwise) after being mirrored: a line from the top
     // left to the bottom right flipped vertically runs from the bottom left up.
     double rotation = 0;
@@ -113,9 +114,11 @@ QPointF PlaceOf(const Drawing& drawing, const PageFrame& page);
 
 // Where a square-wrapped drawing at its place floats so that text flows beside it: at the
 // column's left (the text on its right) or right, on the side the document lets text take
-// and the wider one when it lets both; None when that room is too narrow for text, and for
-// other drawings. columnWidth: the text column's width, points.
-enum class FloatSide { None, Left, Right };
+// and the wider one when it lets both. Across: that room is too narrow for text, which goes
+// below it, but empty paragraphs stand beside it (as a diagram of boxes side by side leaves
+// the empty lines after its paragraph beside it). None when there is no room at all, and
+// for other drawings. columnWidth: the text column's width, points.
+enum class FloatSide { None, Left, Right, Across };
 FloatSide FloatSideOf(const Drawing& drawing, double columnWidth);
 
 // Paints the drawing with its top left at origin, pxPerPoint pixels to the point.

@@ -7,7 +7,9 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QRectF>
+#include <QTransform>
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -32,7 +34,13 @@ enum class Preset {
     Parallelogram,
     Trapezoid,
     Hexagon,
+    LeftRightArrow,
+    WedgeRectCallout,  // a rectangle with a wedge out to the point it speaks of
 };
+
+// A preset's adjustments (adj or adj1, adj2 ... adj8) as fractions; nullopt: the preset's
+// default for that one.
+using Adjustments = std::array<std::optional<double>, 8>;
 
 // A DrawingML preset's shape (prstGeom prst); a plain rectangle for those not drawn here.
 Preset PresetNamed(std::string_view name);
@@ -45,14 +53,30 @@ bool IsLine(Preset preset);
 
 struct ShapeOutline {
     QPainterPath body;    // filled (unless a line) and stroked
-    QPainterPath detail;  // stroked only: a cylinder's front rim
+    QPainterPath detail;  // stroked only: a cylinder's front rim, a free form's unfilled parts
+    QPainterPath area;    // filled only: a free form's parts drawn without their line
 };
-// The shape within rect. adjust: the preset's first adjustment as a fraction (its default
-// when nullopt): a round rectangle's corner, an arrow's shaft, a connector's middle.
-ShapeOutline OutlineOf(Preset preset, const QRectF& rect, std::optional<double> adjust = std::nullopt);
+// The shape within rect, as its adjustments change it: a round rectangle's corner, an
+// arrow's shaft and head, a connector's middle, a callout's point.
+ShapeOutline OutlineOf(Preset preset, const QRectF& rect, const Adjustments& adjust = {});
+
+// A shape drawn by its own outline (a VML free form, polyline or curve), in its own
+// coordinates: frame (VML's coordorigin and coordsize) is stretched over the shape's rect.
+struct FreeForm {
+    ShapeOutline outline;
+    QRectF frame;
+};
+// The outline a VML path draws (m, l, c, x, e, t, r, v, nf, ns, qx, qy and the arcs at, ar,
+// wa, wr), in the path's coordinates; nullopt for a path it cannot read, as one reckoned
+// from its shape type's formulas (@1).
+std::optional<ShapeOutline> VmlPathOutline(std::string_view path);
+// Maps frame onto rect, stretching it either way (a flat frame keeps its scale that way).
+QTransform StretchOnto(const QRectF& frame, const QRectF& rect);
+// The free form within rect.
+ShapeOutline OutlineOf(const FreeForm& form, const QRectF& rect);
 
 // Where a shape's text goes within rect: a cylinder's below its rim, others' the whole rect.
-QRectF TextRectOf(Preset preset, const QRectF& rect, std::optional<double> adjust = std::nullopt);
+QRectF TextRectOf(Preset preset, const QRectF& rect, const Adjustments& adjust = {});
 
 // An arrowhead or other mark at a line's end; sizes are multiples of the line's width.
 struct LineEnd {

@@ -97,8 +97,36 @@ void DocxSeeds()
     fields.styles = plain.styles;
     fields.numbering = plain.numbering;
 
+    // Drawings the view draws by their own outlines and turns: a VML free form, polyline and
+    // turned group, a mirrored DrawingML group holding an adjusted arrow, boxes side by side.
+    test::RichDocx shapes;
+    const std::string drawingNamespaces =
+        " xmlns:v=\"urn:schemas-microsoft-com:vml\""
+        " xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\""
+        " xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"";
+    const std::string box = "<w:r><w:drawing><wp:anchor distL=\"114300\" distR=\"114300\" relativeHeight=\"2\">"
+                            "<wp:positionH relativeFrom=\"column\"><wp:posOffset>508000</wp:posOffset></wp:positionH>"
+                            "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>"
+                            "<wp:extent cx=\"1270000\" cy=\"1270000\"/><wp:wrapSquare wrapText=\"bothSides\"/><a:graphic>"
+                            "<a:graphicData><wps:wsp><wps:spPr><a:prstGeom prst=\"rect\"/></wps:spPr><wps:txbx><w:txbxContent>"
+                            "<w:p><w:r><w:t>框</w:t></w:r></w:p></w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp></a:graphicData>"
+                            "</a:graphic></wp:anchor></w:drawing></w:r>";
+    shapes.body =
+        "<w:p" + drawingNamespaces + "><w:r><w:pict><v:group style=\"position:absolute;width:100pt;height:50pt;rotation:90;flip:x\""
+        " coordsize=\"1000,500\"><v:shape style=\"position:absolute;width:500;height:500\" coordsize=\"100,100\""
+        " path=\"m,l100,0qy50,100ar0,0,100,100,0,50,100,50nfxe\"/><v:polyline points=\"0,0,500,250,1000,0\" filled=\"f\"/>"
+        "<v:curve from=\"0,0\" control1=\"0,500\" control2=\"1000,500\" to=\"1000,0\"/></v:group></w:pict></w:r></w:p>"
+        "<w:p" + drawingNamespaces + "><w:r><w:drawing><wp:inline><wp:extent cx=\"1270000\" cy=\"635000\"/><a:graphic><a:graphicData>"
+        "<wpg:wgp><wpg:grpSpPr><a:xfrm rot=\"5400000\" flipH=\"1\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"635000\"/>"
+        "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"1270000\" cy=\"635000\"/></a:xfrm></wpg:grpSpPr><wps:wsp><wps:spPr>"
+        "<a:xfrm flipV=\"1\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"635000\" cy=\"317500\"/></a:xfrm><a:prstGeom prst=\"wedgeRectCallout\">"
+        "<a:avLst><a:gd name=\"adj1\" fmla=\"val 60000\"/><a:gd name=\"adj2\" fmla=\"val -10000\"/></a:avLst></a:prstGeom>"
+        "</wps:spPr><wps:bodyPr/></wps:wsp></wpg:wgp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>"
+        "<w:p" + drawingNamespaces + ">" + box + box + "</w:p><w:p/><w:p><w:r><w:t>后文</w:t></w:r></w:p>";
+    shapes.styles = plain.styles;
+
     int number = 0;
-    for (const test::RichDocx* docx : {&plain, static_cast<const test::RichDocx*>(&fields)}) {
+    for (const test::RichDocx* docx : {&plain, static_cast<const test::RichDocx*>(&fields), static_cast<const test::RichDocx*>(&shapes)}) {
         const test::ZipEntries entries = docx->Entries();
         const QString name = QString::number(++number);
         for (const char* target : {"docx", "insert_file", "view_docx"}) {
