@@ -11,7 +11,11 @@ namespace praxel::office {
 
 // Families the table maps to; scripts/setup installs the packages that hold them.
 namespace family {
-inline constexpr const char* kSong = "Noto Serif CJK SC";     // 宋体 and the other Ming faces
+// 宋体 and the other Ming faces. A Song face as tall as the documents' own (its lines one em
+// high): a taller one (Noto Serif CJK, 1.44 em) takes two lines of a Chinese document's line
+// grid for each line of 小四 text, and the office then lays out 33 pages of a thesis as 48.
+// It covers GB 2312; rarer characters are drawn from Noto CJK.
+inline constexpr const char* kSong = "AR PL SungtiL GB";
 inline constexpr const char* kHei = "Noto Sans CJK SC";       // 黑体, 雅黑, 等线 (sans faces)
 inline constexpr const char* kKai = "LXGW WenKai";            // 楷体 (and the brush faces: 隶书, 行楷)
 inline constexpr const char* kFangSong = "AR PL SungtiL GB";  // 仿宋: a light Song face stands in

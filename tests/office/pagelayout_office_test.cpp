@@ -300,8 +300,9 @@ TEST_F(PageLayoutOffice, PdfHoldsTheChineseTextAsTypedInEmbeddedFonts)
     for (const QString& line : lines)
         EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("\\s+yes\\s+yes\\s+yes\\s+"))))
             << "not embedded: " << line.toStdString();
-    // 宋体 is a serif face and 黑体 a sans one; each keeps its kind.
-    EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("NotoSerifCJK")));
+    // 宋体 is a Song face and 黑体 a sans one; each keeps its kind (the Song face the table
+    // gives names itself BousungEG inside).
+    EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("BousungEG")));
     EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("NotoSansCJK")));
 }
 

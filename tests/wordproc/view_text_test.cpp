@@ -281,8 +281,14 @@ TEST_F(ViewTextTest, TabStopsAlignTheTextAfterThemAndKeepTheirLeaders)
     for (const Case& c : cases) {
         const QTextBlock block = Block(QString::fromUtf8(c.alignment));
         const int start = block.text().indexOf(QStringLiteral("12.50"));
-        const double at = c.anchor < 0 ? (X(block, start) + X(block, start + 5)) / 2 : X(block, start + c.anchor);
-        EXPECT_NEAR(at, stop, 1.5) << c.alignment;
+        if (QByteArray(c.alignment) == "decimal") {
+            // The point itself stands on the stop, however wide the face draws it.
+            EXPECT_LE(X(block, start + c.anchor) - 1.5, stop);
+            EXPECT_GE(X(block, start + c.anchor + 1) + 1.5, stop);
+        } else {
+            const double at = c.anchor < 0 ? (X(block, start) + X(block, start + 5)) / 2 : X(block, start + c.anchor);
+            EXPECT_NEAR(at, stop, 1.5) << c.alignment;
+        }
         const std::vector<LeaderGap> gaps = LeaderGaps(*editor_->document(), block);
         if (QByteArray(c.leader) == "none") {
             EXPECT_TRUE(gaps.empty()) << c.alignment;

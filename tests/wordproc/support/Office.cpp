@@ -1,8 +1,12 @@
 #include "support/Office.h"
 
+#include "office/OfficeHome.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -19,7 +23,19 @@ QString ConvertWithOffice(const QString& file, const QString& folder, const QStr
     }
     const QString outFolder = QDir(folder).filePath("converted");
     QDir().mkpath(outFolder);
+    // The office alone, with the faces the program's font table gives the documents' fonts,
+    // as a word processor with those fonts lays the file out.
+    const QString fonts = QDir(folder).filePath("fonts.conf");
+    QSaveFile config(fonts);
+    if (!config.open(QIODevice::WriteOnly) ||
+        config.write(office::FontConfigText(QStringLiteral("/etc/fonts/fonts.conf")).toUtf8()) < 0 || !config.commit()) {
+        ADD_FAILURE() << "the font configuration cannot be written into " << folder.toStdString();
+        return {};
+    }
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("FONTCONFIG_FILE"), fonts);
+    process.setProcessEnvironment(environment);
     process.start(office, {"-env:UserInstallation=" + QUrl::fromLocalFile(folder + "/profile").toString(),
                            "--headless", "--norestore", "--convert-to", format, "--outdir", outFolder, file});
     if (!process.waitForFinished(180000) || process.exitCode() != 0) {
