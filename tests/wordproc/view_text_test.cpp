@@ -262,6 +262,42 @@ TEST_F(ViewTextTest, TabLeadersTakeTheColourFontSizeAndWeightOfTheTabsRun)
         EXPECT_EQ(qRed(colour), qGreen(colour)) << std::hex << colour;
 }
 
+// A section with a line grid (15.6 points, as Chinese documents have it): body text takes
+// one grid line per line, a large title two, one and a half spacing one and a half, and a
+// paragraph that leaves the grid keeps its own lines.
+TEST_F(ViewTextTest, LinesKeepToTheSectionsLineGrid)
+{
+    std::string chinese;
+    for (int i = 0; i < 60; ++i)
+        chinese += "标";
+    struct Case {
+        const char* name;
+        std::string properties;
+        std::string size;  // half-points
+        double lines;      // grid lines per line; 0: off the grid
+    };
+    const std::vector<Case> cases = {{"body", "", "21", 1},
+                                     {"title", "", "44", 2},
+                                     {"spaced", "<w:spacing w:line=\"360\" w:lineRule=\"auto\"/>", "21", 1.5},
+                                     {"free", "<w:snapToGrid w:val=\"0\"/>", "21", 0}};
+    std::string body;
+    for (const Case& c : cases)
+        body += Paragraph(c.properties, TextRun(c.name) + TextRun(chinese, "<w:sz w:val=\"" + c.size + "\"/>"));
+    body += "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+            "<w:docGrid w:type=\"lines\" w:linePitch=\"312\"/></w:sectPr></w:pPr></w:p>";
+    Open(body);
+    const double pitch = 312 * editor_->logicalDpiY() / 1440.0;
+    for (const Case& c : cases) {
+        const QTextLayout* layout = Block(QString::fromUtf8(c.name)).layout();
+        ASSERT_GE(layout->lineCount(), 2) << c.name;
+        const double step = layout->lineAt(1).y() - layout->lineAt(0).y();
+        if (c.lines > 0)
+            EXPECT_NEAR(step, c.lines * pitch, 1.0) << c.name;
+        else
+            EXPECT_LT(step, pitch - 1.0) << c.name;
+    }
+}
+
 TEST_F(ViewTextTest, TabStopsAlignTheTextAfterThemAndKeepTheirLeaders)
 {
     struct Case {

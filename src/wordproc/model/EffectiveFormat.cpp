@@ -200,6 +200,8 @@ void FormatResolver::ApplyParagraph(const xml::WordXml& names, pugi::xml_node pr
             look.outlineLevel = level && *level >= 0 && *level <= 8 ? level : std::nullopt;
         } else if (local == "pageBreakBefore") {
             look.pageBreakBefore = OnOff(names, child);
+        } else if (local == "snapToGrid") {
+            look.snapToGrid = OnOff(names, child);
         } else if (local == "shd") {
             look.shading = Colour(names.Value(child, "fill"));
         } else if (local == "tabs") {

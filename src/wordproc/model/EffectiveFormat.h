@@ -57,6 +57,7 @@ struct ParagraphLook {
     int numId = 0;                      // 0: not in a list
     int level = 0;
     bool pageBreakBefore = false;
+    bool snapToGrid = true;  // its lines keep to the section's line grid, where it has one
     std::optional<int> outlineLevel;  // 0 for level 1 ... 8 for level 9; none for body text
     QString shading;  // "RRGGBB" fill
     std::vector<TabStop> tabs;  // by position

@@ -373,6 +373,41 @@ QTextBlockFormat DocumentBuilder::BlockFormat(const model::ParagraphLook& look) 
     return format;
 }
 
+void DocumentBuilder::SnapToGrid(const QTextBlock& block, const model::ParagraphLook& look)
+{
+    // Chinese documents lay their lines on the section's grid: a line takes as many grid
+    // lines as its tallest text needs (one for body text, two for a large title), times its
+    // spacing. Exact and least spacings keep to their own measure.
+    const double pitch = GridPitch();
+    if (pitch <= 0 || !look.snapToGrid || look.lineRule == "exact" || look.lineRule == "atLeast")
+        return;
+    double natural = QFontMetricsF(block.charFormat().font()).height();
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        natural = std::max(natural, QFontMetricsF(it.fragment().charFormat().font()).height());
+    const int gridLines = std::max(1, static_cast<int>(std::ceil(natural / pitch - 0.05)));
+    QTextBlockFormat format = block.blockFormat();
+    format.setLineHeight(gridLines * pitch * look.line / 240.0, QTextBlockFormat::MinimumHeight);
+    QTextCursor(block).setBlockFormat(format);
+}
+
+double DocumentBuilder::GridPitch()
+{
+    // Text boxes and the header and footer bands keep to no grid.
+    if (textBoxDepth_ > 0 || !bandPart_.empty())
+        return 0;
+    model::Story& main = document_.Main();
+    if (sections_.empty())
+        sections_ = SectionProperties(main);
+    if (sections_.empty())
+        return 0;
+    const xml::WordXml& names = main.Names();
+    const pugi::xml_node grid = names.Child(sections_[std::min(section_, sections_.size() - 1)], "docGrid");
+    const std::string type = names.Value(grid, "type").value_or("default");
+    if (type != "lines" && type != "linesAndChars" && type != "snapToChars")
+        return 0;
+    return scale_.PixelsOfTwips(IntValue(names, grid, "linePitch", 0));
+}
+
 QTextBlockFormat DocumentBuilder::StackedDownItsCell(const xml::WordXml& names, pugi::xml_node paragraph,
                                                      const model::ParagraphLook& look, QTextBlockFormat format) const
 {
@@ -548,6 +583,7 @@ void DocumentBuilder::Paragraph(Place& place, model::Story& story, pugi::xml_nod
     if (mapped && nextUnit_ < story.UnitCount())
         fields = story.Unit(nextUnit_).fieldsAtStart;
     std::vector<MapSegment> inlines = Inlines(place.cursor, story, paragraph, look, fields);
+    SnapToGrid(block, look);
     segments.insert(segments.end(), inlines.begin(), inlines.end());
     if (names.Child(properties, "sectPr") && mapped) {
         const bool afterText = !place.cursor.block().text().isEmpty();

@@ -147,6 +147,10 @@ private:
     PageFrame CurrentPage();
 
     QTextBlockFormat BlockFormat(const model::ParagraphLook& look) const;
+    // Sets the line height of a paragraph's block, its text laid in, to the section's line grid.
+    void SnapToGrid(const QTextBlock& block, const model::ParagraphLook& look);
+    // The section's line grid in pixels; 0 where the text keeps to none.
+    double GridPitch();
     // The block format of a paragraph in a cell whose text runs down the page.
     QTextBlockFormat StackedDownItsCell(const xml::WordXml& names, pugi::xml_node paragraph,
                                         const model::ParagraphLook& look, QTextBlockFormat format) const;
