@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -28,6 +29,27 @@ namespace {
 
 // Word's default left and right cell margins.
 constexpr int kCellPaddingTwips = 108;
+
+// The height of a line of a font as the office lays it out: the ascent, descent and gap of
+// the font's horizontal header. (The view's own metrics may take a face's taller Windows
+// values, and a line would then take one grid line more than on the printed page.)
+double OfficeLineHeight(const QFont& font)
+{
+    static std::map<std::pair<QString, double>, double> known;
+    const std::pair<QString, double> key(font.key(), font.pointSizeF());
+    if (const auto found = known.find(key); found != known.end())
+        return found->second;
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray header = raw.fontTable("hhea");
+    double height = QFontMetricsF(font).height();
+    if (header.size() >= 10 && raw.unitsPerEm() > 0) {
+        const auto field = [&header](int at) {
+            return static_cast<int16_t>((static_cast<uint8_t>(header[at]) << 8) | static_cast<uint8_t>(header[at + 1]));
+        };
+        height = (field(4) - field(6) + field(8)) / raw.unitsPerEm() * raw.pixelSize();
+    }
+    return known.emplace(key, height).first->second;
+}
 
 using model::InlineItem;
 
@@ -381,10 +403,10 @@ void DocumentBuilder::SnapToGrid(const QTextBlock& block, const model::Paragraph
     const double pitch = GridPitch();
     if (pitch <= 0 || !look.snapToGrid || look.lineRule == "exact" || look.lineRule == "atLeast")
         return;
-    double natural = QFontMetricsF(block.charFormat().font()).height();
+    double natural = OfficeLineHeight(block.charFormat().font());
     for (auto it = block.begin(); !it.atEnd(); ++it)
-        natural = std::max(natural, QFontMetricsF(it.fragment().charFormat().font()).height());
-    const int gridLines = std::max(1, static_cast<int>(std::ceil(natural / pitch - 0.05)));
+        natural = std::max(natural, OfficeLineHeight(it.fragment().charFormat().font()));
+    const int gridLines = std::max(1, static_cast<int>(std::ceil(natural / pitch - 0.01)));
     QTextBlockFormat format = block.blockFormat();
     format.setLineHeight(gridLines * pitch * look.line / 240.0, QTextBlockFormat::MinimumHeight);
     QTextCursor(block).setBlockFormat(format);
