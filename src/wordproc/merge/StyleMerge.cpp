@@ -1,6 +1,7 @@
 #include "wordproc/merge/StyleMerge.h"
 
 #include "wordproc/merge/ContentRewriter.h"
+#include "wordproc/xml/Text.h"
 #include "wordproc/xml/WordXml.h"
 
 #include <QString>
@@ -20,11 +21,6 @@ std::string StyleName(const xml::WordXml& names, pugi::xml_node style)
     return names.ChildVal(style, "name").value_or(names.Value(style, "styleId").value_or(""));
 }
 
-bool IsOn(const std::optional<std::string>& value)
-{
-    return value == "1" || value == "true" || value == "on";
-}
-
 }  // namespace
 
 StyleMerge::StyleMerge(pugi::xml_node sourceRoot, pugi::xml_node targetRoot)
@@ -38,7 +34,7 @@ StyleMerge::StyleMerge(pugi::xml_node sourceRoot, pugi::xml_node targetRoot)
             const std::string id = names.Value(style, "styleId").value_or("");
             targetByName.emplace(Key(StyleName(names, style)), id);
             usedIds.insert(Key(id));
-            if (IsOn(names.Value(style, "default")))
+            if (xml::IsOn(names.Value(style, "default").value_or("")))
                 targetDefaults_.insert(names.Value(style, "type").value_or(""));
         }
     }
@@ -80,7 +76,7 @@ void StyleMerge::Rewrite(ContentRewriter& rewriter)
         const std::string type = style.attribute(sourceType_.c_str()).value();
         if (targetDefaults_.contains(type))
             style.remove_attribute(isDefault);
-        else if (IsOn(isDefault.value()))
+        else if (xml::IsOn(isDefault.value()))
             targetDefaults_.insert(type);
     }
 }

@@ -55,10 +55,7 @@ bool IsContentsEntryLink(const StyleIndex& styles, const std::string& paragraphS
 void ApplyAutoSpacing(const xml::WordXml& names, pugi::xml_node spacing, ParagraphLook& look)
 {
     constexpr int kAutoSpacing = 280;  // twips
-    const auto on = [&](std::string_view attribute) {
-        const std::optional<std::string> value = names.Value(spacing, attribute);
-        return value && (*value == "1" || *value == "true" || *value == "on");
-    };
+    const auto on = [&](std::string_view attribute) { return xml::IsOn(names.Value(spacing, attribute).value_or("")); };
     if (on("beforeAutospacing")) {
         look.before = kAutoSpacing;
         look.beforeLines.reset();

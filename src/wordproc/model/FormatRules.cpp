@@ -131,8 +131,7 @@ std::optional<std::string> DefaultParagraphStyleOf(const xml::WordXml& names, pu
     for (pugi::xml_node style : stylesRoot.children()) {
         if (!names.Is(style, "style") || names.Value(style, "type") != "paragraph")
             continue;
-        const std::string isDefault = names.Value(style, "default").value_or("");
-        if (isDefault == "1" || isDefault == "true" || isDefault == "on")
+        if (xml::IsOn(names.Value(style, "default").value_or("")))
             return names.Value(style, "styleId").value_or("");
         // Some writers mark none: Normal is then the default by its name.
         if (!normal && QString::fromStdString(names.ChildVal(style, "name").value_or(""))

@@ -94,8 +94,7 @@ pugi::xml_node EnforcedElement(Document& document)
     pugi::xml_node root = SettingsRoot(document);
     const xml::WordXml names(root);
     pugi::xml_node element = names.Child(root, "documentProtection");
-    const std::string enforcement = names.Value(element, "enforcement").value_or("0");
-    if (enforcement == "1" || enforcement == "true" || enforcement == "on")
+    if (xml::IsOn(names.Value(element, "enforcement").value_or("")))
         return element;
     return {};
 }

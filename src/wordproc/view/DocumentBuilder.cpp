@@ -417,13 +417,8 @@ double DocumentBuilder::GridPitch()
     // Text boxes and the header and footer bands keep to no grid.
     if (textBoxDepth_ > 0 || !bandPart_.empty())
         return 0;
-    model::Story& main = document_.Main();
-    if (sections_.empty())
-        sections_ = SectionProperties(main);
-    if (sections_.empty())
-        return 0;
-    const xml::WordXml& names = main.Names();
-    const pugi::xml_node grid = names.Child(sections_[std::min(section_, sections_.size() - 1)], "docGrid");
+    const xml::WordXml& names = document_.Main().Names();
+    const pugi::xml_node grid = names.Child(CurrentSection(), "docGrid");
     const std::string type = names.Value(grid, "type").value_or("default");
     if (type != "lines" && type != "linesAndChars" && type != "snapToChars")
         return 0;
@@ -820,12 +815,10 @@ QString DocumentBuilder::PageFieldText(const QString& code)
     if (name != QLatin1String("PAGE"))
         return {};
     // The first page's number when the section sets it; else a mark standing for any page.
-    if (!sections_.empty()) {
-        const xml::WordXml& names = document_.Main().Names();
-        pugi::xml_node numbering = names.Child(sections_[std::min(section_, sections_.size() - 1)], "pgNumType");
-        if (const std::optional<std::string> start = names.Value(numbering, "start"); start && !start->empty())
-            return QString::fromStdString(*start);
-    }
+    const xml::WordXml& names = document_.Main().Names();
+    pugi::xml_node numbering = names.Child(CurrentSection(), "pgNumType");
+    if (const std::optional<std::string> start = names.Value(numbering, "start"); start && !start->empty())
+        return QString::fromStdString(*start);
     return QStringLiteral("#");
 }
 
@@ -883,16 +876,20 @@ std::string DocumentBuilder::PicturePart(const std::string& id) const
     return Relationships::ResolveTarget(currentPart_, relationship->target);
 }
 
+pugi::xml_node DocumentBuilder::CurrentSection()
+{
+    if (sections_.empty())
+        sections_ = SectionProperties(document_.Main());
+    return sections_.empty() ? pugi::xml_node() : sections_[std::min(section_, sections_.size() - 1)];
+}
+
 PageFrame DocumentBuilder::CurrentPage()
 {
-    model::Story& main = document_.Main();
-    if (sections_.empty())
-        sections_ = SectionProperties(main);
     PageFrame page;
-    if (sections_.empty())
+    const pugi::xml_node section = CurrentSection();
+    if (!section)
         return page;
-    const xml::WordXml& names = main.Names();
-    pugi::xml_node section = sections_[std::min(section_, sections_.size() - 1)];
+    const xml::WordXml& names = document_.Main().Names();
     pugi::xml_node size = names.Child(section, "pgSz");
     pugi::xml_node margins = names.Child(section, "pgMar");
     page.width = IntValue(names, size, "w", 11906) / 20.0;

@@ -143,7 +143,8 @@ private:
     // A comment's author and text, and the format of text in its range or of its mark.
     QString CommentNote(const std::string& id);
     QTextCharFormat CommentedFormat(const QTextCharFormat& base, const std::string& id, bool mark);
-    // The page of the section being built.
+    // The w:sectPr of the section being built (null when the document has none), and its page.
+    pugi::xml_node CurrentSection();
     PageFrame CurrentPage();
 
     QTextBlockFormat BlockFormat(const model::ParagraphLook& look) const;

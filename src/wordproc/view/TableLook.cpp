@@ -24,11 +24,6 @@ std::string Value(pugi::xml_node node, std::string_view local = "val")
     return xml::AttributeByLocal(node, local).value();
 }
 
-bool On(const std::string& value)
-{
-    return value == "1" || value == "true" || value == "on";
-}
-
 std::optional<QColor> Colour(const std::string& value)
 {
     if (value.size() != 6 || value == "auto")
@@ -94,7 +89,7 @@ void TableLook::ReadText(pugi::xml_node runProperties, Formatting& into)
 {
     if (pugi::xml_node bold = Child(runProperties, "b")) {
         const std::string value = Value(bold);
-        into.bold = value.empty() || On(value);
+        into.bold = value.empty() || xml::IsOn(value);
     }
     if (pugi::xml_node colour = Child(runProperties, "color"))
         if (const std::optional<QColor> read = Colour(Value(colour)))
@@ -139,7 +134,7 @@ TableLook::TableLook(const xml::WordXml& names, pugi::xml_node table, const mode
         const int bits = mask.empty() ? 0 : QString::fromStdString(mask).toInt(nullptr, 16);
         auto flag = [&](std::string_view name, int bit) {
             const std::string value = Value(look, name);
-            return value.empty() ? (bits & bit) != 0 : On(value);
+            return value.empty() ? (bits & bit) != 0 : xml::IsOn(value);
         };
         firstRow_ = flag("firstRow", 0x0020);
         lastRow_ = flag("lastRow", 0x0040);

@@ -28,6 +28,12 @@ pugi::xml_attribute AttributeByLocal(pugi::xml_node node, std::string_view local
 // ASCII letters in lower case (part names and extensions compare without case).
 std::string Lower(std::string text);
 
+// Whether an on/off attribute's value switches on: "1", "true" or "on" (an absent one does not).
+inline bool IsOn(std::string_view value)
+{
+    return value == "1" || value == "true" || value == "on";
+}
+
 // The whole number text starts with, after spaces and an optional '+' (as values in parts
 // are read); fallback when it starts with none or the number does not fit.
 template <typename Integer = int>
