@@ -425,13 +425,19 @@ TEST_F(ViewObjectsTest, TextWrittenDownItsCellShowsACharacterToALine)
         "<w:ind w:left=\"113\" w:right=\"113\" w:firstLineChars=\"100\" w:firstLine=\"210\"/></w:pPr>"
         "<w:r><w:t>项目限制</w:t></w:r></w:p></w:tc><w:tc>" + test::Para("完成时间") + "</w:tc></w:tr>"
         "<w:tr><w:tc><w:tcPr><w:gridSpan w:val=\"2\"/><w:vMerge/></w:tcPr><w:p/></w:tc><w:tc>" + test::Para("资金") +
-        "</w:tc></w:tr></w:tbl>" + test::Para("后");
+        "</w:tc></w:tr></w:tbl>" + test::Para("后") +
+        // In a section with a line grid: the characters stand one to a line, not one to three
+        // grid lines as the paragraph's triple spacing would have its lines across.
+        "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:docGrid w:type=\"lines\" "
+        "w:linePitch=\"312\"/></w:sectPr></w:pPr></w:p>";
     DocumentEditor& editor = Open(body);
     QTextTable* table = FirstTable(*editor.document());
     ASSERT_NE(table, nullptr);
     const QTextBlock label = table->cellAt(0, 0).firstCursorPosition().block();
     ASSERT_EQ(label.text(), QStringLiteral("项目限制"));
-    EXPECT_EQ(label.layout()->lineCount(), 4);
+    ASSERT_EQ(label.layout()->lineCount(), 4);
+    const double gridLine = 312 * editor.logicalDpiY() / 1440.0;
+    EXPECT_LT(label.layout()->lineAt(1).y() - label.layout()->lineAt(0).y(), 1.5 * gridLine);
 }
 
 // A document with a heading that holds a comment (by 张工) on its first word, and an empty

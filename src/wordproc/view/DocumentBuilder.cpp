@@ -30,6 +30,15 @@ namespace {
 // Word's default left and right cell margins.
 constexpr int kCellPaddingTwips = 108;
 
+// Whether the paragraph stands in a cell whose text runs down the page.
+bool WrittenDownItsCell(const xml::WordXml& names, pugi::xml_node paragraph)
+{
+    static const std::set<std::string, std::less<>> kDownwards = {"tbRl", "btLr", "tbRlV", "tbLrV", "tb", "tbV"};
+    const pugi::xml_node cell = paragraph.parent();
+    return names.Is(cell, "tc") &&
+           kDownwards.contains(names.ChildVal(names.Child(cell, "tcPr"), "textDirection").value_or(""));
+}
+
 // The height of a line of a font as the office lays it out: the ascent, descent and gap of
 // the font's horizontal header. (The view's own metrics may take a face's taller Windows
 // values, and a line would then take one grid line more than on the printed page.)
@@ -431,14 +440,8 @@ QTextBlockFormat DocumentBuilder::StackedDownItsCell(const xml::WordXml& names, 
     // The view's cells write only across. Text written down its cell (a form's label over
     // merged rows, 项目范围 read from the top) shows a character to a line in the cell's
     // middle, at single spacing: its line spacing parts the columns, not the characters.
-    const pugi::xml_node cell = paragraph.parent();
-    if (!names.Is(cell, "tc"))
-        return format;
-    const pugi::xml_node properties = names.Child(cell, "tcPr");
-    static const std::set<std::string, std::less<>> kDownwards = {"tbRl", "btLr", "tbRlV", "tbLrV", "tb", "tbV"};
-    const pugi::xml_node width = names.Child(properties, "tcW");
-    if (!kDownwards.contains(names.ChildVal(properties, "textDirection").value_or("")) ||
-        names.Value(width, "type").value_or("dxa") != "dxa")
+    const pugi::xml_node width = names.Child(names.Child(paragraph.parent(), "tcPr"), "tcW");
+    if (!WrittenDownItsCell(names, paragraph) || names.Value(width, "type").value_or("dxa") != "dxa")
         return format;
     const double inner = scale_.PixelsOfTwips(IntValue(names, width, "w", 0) - 2 * kCellPaddingTwips);
     format.setLeftMargin(std::max(0.0, (inner - scale_.Pixels(look.mark.size)) / 2));
@@ -600,7 +603,9 @@ void DocumentBuilder::Paragraph(Place& place, model::Story& story, pugi::xml_nod
     if (mapped && nextUnit_ < story.UnitCount())
         fields = story.Unit(nextUnit_).fieldsAtStart;
     std::vector<MapSegment> inlines = Inlines(place.cursor, story, paragraph, look, fields);
-    SnapToGrid(block, look);
+    // Text written down its cell stands a character to a line, off the grid.
+    if (!WrittenDownItsCell(names, paragraph))
+        SnapToGrid(block, look);
     segments.insert(segments.end(), inlines.begin(), inlines.end());
     if (names.Child(properties, "sectPr") && mapped) {
         const bool afterText = !place.cursor.block().text().isEmpty();
