@@ -233,6 +233,38 @@ TEST_F(SectionsTest, FirstPageHeadersAndSectionPropertiesOutliveBreaksAndLinks)
     EXPECT_EQ(Count(body, "w:fmt=\"upperRoman\""), 2);
 }
 
+// A header that later sections still show stays when one of them is linked, also when they
+// reach it by relationships of their own; the last link drops it with its relationships.
+TEST_F(SectionsTest, AHeaderStaysWhileAnySectionStillShowsIt)
+{
+    const auto properties = [](const std::string& id) {
+        return "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"" + id + "\"/></w:sectPr>";
+    };
+    test::RichDocx docx = Docx("<w:p><w:pPr>" + properties("rIdOne") + "</w:pPr><w:r><w:t>one</w:t></w:r></w:p>" +
+                               "<w:p><w:pPr>" + properties("rIdTwo") + "</w:pPr><w:r><w:t>two</w:t></w:r></w:p>" +
+                               test::Para("three") + properties("rIdTwoAgain"));
+    docx.relationships = {{"rIdOne", "header", "header1.xml"},
+                          {"rIdTwo", "header", "header2.xml"},
+                          {"rIdTwoAgain", "header", "header2.xml"}};
+    const char* type = "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml";
+    docx.parts = {{"word/header1.xml", test::HeaderXml(test::Para("First")), type},
+                  {"word/header2.xml", test::HeaderXml(test::Para("Later")), type}};
+    AutomationValue document = Open(docx);
+    ASSERT_EQ(document.Get("Sections").Get("Count").ToInt(), 3);
+
+    Header(document, 2).Put("LinkToPrevious", AutomationValue(true));
+    EXPECT_EQ(HeaderText(document, 2), QStringLiteral("First\r"));
+    EXPECT_EQ(HeaderText(document, 3), QStringLiteral("Later\r"));
+    EXPECT_NE(Part(document, "word/_rels/document.xml.rels").find("rIdTwoAgain"), std::string::npos);
+
+    Header(document, 3).Put("LinkToPrevious", AutomationValue(true));
+    EXPECT_EQ(HeaderText(document, 3), QStringLiteral("First\r"));
+    document = SaveAndReopen(document);
+    EXPECT_EQ(Part(document, "word/header2.xml"), std::string());
+    EXPECT_EQ(Count(Part(document, "word/_rels/document.xml.rels"), "header2.xml"), 0);
+    EXPECT_EQ(Count(Part(document, "[Content_Types].xml"), "header+xml"), 1);
+}
+
 TEST_F(SectionsTest, SectionBreaksAndProtectionAreUndoneLikeEdits)
 {
     const AutomationValue document = Open(test::Para("one") + test::Para("two"));

@@ -10,6 +10,7 @@
 #include "wordproc/xml/Prefixes.h"
 #include "wordproc/xml/Text.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -175,19 +176,36 @@ void AddReference(Document& document, pugi::xml_node properties, HeaderFooterKin
     reference.append_attribute((RelationshipPrefix(document) + ":id").c_str()) = id.c_str();
 }
 
-// Removes a part no section refers to any more, with its relationship and content type.
-void DropPartIfUnused(Document& document, const std::string& part)
+// Whether any section refers to a header or footer by one of the relationship ids.
+bool SectionsReferTo(Document& document, const std::vector<std::string>& ids)
 {
     const xml::WordXml& names = Names(document);
-    Relationships relationships(document.GetPackage(), document.MainPartName());
     const std::string idName = RelationshipPrefix(document) + ":id";
     for (size_t section = 0; section < SectionCount(document); ++section)
         for (pugi::xml_node child : PropertiesOf(document, section).children())
             if ((names.Is(child, "headerReference") || names.Is(child, "footerReference")) &&
-                relationships.PartOf(child.attribute(idName.c_str()).value()) == part)
-                return;
-    document.RetirePartStory(part);
-    relationships.Unrelate(part);
+                std::find(ids.begin(), ids.end(), child.attribute(idName.c_str()).value()) != ids.end())
+                return true;
+    return false;
+}
+
+// After a section's reference of relationship id went: removes the part it reached when no
+// section refers to it any more, with its relationship and content type. The sections are
+// searched for the id before the relationships are read, so unlinking every section of a
+// long document, whose parts mostly stay shared, reads no relationships.
+void DropPartIfUnused(Document& document, const std::string& id)
+{
+    if (SectionsReferTo(document, {id}))
+        return;
+    Relationships relationships(document.GetPackage(), document.MainPartName());
+    const std::optional<std::string> part = relationships.PartOf(id);
+    if (!part)
+        return;
+    const std::vector<std::string> ids = relationships.IdsOf(*part);
+    if (ids.size() > 1 && SectionsReferTo(document, ids))
+        return;
+    document.RetirePartStory(*part);
+    relationships.Unrelate(*part);
 }
 
 pugi::xml_node PageNumberParagraph(Story& story)
@@ -342,10 +360,9 @@ void SetLinkToPrevious(Document& document, size_t section, HeaderFooterKind kind
     pugi::xml_node properties = SectionProperties(document, section);
     if (link) {
         pugi::xml_node reference = PrimaryReference(document, properties, kind);
-        const std::optional<std::string> part = PartOfReference(document, reference);
+        const std::string id = ReferenceId(document, reference);
         properties.remove_child(reference);
-        if (part)
-            DropPartIfUnused(document, *part);
+        DropPartIfUnused(document, id);
     } else {
         const std::optional<std::string> shown = ShownPart(document, section - 1, kind);
         AddReference(document, properties, kind, CreatePart(document, kind, shown).id);

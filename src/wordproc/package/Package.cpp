@@ -414,28 +414,50 @@ void Package::Remove(const std::string& name)
 
 pugi::xml_document& Package::Xml(const std::string& name)
 {
+    Entry& entry = ExistingEntry(name);
+    if (journal_) {
+        if (entry.xml)
+            NoteParsed(entry);
+        else
+            Note(entry.name, entry.bytes);
+    }
+    return Parsed(entry);
+}
+
+const pugi::xml_document& Package::ReadXml(const std::string& name)
+{
+    Entry& entry = ExistingEntry(name);
+    // Parsing writes the part differently when saved: undo must know the bytes it had.
+    if (!entry.xml && journal_)
+        Note(entry.name, entry.bytes);
+    return Parsed(entry);
+}
+
+Package::Entry& Package::ExistingEntry(const std::string& name)
+{
     Entry* entry = FindEntry(name);
     if (!entry)
         throw MissingPart(name);
-    if (entry->xml && journal_)
-        NoteParsed(*entry);
-    if (!entry->xml) {
-        auto document = std::make_unique<pugi::xml_document>();
-        const pugi::xml_parse_result result = ParsePartXml(*document, entry->bytes);
-        if (!result)
-            throw PackageError("The part " + name + " is damaged: " + result.description());
-        DepthProbe probe;
-        document->traverse(probe);
-        if (probe.tooDeep)
-            throw PackageError("The part " + name + " is nested too deeply.");
-        if (journal_)
-            Note(entry->name, entry->bytes);
-        entry->xmlEncoding = DetectEncoding(entry->bytes);
-        entry->xml = std::move(document);
-        entry->bytes.clear();
-        entry->bytes.shrink_to_fit();
-    }
-    return *entry->xml;
+    return *entry;
+}
+
+pugi::xml_document& Package::Parsed(Entry& entry)
+{
+    if (entry.xml)
+        return *entry.xml;
+    auto document = std::make_unique<pugi::xml_document>();
+    const pugi::xml_parse_result result = ParsePartXml(*document, entry.bytes);
+    if (!result)
+        throw PackageError("The part " + entry.name + " is damaged: " + result.description());
+    DepthProbe probe;
+    document->traverse(probe);
+    if (probe.tooDeep)
+        throw PackageError("The part " + entry.name + " is nested too deeply.");
+    entry.xmlEncoding = DetectEncoding(entry.bytes);
+    entry.xml = std::move(document);
+    entry.bytes.clear();
+    entry.bytes.shrink_to_fit();
+    return *entry.xml;
 }
 
 pugi::xml_document& Package::CreateXml(const std::string& name, const std::string& text)

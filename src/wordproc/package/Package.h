@@ -68,6 +68,9 @@ public:
     // The parsed XML of a part, parsed on first use; raises PackageError when the part is
     // missing or not well-formed. Changes to the tree are saved with the package.
     pugi::xml_document& Xml(const std::string& name);
+    // The same tree, for reading only: a part already parsed is not noted for undo, so
+    // looking through many parts inside an edit writes none of them out.
+    const pugi::xml_document& ReadXml(const std::string& name);
     // A new XML part (replacing any part of that name) holding the given text.
     pugi::xml_document& CreateXml(const std::string& name, const std::string& text);
 
@@ -119,6 +122,8 @@ private:
     PackageError MissingPart(const std::string& name) const;
     Entry* FindEntry(const std::string& name);
     const Entry* FindEntry(const std::string& name) const;
+    Entry& ExistingEntry(const std::string& name);  // raises MissingPart
+    pugi::xml_document& Parsed(Entry& entry);        // parsed on first use
     static std::string Serialize(const Entry& entry);
 
     // Notes a part's state before its first change, unless the journal holds it already.

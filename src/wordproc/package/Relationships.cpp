@@ -26,6 +26,26 @@ bool IsOfType(std::string_view stored, std::string_view asked)
            stored.substr(kStrict.size()) == asked.substr(kTransitional.size());
 }
 
+// The last segment of a part name or target ("header3.xml" of "word/header3.xml").
+std::string_view FileName(std::string_view path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Whether the relationship node of owner reaches part inside the package. The file names are
+// compared first: most relationships are passed over without resolving their targets, which
+// keeps a search of every relationship of a large package cheap.
+bool Reaches(const std::string& owner, pugi::xml_node node, const std::string& part)
+{
+    const std::string_view target = node.attribute("Target").value();
+    if (FileName(target) != FileName(part))
+        return false;
+    if (xml::Lower(node.attribute("TargetMode").value()) == "external")
+        return false;
+    return Relationships::ResolveTarget(owner, std::string(target)) == part;
+}
+
 }  // namespace
 
 // ---- content types ----
@@ -169,6 +189,14 @@ pugi::xml_node Relationships::Root() const
     return package_.Xml(name).document_element();
 }
 
+pugi::xml_node Relationships::ReadRoot() const
+{
+    const std::string name = RelsPartName(source_);
+    if (!package_.Has(name))
+        return {};
+    return package_.ReadXml(name).document_element();
+}
+
 pugi::xml_node Relationships::EnsureRoot()
 {
     const std::string name = RelsPartName(source_);
@@ -183,7 +211,7 @@ Relationships::Index& Relationships::Indexed() const
         return *index_;
     index_.emplace();
     index_->highest = 0;
-    for (pugi::xml_node node : Root().children("Relationship")) {
+    for (pugi::xml_node node : ReadRoot().children("Relationship")) {
         const std::string_view id = node.attribute("Id").value();
         index_->byId.emplace(std::string(id), node);
         if (id.starts_with("rId"))
@@ -205,22 +233,37 @@ Relationship Relationships::Read(pugi::xml_node node) const
 std::vector<Relationship> Relationships::All() const
 {
     std::vector<Relationship> result;
-    for (pugi::xml_node node : Root().children("Relationship"))
+    for (pugi::xml_node node : ReadRoot().children("Relationship"))
         result.push_back(Read(node));
     return result;
 }
 
+pugi::xml_node Relationships::NodeOf(const std::string& id) const
+{
+    // A single look-up reads the relationships once; building the index pays only from the
+    // second on (a large package has thousands of relationships).
+    if (!index_ && !lookedUp_) {
+        lookedUp_ = true;
+        for (pugi::xml_node node : ReadRoot().children("Relationship"))
+            if (node.attribute("Id").value() == id)
+                return node;
+        return {};
+    }
+    const auto found = Indexed().byId.find(id);
+    return found == Indexed().byId.end() ? pugi::xml_node() : found->second;
+}
+
 std::optional<Relationship> Relationships::FindById(const std::string& id) const
 {
-    const auto found = Indexed().byId.find(id);
-    if (found == Indexed().byId.end())
+    const pugi::xml_node node = NodeOf(id);
+    if (!node)
         return std::nullopt;
-    return Read(found->second);
+    return Read(node);
 }
 
 std::optional<Relationship> Relationships::FindByType(const std::string& type) const
 {
-    for (pugi::xml_node node : Root().children("Relationship"))
+    for (pugi::xml_node node : ReadRoot().children("Relationship"))
         if (IsOfType(node.attribute("Type").value(), type))
             return Read(node);
     return std::nullopt;
@@ -281,18 +324,39 @@ std::string Relationships::AddPart(const std::string& type, const std::string& p
 
 void Relationships::Remove(const std::string& id)
 {
-    const auto found = Indexed().byId.find(id);
-    if (found == Indexed().byId.end())
+    RemoveNode(NodeOf(id));
+}
+
+void Relationships::RemoveNode(pugi::xml_node node)
+{
+    if (!node)
         return;
-    Root().remove_child(found->second);
-    Indexed().byId.erase(found);
+    if (index_)
+        index_->byId.erase(node.attribute("Id").value());
+    Root().remove_child(node);
+}
+
+std::vector<pugi::xml_node> Relationships::NodesReaching(const std::string& part) const
+{
+    std::vector<pugi::xml_node> nodes;
+    for (pugi::xml_node node : ReadRoot().children("Relationship"))
+        if (Reaches(source_, node, part))
+            nodes.push_back(node);
+    return nodes;
+}
+
+std::vector<std::string> Relationships::IdsOf(const std::string& part) const
+{
+    std::vector<std::string> ids;
+    for (pugi::xml_node node : NodesReaching(part))
+        ids.emplace_back(node.attribute("Id").value());
+    return ids;
 }
 
 bool Relationships::Unrelate(const std::string& part)
 {
-    for (const Relationship& relationship : All())
-        if (!relationship.external && ResolveTarget(source_, relationship.target) == part)
-            Remove(relationship.id);
+    for (pugi::xml_node node : NodesReaching(part))
+        RemoveNode(node);
     for (const std::string& name : package_.Names()) {
         if (!name.ends_with(".rels") || name == RelsPartName(part))
             continue;
@@ -301,9 +365,8 @@ bool Relationships::Unrelate(const std::string& part)
         if (rels == std::string::npos)
             continue;
         const std::string owner = name.substr(0, rels) + name.substr(rels + 6, name.size() - rels - 6 - 5);
-        for (const Relationship& relationship : Relationships(package_, owner).All())
-            if (!relationship.external && ResolveTarget(owner, relationship.target) == part)
-                return false;
+        if (!Relationships(package_, owner).NodesReaching(part).empty())
+            return false;
     }
     package_.Remove(RelsPartName(part));
     package_.Remove(part);

@@ -74,6 +74,8 @@ public:
     std::optional<std::string> TargetPartOfType(const std::string& type) const;
     // The part an internal relationship reaches, when the package holds it.
     std::optional<std::string> PartOf(const std::string& id) const;
+    // The ids of the internal relationships that reach part.
+    std::vector<std::string> IdsOf(const std::string& part) const;
 
     // The number of the next new "rIdN" id: one past the highest in use.
     int NextNumber() const;
@@ -96,13 +98,19 @@ private:
         int highest;  // the highest N of the "rIdN" ids
     };
     pugi::xml_node Root() const;
+    // The root for reading: reading is not noted for undo (see Package::ReadXml).
+    pugi::xml_node ReadRoot() const;
     pugi::xml_node EnsureRoot();
     Index& Indexed() const;
+    pugi::xml_node NodeOf(const std::string& id) const;
+    std::vector<pugi::xml_node> NodesReaching(const std::string& part) const;
+    void RemoveNode(pugi::xml_node node);
     Relationship Read(pugi::xml_node node) const;
 
     Package& package_;
     std::string source_;
     mutable std::optional<Index> index_;
+    mutable bool lookedUp_ = false;
 };
 
 }  // namespace praxel::wordproc
