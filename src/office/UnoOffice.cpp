@@ -379,6 +379,13 @@ std::vector<Contents> ContentsInOrder(const LoadedDocument& document)
     return contents;
 }
 
+// Where each contents ends on the pages (see the script's ContentsEnds); empty when some
+// end cannot be reached.
+std::vector<QString> ContentsEnds(const LoadedDocument& document)
+{
+    return StringsOf(document.Run("ContentsEnds", {Any(document.As<css::frame::XModel>())}));
+}
+
 // What putting page numbers into the office's contents came to.
 struct Shown {
     bool all = false;      // every entry shows its number
@@ -478,6 +485,7 @@ PageNumbers PageNumbersAtMarks(const Desktop& desktop, const QString& docx, cons
     LaidOutDocument document = LoadForLayout(desktop, docx);
     MarkedPages marked(*document, marks);
     std::vector<QString> numbers = marked.Read();
+    std::vector<QString> ends = ContentsEnds(*document);
     bool settled = false;
     bool changed = false;
     for (int round = 0; round < kMaxRounds; ++round) {
@@ -487,6 +495,14 @@ PageNumbers PageNumbersAtMarks(const Desktop& desktop, const QString& docx, cons
             settled = shown.all;
             break;
         }
+        // Numbers that moved the end of no contents moved no heading after them: the pages
+        // read stand, and the marks need no second reading (the most of a round's time).
+        std::vector<QString> endsNow = ContentsEnds(*document);
+        if (!ends.empty() && endsNow == ends) {
+            settled = true;
+            break;
+        }
+        ends = std::move(endsNow);
         std::vector<QString> again = marked.Read();
         settled = again == numbers;
         numbers = std::move(again);

@@ -44,6 +44,27 @@ Function MarkTexts(document As Object, names As Variant) As Variant
     MarkTexts = texts
 End Function
 
+' Where each contents of the document ends on the laid-out pages, "page y" of its last
+' line's end; nothing when some end cannot be reached (a contents the view cannot show).
+' While no end moves, a change inside the contents moved no text after them.
+Function ContentsEnds(document As Object) As Variant
+    Dim indexes As Object, cursor As Object
+    Dim none() As String
+    Dim i As Long
+    ContentsEnds = none
+    indexes = document.getDocumentIndexes()
+    cursor = LastPageCursor(document)
+    If IsNull(cursor) Or indexes.getCount() = 0 Then Exit Function
+    Dim ends(indexes.getCount() - 1) As String
+    On Error GoTo Unreached
+    For i = 0 To indexes.getCount() - 1
+        cursor.gotoRange(indexes.getByIndex(i).getAnchor().getEnd(), False)
+        ends(i) = cursor.getPage() & " " & cursor.getPosition().Y
+    Next
+    ContentsEnds = ends
+Unreached:
+End Function
+
 ' The view's cursor, taken to the last page: that lays out every page. Nothing for a
 ' document without a view.
 Function LastPageCursor(document As Object) As Object
