@@ -287,12 +287,13 @@ std::vector<QString> HeadingTexts(model::Document& document, const std::vector<Q
 
 // A key for the document's content as it would be saved now: equal keys, equal documents.
 // The runs a save joins are joined first, so that saving between the layout and an export
-// leaves the key as it was.
+// leaves the key as it was. BLAKE2b: the whole package is hashed twice per PDF, and it
+// hashes three times as fast as SHA-256 here.
 QByteArray ContentKey(model::Document& document)
 {
     document.JoinRunsLeftByEdits();
     Package& package = document.GetPackage();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
     for (const std::string& name : package.Names()) {
         const std::string bytes = package.Bytes(name);
         for (const std::string* field : {&name, &bytes}) {
