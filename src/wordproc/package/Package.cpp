@@ -415,22 +415,14 @@ void Package::Remove(const std::string& name)
 pugi::xml_document& Package::Xml(const std::string& name)
 {
     Entry& entry = ExistingEntry(name);
-    if (journal_) {
-        if (entry.xml)
-            NoteParsed(entry);
-        else
-            Note(entry.name, entry.bytes);
-    }
+    if (entry.xml && journal_)
+        NoteParsed(entry);
     return Parsed(entry);
 }
 
 const pugi::xml_document& Package::ReadXml(const std::string& name)
 {
-    Entry& entry = ExistingEntry(name);
-    // Parsing writes the part differently when saved: undo must know the bytes it had.
-    if (!entry.xml && journal_)
-        Note(entry.name, entry.bytes);
-    return Parsed(entry);
+    return Parsed(ExistingEntry(name));
 }
 
 Package::Entry& Package::ExistingEntry(const std::string& name)
@@ -445,6 +437,9 @@ pugi::xml_document& Package::Parsed(Entry& entry)
 {
     if (entry.xml)
         return *entry.xml;
+    // A parsed part is written differently when saved: undo must know the bytes it had.
+    if (journal_)
+        Note(entry.name, entry.bytes);
     auto document = std::make_unique<pugi::xml_document>();
     const pugi::xml_parse_result result = ParsePartXml(*document, entry.bytes);
     if (!result)

@@ -123,7 +123,7 @@ private:
     Entry* FindEntry(const std::string& name);
     const Entry* FindEntry(const std::string& name) const;
     Entry& ExistingEntry(const std::string& name);  // raises MissingPart
-    pugi::xml_document& Parsed(Entry& entry);        // parsed on first use
+    pugi::xml_document& Parsed(Entry& entry);        // parsed on first use, noted for undo
     static std::string Serialize(const Entry& entry);
 
     // Notes a part's state before its first change, unless the journal holds it already.

@@ -331,8 +331,13 @@ void Relationships::RemoveNode(pugi::xml_node node)
 {
     if (!node)
         return;
-    if (index_)
-        index_->byId.erase(node.attribute("Id").value());
+    // Only this node's own entry goes: of two relationships under one id, the index holds
+    // the first.
+    if (index_) {
+        const auto found = index_->byId.find(node.attribute("Id").value());
+        if (found != index_->byId.end() && found->second == node)
+            index_->byId.erase(found);
+    }
     Root().remove_child(node);
 }
 
