@@ -4,20 +4,45 @@ function(praxel_target_stem name out)
   set(${out} ${stem} PARENT_SCOPE)
 endfunction()
 
-# praxel_module(NAME LIBS...): a static library from every .cpp under src/NAME/
-# (subfolders included, except those with a CMakeLists.txt of their own: they
-# make their own library), named praxel_NAME with any '/' as '_', with src/ on
-# the include path.
+# praxel_module(NAME LIBS... [EXCEPT FOLDER...]): a static library from every .cpp under
+# src/NAME/ (subfolders included, except those with a CMakeLists.txt of their own: they
+# make their own library, and the FOLDERs after EXCEPT, which another library of the
+# same CMakeLists.txt takes), named praxel_NAME with any '/' as '_', with src/ on the
+# include path.
 function(praxel_module name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "EXCEPT")
   praxel_target_stem(${name} stem)
-  set(name ${stem})
-  set(folder ${CMAKE_SOURCE_DIR}/src/${ARGV0})
+  set(folder ${CMAKE_SOURCE_DIR}/src/${name})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.c)
   file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${folder}/*/CMakeLists.txt)
+  set(left_out ${arg_EXCEPT})
   foreach(list IN LISTS own_lists)
     get_filename_component(subfolder ${list} DIRECTORY)
-    list(FILTER sources EXCLUDE REGEX "^${subfolder}/")
+    file(RELATIVE_PATH subfolder ${folder} ${subfolder})
+    list(APPEND left_out ${subfolder})
   endforeach()
+  foreach(subfolder IN LISTS left_out)
+    list(FILTER sources EXCLUDE REGEX "^${folder}/${subfolder}/")
+  endforeach()
+  praxel_library(${stem} "${sources}" ${arg_UNPARSED_ARGUMENTS})
+endfunction()
+
+# praxel_folders_library(NAME FOLDER... LIBS LIB...): a static library praxel_NAME from
+# every .cpp under the FOLDERs of src/ (subfolders included), with src/ on the include path.
+function(praxel_folders_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBS")
+  set(sources "")
+  foreach(folder IN LISTS arg_UNPARSED_ARGUMENTS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/src/${folder}/*.c)
+    list(APPEND sources ${found})
+  endforeach()
+  praxel_library(${name} "${sources}" ${arg_LIBS})
+endfunction()
+
+# praxel_library(NAME SOURCES LIBS...): praxel_NAME from the list SOURCES; headers only
+# while the list is empty.
+function(praxel_library name sources)
   if(NOT sources)
     # A module whose first unit is not written yet: headers only.
     add_library(praxel_${name} INTERFACE)
@@ -29,6 +54,36 @@ function(praxel_module name)
   target_include_directories(praxel_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(praxel_${name} PUBLIC ${ARGN})
   set_target_properties(praxel_${name} PROPERTIES AUTOMOC ON)
+endfunction()
+
+# praxel_linked_targets(TARGET OUT): every target TARGET links, directly or through
+# others, by name (the link's generator expressions unwrapped).
+function(praxel_linked_targets target out)
+  set(found "")
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending current)
+    get_target_property(type ${current} TYPE)
+    set(links "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${current} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    foreach(link IN LISTS links)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      if(TARGET ${link} AND NOT link IN_LIST found)
+        list(APPEND found ${link})
+        list(APPEND pending ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
 # praxel_tests(NAME LIBS...): one GoogleTest program per tests/NAME/*_test.cpp,

@@ -1,5 +1,9 @@
 # Checks that every source file under src/ includes only from its own folder or
-# from folders below it. Run by CTest: cmake -DSOURCE_DIR=<checkout> -P IncludeOrder.cmake
+# from folders below it, and that the engine (the folders below the dialogs) stays
+# without widgets: none of its files includes a header of Qt Widgets (those in
+# WIDGET_HEADERS, the Widgets include folder) and its library links no Qt Widgets
+# (ENGINE_LINKS: every target praxel_wordproc links, comma-separated). Run by CTest:
+# cmake -DSOURCE_DIR=<checkout> -DWIDGET_HEADERS=<dir> -DENGINE_LINKS=<list> -P IncludeOrder.cmake
 #
 # Folders from the bottom up; a folder may include from those with a smaller
 # rank, folders of equal rank not from each other. Inside the engine: the XML
@@ -7,6 +11,8 @@
 # office) and the 2003 XML writer side by side, the automation objects, the
 # dialogs and the view. Files directly in wordproc/ (the engine's error type) sit below the
 # engine's folders.
+cmake_policy(SET CMP0057 NEW)  # if(IN_LIST)
+
 set(ranks
   foundation 0
   office 1
@@ -56,6 +62,19 @@ function(folder_of path out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Whether a system include names a header of Qt Widgets, by its folder or by its file.
+function(is_widget_header included out)
+  set(${out} FALSE PARENT_SCOPE)
+  if(included MATCHES "^Qt(Pdf)?Widgets/")
+    set(${out} TRUE PARENT_SCOPE)
+  elseif(WIDGET_HEADERS AND EXISTS "${WIDGET_HEADERS}/${included}")
+    set(${out} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The engine and what it stands on: every folder ranked below the dialogs.
+rank_of(wordproc/dialogs first_widget_rank)
+
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(faults "")
 foreach(source IN LISTS sources)
@@ -77,10 +96,28 @@ foreach(source IN LISTS sources)
       string(APPEND faults "\n  ${source} includes ${included} (${from} may not use ${to})")
     endif()
   endforeach()
+  if(NOT from_rank LESS first_widget_rank)
+    continue()
+  endif()
+  file(STRINGS ${SOURCE_DIR}/src/${source} system_includes REGEX "^[ \t]*#[ \t]*include[ \t]*<")
+  foreach(line IN LISTS system_includes)
+    string(REGEX REPLACE "^[^<]*<([^>]+)>.*$" "\\1" included "${line}")
+    is_widget_header(${included} widget)
+    if(widget)
+      string(APPEND faults "\n  ${source} includes the widget header <${included}> (${from} is below the view)")
+    endif()
+  endforeach()
+endforeach()
+
+string(REPLACE "," ";" engine_links "${ENGINE_LINKS}")
+foreach(widgets IN ITEMS Qt6::Widgets Qt::Widgets)
+  if(widgets IN_LIST engine_links)
+    string(APPEND faults "\n  praxel_wordproc links ${widgets} (the engine stays without widgets)")
+  endif()
 endforeach()
 
 if(faults)
-  message(FATAL_ERROR "Includes against the order of the folders:${faults}")
+  message(FATAL_ERROR "Includes and links against the order of the folders:${faults}")
 endif()
 list(LENGTH sources count)
 message(STATUS "${count} files include only downward")
