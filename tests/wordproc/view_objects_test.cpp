@@ -327,6 +327,36 @@ QColor Fill(QTextTable& table, int row, int column)
     return brush.style() == Qt::NoBrush ? QColor() : brush.color();
 }
 
+// What a form sets left of the margin or wider than the text (a table indented by a negative
+// amount, a drawing placed left of the column) stands where scrolling reaches it, and the
+// text keeps its own width.
+TEST_F(ViewObjectsTest, ScrollingReachesTablesAndDrawingsOutsideTheTextArea)
+{
+    const std::string wide = "<w:tbl><w:tblPr><w:tblInd w:w=\"-539\" w:type=\"dxa\"/></w:tblPr><w:tblGrid>"
+                             "<w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"9500\"/></w:tblGrid><w:tr><w:tc>" +
+                             test::Para("序号") + "</w:tc><w:tc>" + test::Para("2022") + "</w:tc></w:tr></w:tbl>";
+    const std::string leftOfColumn =
+        "<w:r>" + Anchor("<wp:wrapNone/>", FilledRectangle(), 914400, 254000, true) + "</w:r>";
+    std::string drawing = Paragraph(leftOfColumn);
+    drawing.replace(drawing.find("<wp:posOffset>0"), 15, "<wp:posOffset>-1270000");
+    const std::string body = test::Para(std::string(60, 'x') + " " + std::string(60, 'x')) + wide + drawing;
+    DocumentEditor& editor = Open(body);
+    QTextDocument& text = *editor.document();
+    QTextTable* table = FirstTable(text);
+    ASSERT_NE(table, nullptr);
+    QAbstractTextDocumentLayout* layout = text.documentLayout();
+    const QRectF tableBox = layout->frameBoundingRect(table);
+    const std::vector<PlacedDrawing> placed = PlacedDrawings(text, QRectF(0, 0, 2000, 2000));
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_GE(tableBox.left(), 0);
+    EXPECT_GE(placed.front().origin.x(), 0);
+    const double reach = editor.horizontalScrollBar()->maximum() + editor.viewport()->width();
+    EXPECT_GE(reach, tableBox.right());
+    // The text column is as wide as the page's text: the first paragraph wraps as printed.
+    const QRectF first = layout->blockBoundingRect(text.begin());
+    EXPECT_NEAR(first.width(), editor.logicalDpiX() * 8306 / 1440.0, 2);
+}
+
 TEST_F(ViewObjectsTest, TableStylesShadeAndBorderTheCellsTheirConditionsName)
 {
     // The look switches on the header row and row bands, not the first column.

@@ -168,6 +168,12 @@ std::vector<pugi::xml_node> DocumentBuilder::SectionProperties(model::Story& sto
     return sections;
 }
 
+void Overhang::Cover(double from, double to, double columnWidth)
+{
+    left = std::max(left, -from);
+    right = std::max(right, to - columnWidth);
+}
+
 double DocumentBuilder::PageTextWidth()
 {
     model::Story& story = document_.Main();
@@ -945,6 +951,9 @@ void DocumentBuilder::Furnish(Drawing& drawing, QTextDocument& owner, model::Sto
     }
     drawing.FitTextBoxes(scale_.Pixels(1));
     drawing.place = PlaceOf(drawing, CurrentPage());
+    if (textBoxDepth_ == 0 && drawing.wrap != Drawing::Wrap::Inline)
+        reach_.Cover(scale_.Pixels(drawing.place.x()), scale_.Pixels(drawing.place.x() + drawing.size.width()),
+                     scale_.textWidth);
 }
 
 void DocumentBuilder::InsertDrawing(QTextCursor& cursor, model::Story& story, pugi::xml_node element,
@@ -1203,14 +1212,19 @@ void DocumentBuilder::Table(Place& place, model::Story& story, pugi::xml_node ta
         format.setAlignment(Qt::AlignHCenter);
     else if (alignment == "right" || alignment == "end")
         format.setAlignment(Qt::AlignRight);
-    format.setLeftMargin(scale_.PixelsOfTwips(IntValue(names, names.Child(tableProperties, "tblInd"), "w", 0)));
+    const double indent = scale_.PixelsOfTwips(IntValue(names, names.Child(tableProperties, "tblInd"), "w", 0));
+    format.setLeftMargin(indent);
     QList<QTextLength> widths;
+    double width = 0;
     for (int c = 0; c < columns; ++c) {
         const int twips = c < static_cast<int>(grid.size()) ? grid[static_cast<size_t>(c)] : 0;
         widths << (twips > 0 ? QTextLength(QTextLength::FixedLength, scale_.PixelsOfTwips(twips))
                              : QTextLength(QTextLength::VariableLength, 0));
+        width += scale_.PixelsOfTwips(std::max(twips, 0));
     }
     format.setColumnWidthConstraints(widths);
+    if (textBoxDepth_ == 0 && !place.cursor.currentTable())
+        reach_.Cover(indent, indent + width, scale_.textWidth);
 
     QTextTable* textTable = place.cursor.insertTable(static_cast<int>(rows.size()), columns, format);
     const double padding = scale_.PixelsOfTwips(kCellPaddingTwips);

@@ -50,6 +50,16 @@ struct ViewScale {
 
 struct CellLook;
 
+// How far what the builder laid out reaches beyond the text column on either side, in
+// pixels: tables indented left of the margin or wider than the column, drawings placed
+// outside it. The view widens its scrollable area by as much, keeping the column's width.
+struct Overhang {
+    double left = 0;
+    double right = 0;
+
+    void Cover(double from, double to, double columnWidth);
+};
+
 // A header or footer band's paragraphs, mapped to the part's story.
 struct BandInView {
     std::string part;
@@ -97,6 +107,8 @@ public:
 
     // The text width of the document's first section at this scale, in pixels.
     double PageTextWidth();
+    // How far the main story's tables and drawings built so far reach beyond the column.
+    const Overhang& Reach() const { return reach_; }
 
 private:
     struct Place {
@@ -182,6 +194,7 @@ private:
     std::string bandPart_;     // the header or footer part whose band is being built
     std::vector<BandInView> bands_;
     std::vector<TextBoxInView> textBoxes_;
+    Overhang reach_;
     std::string currentPart_;  // the part whose story is being built (pictures are its relationships)
     const std::map<QString, QString>* embedded_ = nullptr;  // the document's own fonts' families, by name
 };

@@ -278,6 +278,12 @@ void DocumentEditor::Rebuild()
     fresh->setDefaultTextOption(option);
     fresh->setDocumentMargin(12);
     map_.Assign(sized.BuildAll(*fresh));
+    // Room on either side for what stands outside the text column, which keeps its width.
+    reach_ = sized.Reach();
+    QTextFrameFormat root = fresh->rootFrame()->frameFormat();
+    root.setLeftMargin(fresh->documentMargin() + reach_.left);
+    root.setRightMargin(fresh->documentMargin() + reach_.right);
+    fresh->rootFrame()->setFrameFormat(root);
     bands_.clear();
     for (BandInView& band : sized.TakeBands()) {
         bands_.push_back({band.part, PositionMap(), band.section});
@@ -297,7 +303,7 @@ void DocumentEditor::Rebuild()
     // children to show them, and the old document is one of them.
     if (old)
         old->deleteLater();
-    setLineWrapColumnOrWidth(static_cast<int>(scale_.textWidth + 24));
+    setLineWrapColumnOrWidth(WrapWidth());
     connect(text_, &QTextDocument::contentsChange, this, [this](int, int, int) { DocumentContentsChanged(); });
     model::Story& story = document_->Main();
     pageBreaks_.assign(story.UnitCount(), 0);
@@ -1238,10 +1244,15 @@ void DocumentEditor::SetFitWidth(bool fit)
     Rebuild();
 }
 
+int DocumentEditor::WrapWidth() const
+{
+    return static_cast<int>(std::ceil(scale_.textWidth + 24 + reach_.left + reach_.right));
+}
+
 void DocumentEditor::resizeEvent(QResizeEvent* event)
 {
     QTextEdit::resizeEvent(event);
-    setLineWrapColumnOrWidth(static_cast<int>(scale_.textWidth + 24));
+    setLineWrapColumnOrWidth(WrapWidth());
     if (fitWidth_) {
         const double width = scale_.textWidth / scale_.zoom;
         const double wanted = std::max(0.1, (viewport()->width() - 24) / width);

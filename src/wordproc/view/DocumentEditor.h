@@ -157,6 +157,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The width the text document is laid out in: the text column, the document's margins and
+    // the room for what stands outside the column.
+    int WrapWidth() const;
     // Drawings behind the text are painted before it, those in front (and tab leaders) after it.
     void paintEvent(QPaintEvent* event) override;
     // Text with a tip (a comment's) shows it when the pointer rests on it.
@@ -251,6 +254,7 @@ private:
     std::vector<QString> labels_;
     std::vector<int> pageBreaks_;  // per unit: page breaks the document records in it
     ViewScale scale_;
+    Overhang reach_;
     bool fitWidth_ = false;
     bool syncing_ = false;        // the view is writing its own text document
     bool strayChange_ = false;    // the text document changed without the engine
