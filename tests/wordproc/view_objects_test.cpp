@@ -579,6 +579,30 @@ TEST_F(ViewObjectsTest, HeaderBandIsEditedInPlaceAndUndone)
     EXPECT_EQ(document_->Main().Text(0, document_->Main().Length()).left(2), QStringLiteral("正文"));
 }
 
+// A band's page fields show the section's first page as the section numbers it, and the page
+// count the office saved.
+TEST_F(ViewObjectsTest, HeaderBandShowsPageNumbersOfItsSection)
+{
+    const std::string count = "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> NUMPAGES </w:instrText>"
+                              "</w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + TextRun("12") +
+                              "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    const std::string header = "<w:p>" + TextRun("第") + PageField("7") + TextRun("页共") + count + TextRun("页") + "</w:p>";
+    const struct {
+        std::string numbering;
+        QString shown;
+    } cases[] = {
+        {"", QStringLiteral("第1页共12页")},
+        {"<w:pgNumType w:fmt=\"upperRoman\" w:start=\"4\"/>", QStringLiteral("第IV页共12页")},
+        {"<w:pgNumType w:fmt=\"chineseCounting\"/>", QStringLiteral("第一页共12页")},
+    };
+    for (const auto& [numbering, shown] : cases) {
+        const std::string body = "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>" +
+                                 numbering + "</w:sectPr></w:pPr>" + TextRun("正文") + "</w:p>";
+        DocumentEditor& editor = OpenFile(WithHeader(folder_.path(), body, header));
+        EXPECT_TRUE(editor.document()->toPlainText().contains(shown)) << editor.document()->toPlainText().toStdString();
+    }
+}
+
 // The text of every text box (its paragraphs joined by "\r") of the saved document's main
 // part, both saved forms of each.
 std::vector<QString> SavedTextBoxes(const QString& path)

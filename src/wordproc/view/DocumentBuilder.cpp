@@ -820,17 +820,15 @@ std::vector<MapSegment> DocumentBuilder::Inlines(QTextCursor& cursor, model::Sto
 
 QString DocumentBuilder::PageFieldText(const QString& code)
 {
+    // A page count keeps the result saved last: the count the office printed.
     const QString name = code.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
-    if (name == QLatin1String("NUMPAGES") || name == QLatin1String("SECTIONPAGES"))
-        return QStringLiteral("#");
     if (name != QLatin1String("PAGE"))
         return {};
-    // The first page's number when the section sets it; else a mark standing for any page.
+    // The band stands for the section's first page: its number as the section sets it.
     const xml::WordXml& names = document_.Main().Names();
     pugi::xml_node numbering = names.Child(CurrentSection(), "pgNumType");
-    if (const std::optional<std::string> start = names.Value(numbering, "start"); start && !start->empty())
-        return QString::fromStdString(*start);
-    return QStringLiteral("#");
+    const int start = std::max(1, IntValue(names, numbering, "start", 1));
+    return model::ListNumbering::FormatNumber(start, names.Value(numbering, "fmt").value_or("decimal"));
 }
 
 QString DocumentBuilder::CommentNote(const std::string& id)
