@@ -271,6 +271,11 @@ TEST_F(EditorTest, PreeditShowsAtTheCaretAndTheCommitIsOneStep)
     EXPECT_TRUE(editor.textCursor().block().layout()->preeditAreaText().isEmpty());
     ASSERT_TRUE(editor.UndoStep());
     EXPECT_EQ(Main().Text(0, Main().Length()), QStringLiteral("正文\r"));
+    // The caret goes back where the word was committed, not past the restored text's end; a
+    // redo puts it after the word again.
+    EXPECT_EQ(editor.Caret(), 1);
+    ASSERT_TRUE(editor.RedoStep());
+    EXPECT_EQ(editor.Caret(), 3);
 }
 
 TEST_F(EditorTest, EnterAtTheEndOfAHeadingGivesTheNextStyleAndRenumbers)

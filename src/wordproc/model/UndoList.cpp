@@ -163,7 +163,26 @@ private:
     Attributes rootAttributes_;
 };
 
+// Changes nothing: it tells the editor where the caret goes once its step is undone or redone.
+class CaretMark : public UndoChange {
+public:
+    CaretMark(int before, int after) : before_(before), after_(after) {}
+    void Swap(Document&) override { undone_ = !undone_; }
+    void AddReach(StepReach& reach) const override { reach.caret = undone_ ? before_ : after_; }
+
+private:
+    int before_;
+    int after_;
+    bool undone_ = false;
+};
+
 }  // namespace
+
+void UndoList::MarkCaret(int before, int after)
+{
+    if (groupDepth_ > 0 && !open_.empty())
+        open_.push_back(std::make_unique<CaretMark>(before, after));
+}
 
 void UndoList::Add(std::unique_ptr<UndoChange> change)
 {

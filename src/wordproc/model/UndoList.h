@@ -31,6 +31,9 @@ struct StepReach {
         size_t tail = 0;
     };
     std::vector<Kept> stories;
+    // Where the editor's caret goes: where the undone edit began, or after the redone one
+    // (unset when the step did not say).
+    std::optional<int> caret;
 
     // The units of story the step kept at its start and end; none when it left the story alone.
     std::optional<Kept> Of(const Story& story) const;
@@ -55,6 +58,9 @@ public:
 
     void BeginGroup();
     void EndGroup();
+    // Gives the open group, when it holds changes, the caret before and after them, which
+    // its undo and redo report in LastReach.
+    void MarkCaret(int before, int after);
 
     // Undo and redo one step; answer false when there is none.
     bool Undo();

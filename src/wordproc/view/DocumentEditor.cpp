@@ -446,6 +446,7 @@ bool DocumentEditor::Perform(int start, int end, const std::function<int()>& edi
         // One user action is one step of the engine's undo list.
         const model::UndoGroup step(document_->Undo());
         caret = edit();
+        document_->Undo().MarkCaret(start, caret);
     } catch (const std::exception& error) {
         // The engine refused part of the edit: show the document as it now is.
         document_->Changed();
@@ -1046,6 +1047,8 @@ bool DocumentEditor::TakeStep(bool back)
         return Refuse(back ? QStringLiteral("没有可以撤消的操作。") : QStringLiteral("没有可以恢复的操作。"));
     lastRefusal_.clear();
     document_->Changed();
+    if (const std::optional<int> caret = list.LastReach().caret)
+        document_->SetSelection(*caret, *caret);
     ShowStep(list.LastReach(), oldCount);
     emit Edited();
     return true;
