@@ -59,6 +59,16 @@ bool HoldsNoStatement(sqlite3* db, const char* text) {
   return rc == SQLITE_OK && next == nullptr;
 }
 
+// How a refusal names a schema object: by the kind its type word says.
+QString SchemaObjectText(const QString& type, const QString& name) {
+  const QString kind = type.toLower();
+  const QString word = kind == QStringLiteral("view")      ? QStringLiteral("视图")
+                       : kind == QStringLiteral("trigger") ? QStringLiteral("触发器")
+                       : kind == QStringLiteral("index")   ? QStringLiteral("索引")
+                                                           : QStringLiteral("对象");
+  return word + QStringLiteral("“") + name + QStringLiteral("”");
+}
+
 bool HasSqliteHeader(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) && file.read(kSqliteMark.size()) == kSqliteMark;
@@ -162,8 +172,7 @@ bool TKxConnection::Attach(const QString& path, const QString& password, int fla
     const QString foreign = ForeignSchemaObject();
     if (!foreign.isEmpty()) {
       Close();
-      return Fail(path + QStringLiteral("：数据库中有本系统不使用的视图或触发器“%1”，不能打开！文件未作任何改动。")
-                             .arg(foreign));
+      return Fail(path + QStringLiteral("：数据库中有本系统不使用的%1，不能打开！文件未作任何改动。").arg(foreign));
     }
     Error_.clear();
     return true;
@@ -227,20 +236,44 @@ void TKxConnection::SetCancelCheck(std::function<bool()> cancelled) {
   CancelCheck_ = std::move(cancelled);
 }
 
-// The program's schemas define tables only: a view or trigger in a
-// database was put there by someone else, and would run on our reads and
-// writes.
+// The program's schemas define tables only: any other object in a database
+// (a view, trigger or index) was put there by someone else, and would run
+// on our reads and writes. The engine makes an object from the statement
+// its schema row holds and compares no type word, so both are read, and
+// the type word without case: "Trigger" and "VIEW" rows run too.
 QString TKxConnection::ForeignSchemaObject() {
-  StatementPtr objects =
-      Prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('view','trigger') LIMIT 1"));
-  bool hasError = false;
+  StatementPtr objects = Prepare(QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
   if (!objects) {
-    return QStringLiteral("?");
+    return QStringLiteral("对象“?”");
   }
-  if (StepRow(objects.get(), hasError)) {
-    return ColumnValue(objects.get(), 0).toString();
+  bool hasError = false;
+  while (StepRow(objects.get(), hasError)) {
+    const QString type = ColumnValue(objects.get(), 0).toString();
+    const QString name = ColumnValue(objects.get(), 1).toString();
+    const QString sql = ColumnValue(objects.get(), 2).toString().simplified();
+    const bool table = type.compare(QStringLiteral("table"), Qt::CaseInsensitive) == 0 &&
+                       sql.startsWith(QStringLiteral("CREATE TABLE "), Qt::CaseInsensitive);
+    if (!table) {
+      return SchemaObjectText(type, name);
+    }
   }
-  return hasError ? QStringLiteral("?") : QString();
+  return hasError ? QStringLiteral("对象“?”") : QString();
+}
+
+QString TKxConnection::TableOutside(const QStringList& tables) {
+  StatementPtr objects = Prepare(QStringLiteral("SELECT name FROM sqlite_master"));
+  if (!objects) {
+    return ErrorText();
+  }
+  bool hasError = false;
+  while (StepRow(objects.get(), hasError)) {
+    const QString name = ColumnValue(objects.get(), 0).toString();
+    if (!tables.contains(name, Qt::CaseInsensitive) &&
+        name.compare(QStringLiteral("sqlite_sequence"), Qt::CaseInsensitive) != 0) {
+      return Path_ + QStringLiteral("：数据库中有本系统不使用的表“%1”，不能打开！文件未作任何改动。").arg(name);
+    }
+  }
+  return hasError ? ErrorText() : QString();
 }
 
 // The database library can crash on some damaged files where it should fail

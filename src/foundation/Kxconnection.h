@@ -2,8 +2,8 @@
 // One open database file. A database here is an SQLite file (the names keep
 // their old ".mdb" ending), never encrypted. Any database may come from
 // outside, so each is opened defensively: its schema cannot be written
-// through SQL, schema code runs no unsafe functions, a view or trigger
-// (the program's schemas define none) refuses the file, values and rows are
+// through SQL, schema code runs no unsafe functions, any schema object but
+// a table (the program's schemas define no other) refuses the file, values and rows are
 // bounded, and a statement that runs too long is ended. Objects bound to a
 // connection share it through a std::shared_ptr, so it stays open while any
 // of them needs it.
@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -52,7 +53,7 @@ class TKxConnection {
   // no key: earlier builds encrypted databases that had one, and such a file
   // is refused with a message saying so. False, closed, when the file is
   // missing, is an Access database (refused before anything opens it for
-  // writing), is no database, is damaged, or holds a view or trigger.
+  // writing), is no database, is damaged, or holds any schema object but a table.
   bool Open(const QString& path, const QString& password = QString());
   // Creates a new, empty database file; false when the path already exists
   // or cannot be written. password is ignored, as above.
@@ -84,6 +85,11 @@ class TKxConnection {
   QString QuotedTableName(const QString& table);
   // Whether the column of the table is its integer primary key (the row id).
   bool IsRowIdColumn(const QString& table, const QString& column);
+  // Why the database is not one of a schema made of these tables (and the
+  // engine's sequence table): the message naming a table it does not
+  // define; empty when it is. Views, triggers and indexes are refused by
+  // Open already.
+  QString TableOutside(const QStringList& tables);
   qint64 LastInsertId() const;
   // No transaction is open on the connection (true when it is closed).
   bool InAutocommit() const;

@@ -4,6 +4,8 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include <limits>
+
 namespace praxel {
 
 namespace {
@@ -59,7 +61,19 @@ bool TKxField::IsNull() const {
 
 QString TKxField::AsString() const { return IsNull() ? QString() : Value().toString(); }
 
-int TKxField::AsInteger() const { return IsNull() ? 0 : Value().toInt(); }
+qint64 TKxField::AsInteger() const { return IsNull() ? 0 : Value().toLongLong(); }
+
+std::optional<int32_t> TKxField::AsId() const {
+  const QVariant value = Value();
+  if (value.metaType().id() != QMetaType::LongLong) {
+    return std::nullopt;
+  }
+  const qint64 id = value.toLongLong();
+  if (id < std::numeric_limits<int32_t>::min() || id > std::numeric_limits<int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int32_t>(id);
+}
 
 QDateTime TKxField::AsDateTime() const {
   const QVariant value = Value();

@@ -19,7 +19,9 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace praxel {
@@ -38,7 +40,12 @@ class TKxField {
   bool IsNull() const;
   QVariant Value() const;
   QString AsString() const;
-  int AsInteger() const;
+  // The value as stored: 64 bits, never cut.
+  qint64 AsInteger() const;
+  // The value as one of the program's ids, which are 32 bits wide (the tree
+  // file holds no more): nothing when it is null, not an integer, or does
+  // not fit, so that a far id never reads as a near one.
+  std::optional<int32_t> AsId() const;
   QDateTime AsDateTime() const;
   QByteArray AsBytes() const;
 

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -24,6 +26,8 @@ namespace {
 
 const QString BookTableName = QStringLiteral("book");
 const QString MacroFileStem = QStringLiteral("bsMarco");
+// Where tidying puts the files of the document folder that nothing names.
+const QString MovedAsideFolder = QStringLiteral("已移出的文件");
 
 bool FileExists(const QString& path)
 {
@@ -113,12 +117,46 @@ void TBookDataSource::OpenDatabase(const QString& path)
     if (path.isEmpty() || !FileExists(path))
         return;
     auto connection = std::make_shared<TKxConnection>();
-    if (connection->Open(path)) {
-        connection_ = std::move(connection);
+    if (!connection->Open(path)) {
+        databaseError_ = connection->ErrorText();
+        accessDatabase_ = IsAccessDatabaseFile(path);
         return;
     }
-    databaseError_ = connection->ErrorText();
-    accessDatabase_ = IsAccessDatabaseFile(path);
+    databaseError_ = RefusalOfContent(*connection);
+    if (databaseError_.isEmpty())
+        connection_ = std::move(connection);
+}
+
+// A library database holds the one table of its schema, and ids the tree
+// file can name: an id beyond 32 bits would be cut to the id of another
+// document, and so would the next one handed out after the largest.
+QString TBookDataSource::RefusalOfContent(TKxConnection& connection) const
+{
+    const QString outside = connection.TableOutside({BookTableName});
+    if (!outside.isEmpty())
+        return outside;
+    QStringList checks{QStringLiteral("SELECT 1 FROM %1 WHERE Id < 0 OR Id > %2")
+                           .arg(QuoteIdentifier(BookTableName))
+                           .arg(MaxContentId)};
+    if (!connection.QuotedTableName(QStringLiteral("sqlite_sequence")).isEmpty())
+        checks << QStringLiteral("SELECT 1 FROM sqlite_sequence WHERE name = '%1' COLLATE NOCASE AND "
+                                 "NOT (typeof(seq) = 'integer' AND seq BETWEEN 0 AND %2)")
+                      .arg(BookTableName)
+                      .arg(MaxContentId);
+    for (const QString& check : checks) {
+        StatementPtr rows = connection.Prepare(check);
+        bool hasError = false;
+        if (!rows || connection.StepRow(rows.get(), hasError) || hasError)
+            return rows && !hasError ? FarIdsRefusal() : connection.ErrorText();
+    }
+    return QString();
+}
+
+QString TBookDataSource::FarIdsRefusal() const
+{
+    return QStringLiteral("%1：数据库中的文档编号超出了标书库文件能记录的范围（0 至 %2），不能打开！文件未作任何改动。")
+        .arg(MdbFile)
+        .arg(MaxContentId);
 }
 
 bool TBookDataSource::DatabaseExists() const
@@ -205,16 +243,27 @@ int32_t TBookDataSource::AllocateContentId()
                                 QStringLiteral("SELECT Id FROM %1 WHERE blContent=0 ORDER BY Id LIMIT 1")
                                     .arg(QuoteIdentifier(TableName)));
     if (freeRow && freeRow->Open() && !freeRow->IsEmpty()) {
-        const int32_t id = freeRow->FieldByName("Id").AsInteger();
+        const std::optional<int32_t> id = freeRow->FieldByName("Id").AsId();
+        if (!id || *id < 0) {
+            ReportDatabaseError(FarIdsRefusal());
+            return -1;
+        }
         // A reused id starts without the old program's stored document.
-        return Execute(QStringLiteral("UPDATE %1 SET blContent=1, Content=NULL WHERE Id=:id"), id) ? id : -1;
+        return Execute(QStringLiteral("UPDATE %1 SET blContent=1, Content=NULL WHERE Id=:id"), *id) ? *id : -1;
     }
     const QString insert = QStringLiteral("INSERT INTO %1 (blContent, Content) VALUES (:blcontent, :content)");
     if (!connection_->Execute(insert.arg(QuoteIdentifier(TableName)), {1, QVariant()})) {
         ReportDatabaseError(connection_->ErrorText());
         return -1;
     }
-    return static_cast<int32_t>(connection_->LastInsertId());
+    const qint64 id = connection_->LastInsertId();
+    if (id >= 0 && id <= MaxContentId)
+        return static_cast<int32_t>(id);
+    // The row stays, free: the database has no id left that the tree file
+    // can name, and every later allocation says so too.
+    connection_->Execute(QStringLiteral("UPDATE %1 SET blContent=0 WHERE Id=?").arg(QuoteIdentifier(TableName)), {id});
+    ReportDatabaseError(FarIdsRefusal());
+    return -1;
 }
 
 void TBookDataSource::FreeContent(int32_t id)
@@ -381,7 +430,7 @@ void TBookDataSource::DiscardPendingFiles()
         QFile::remove(PendingName(path));
 }
 
-int TBookDataSource::TidyDocumentFolder(const std::set<int32_t>* named)
+int TBookDataSource::TidyDocumentFolder(const std::set<int32_t>& named, bool treeWhole)
 {
     const QDir folder(GetDocumentFolder());
     if (!connection_ || !folder.exists())
@@ -389,21 +438,21 @@ int TBookDataSource::TidyDocumentFolder(const std::set<int32_t>* named)
     TKxTransaction lock(connection_);
     if (!lock.Active())
         return 0;
-    std::set<int32_t> inUse;
-    auto rows = NewConnQuery(connection_, QStringLiteral("SELECT Id FROM %1 WHERE blContent=1").arg(QuoteIdentifier(TableName)));
-    if (!rows || !rows->Open())
+    std::optional<std::set<int32_t>> inUse = IdsInUse();
+    if (!inUse)
         return 0;
-    for (rows->First(); !rows->Eof(); rows->Next())
-        inUse.insert(rows->FieldByName("Id").AsInteger());
-    rows.reset();
-    if (named)
-        std::erase_if(inUse, [&](int32_t id) { return !named->contains(id) && FreeContentRow(id); });
-    int removed = 0;
+    std::set<int32_t> unregistered;
+    std::ranges::set_difference(named, *inUse, std::inserter(unregistered, unregistered.end()));
+    std::erase_if(unregistered, [&](int32_t id) { return id < 0 || !MarkInUse(id); });
+    inUse->insert(unregistered.begin(), unregistered.end());
+    if (treeWhole)
+        std::erase_if(*inUse, [&](int32_t id) { return !named.contains(id) && FreeContentRow(id); });
+    int moved = 0;
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const std::optional<int32_t> id = DocumentIdOf(name, TableName);
         if (!id)
             continue;
-        const bool used = inUse.count(*id) > 0;
+        const bool used = inUse->contains(*id);
         if (IsPendingName(name)) {
             const QString final = folder.filePath(name.chopped(PendingSuffix.size()));
             if (used && !FileExists(MakeDocumentPath(*id, ".docx")) && !FileExists(MakeDocumentPath(*id, ".doc")) &&
@@ -412,10 +461,57 @@ int TBookDataSource::TidyDocumentFolder(const std::set<int32_t>* named)
         } else if (used) {
             continue;
         }
-        removed += QFile::remove(folder.filePath(name)) ? 1 : 0;
+        moved += MoveAside(name) ? 1 : 0;
     }
-    lock.Commit();
-    return removed;
+    if (!lock.Commit())
+        return moved;
+    if (!unregistered.empty())
+        ReportRepairedIds(unregistered);
+    return moved;
+}
+
+std::optional<std::set<int32_t>> TBookDataSource::IdsInUse()
+{
+    auto rows = NewConnQuery(connection_, QStringLiteral("SELECT Id FROM %1 WHERE blContent=1").arg(QuoteIdentifier(TableName)));
+    if (!rows || !rows->Open())
+        return std::nullopt;
+    std::set<int32_t> ids;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        if (const std::optional<int32_t> id = rows->FieldByName("Id").AsId())
+            ids.insert(*id);
+    }
+    return ids;
+}
+
+bool TBookDataSource::MarkInUse(int32_t id)
+{
+    return Execute(QStringLiteral("INSERT INTO %1 (Id, blContent) VALUES (:id, 1) ON CONFLICT(Id) DO UPDATE SET blContent=1"),
+                   id);
+}
+
+void TBookDataSource::ReportRepairedIds(const std::set<int32_t>& ids) const
+{
+    QStringList shown;
+    for (const int32_t id : ids)
+        shown << QString::number(id);
+    Services().ShowMessage({QStringLiteral("标书库的数据库比目录文件旧（可能放回了早先的副本），目录中的文档编号 %1 "
+                                           "在数据库中没有登记使用，现已按目录重新登记；这些文档都没有删除。\n%2")
+                                .arg(shown.join(QStringLiteral("、")), MdbFile),
+                            QStringLiteral("提示"), TMessageIcon::Information, TMessageOwner::Application});
+}
+
+// A file no one names is never deleted when a library opens: it goes into a
+// folder beside the documents, where it can still be found.
+bool TBookDataSource::MoveAside(const QString& name) const
+{
+    const QDir folder(GetDocumentFolder());
+    const QString aside = folder.filePath(MovedAsideFolder);
+    if (!QDir().mkpath(aside))
+        return false;
+    QString target = aside + "/" + name;
+    for (int n = 1; QFileInfo::exists(target); ++n)
+        target = aside + "/" + name + "." + QString::number(n);
+    return QFile::rename(folder.filePath(name), target);
 }
 
 int TBookDataSource::TidyMacroFiles(const std::set<int32_t>& named)
@@ -423,14 +519,14 @@ int TBookDataSource::TidyMacroFiles(const std::set<int32_t>& named)
     static const QRegularExpression form(
         QStringLiteral("^%1(0|[1-9][0-9]{0,8})\\.ini(\\.new)?$").arg(MacroFileStem));
     const QDir folder(GetDocumentFolder());
-    int removed = 0;
+    int moved = 0;
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QRegularExpressionMatch match = form.match(name);
         if (!match.hasMatch() || (named.contains(match.captured(1).toInt()) && !IsPendingName(name)))
             continue;
-        removed += QFile::remove(folder.filePath(name)) ? 1 : 0;
+        moved += MoveAside(name) ? 1 : 0;
     }
-    return removed;
+    return moved;
 }
 
 int32_t TBookDataSource::CopyMacroFile(int32_t n, TBookDataSource& target)

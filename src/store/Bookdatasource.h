@@ -54,6 +54,10 @@ public:
     // bsMarco<n>.ini for n >= 0, bsMarco.ini for n < 0.
     QString GetMacroFilePath(int32_t n) const;
 
+    // The largest content id: the tree file holds 32-bit ids. A database
+    // holding one beyond is not opened.
+    static constexpr int32_t MaxContentId = 2147483647;
+
     // A content id marked in use; -1 when the database refused (reported).
     int32_t AllocateContentId();
     // Marks the id free and deletes its document file (.docx and .doc).
@@ -62,6 +66,9 @@ public:
     // refused, reported), and the files alone.
     bool FreeContentRow(int32_t id);
     void DeleteDocumentFiles(int32_t id);
+    // The database marks the id in use (false also when it cannot be read,
+    // with the reason in the connection's ErrorText()).
+    bool IdInUse(int32_t id);
     // The id is in use and its document file exists.
     bool HasDocumentFile(int32_t id);
     // The old program's stored document of the row; nothing when there is no
@@ -103,18 +110,20 @@ public:
     // After a rollback: the pending files are removed.
     void DiscardPendingFiles();
     // When the library opens: a pending file whose id was committed takes
-    // its name (the command was killed between commit and rename); every
-    // other pending file, and every document file of an id not in use, is
-    // removed. Done under the database's write lock, so that no running
-    // command's files are touched; skipped when the lock is not free. The
-    // number of files removed.
-    // With named, the ids of a tree file read whole by the library's only
-    // user, a row in use that it does not name is freed first (a deletion
-    // or a new document was killed before its ids were given back or
-    // named), and so is its file.
-    int TidyDocumentFolder(const std::set<int32_t>* named = nullptr);
-    // Removes the replacement-item files whose numbers are not in named, and
-    // any one left half-written beside its file; the number removed.
+    // its name (the command was killed between commit and rename). named
+    // are the ids the tree file names: one the database does not mark in
+    // use (an older database put back beside a newer tree file) is marked
+    // again, and the user told. With treeWhole, the tree file read whole by
+    // the library's only user, a row in use that it does not name is freed
+    // (a deletion or a new document was killed before its ids were given
+    // back or named). Every other pending file, and every document file of
+    // an id in use neither by the database nor by the tree, is moved aside
+    // into a folder in the document folder, never deleted. Done under the
+    // database's write lock, so that no running command's files are
+    // touched; skipped when the lock is not free. The number of files moved.
+    int TidyDocumentFolder(const std::set<int32_t>& named = {}, bool treeWhole = false);
+    // Moves aside the replacement-item files whose numbers are not in named,
+    // and any one left half-written beside its file; the number moved.
     int TidyMacroFiles(const std::set<int32_t>& named);
     // Copies replacement-item file n into target under the first free number
     // there and returns it; -1, copying nothing, when file n does not exist.
@@ -145,13 +154,18 @@ public:
     QString TableName;
 
 private:
+    QString RefusalOfContent(TKxConnection& connection) const;
+    QString FarIdsRefusal() const;
     bool Execute(const QString& sql, int32_t id);
+    std::optional<std::set<int32_t>> IdsInUse();
+    bool MarkInUse(int32_t id);
+    void ReportRepairedIds(const std::set<int32_t>& ids) const;
+    bool MoveAside(const QString& name) const;
     bool HasLegacyContent(int32_t id);
     void ReportLegacyContent(int32_t id, const QString& name) const;
     void ReportDatabaseError(const QString& error) const;
 
     bool InTransaction() const;
-    bool IdInUse(int32_t id);
     bool Publish(const QString& documentPath, int32_t id);
 
     std::shared_ptr<TKxConnection> connection_;

@@ -67,6 +67,23 @@ struct TBookDbcmanage::OpenVariant {
 namespace {
 
 // Using a template library needs right 0 or 1, editing it right 1.
+// An id of the registry beyond 32 bits would be cut to another row's id:
+// another operator, or the folder and rights of another library.
+// A table the registry's schema does not define is refused like any other
+// object it does not define.
+bool HoldsRegistryTablesOnly(TKxConnection& connection)
+{
+    const QString outside = connection.TableOutside({PeopleTable, LoginTable, MobanTable});
+    if (!outside.isEmpty())
+        Warn(outside);
+    return outside.isEmpty();
+}
+
+void WarnFarId(const QString& table)
+{
+    Warn(QStringLiteral("模板库登记表 %1 中的编号超出了本系统能记录的范围，不能使用！").arg(table));
+}
+
 bool RightAllows(int right, bool editing)
 {
     return editing ? right == 1 : right == 0 || right == 1;
@@ -140,6 +157,8 @@ std::unique_ptr<TKxTable> TBookDbcmanage::OpenRegistryTable(const QString& table
     }
     QString error;
     std::unique_ptr<TKxTable> table = OpenMdbTable(ManageDbcFile, tableName, DbPassword, &error);
+    if (table && !HoldsRegistryTablesOnly(*table->Connection()))
+        return nullptr;
     // An old Access registry is never opened, and the user must learn why.
     if (!table && IsAccessDatabaseFile(ManageDbcFile))
         Warn(error);
@@ -235,7 +254,12 @@ bool TBookDbcmanage::GetPeopleId(const QString& name, int& id) const
     std::unique_ptr<TKxTable> table = OpenRowByName(PeopleTable, QStringLiteral("peoplename"), name);
     if (!table)
         return false;
-    id = table->FieldByName(QStringLiteral("id")).AsInteger();
+    const std::optional<int32_t> stored = table->FieldByName(QStringLiteral("id")).AsId();
+    if (!stored) {
+        WarnFarId(PeopleTable);
+        return false;
+    }
+    id = *stored;
     return true;
 }
 
@@ -350,7 +374,10 @@ int TBookDbcmanage::GetMobanId(const QString& name) const
     std::unique_ptr<TKxTable> table = OpenRowByName(MobanTable, QStringLiteral("mobanname"), name);
     if (!table)
         return -1;
-    return table->FieldByName(QStringLiteral("ID")).AsInteger();
+    const std::optional<int32_t> id = table->FieldByName(QStringLiteral("ID")).AsId();
+    if (!id)
+        WarnFarId(MobanTable);
+    return id.value_or(-1);
 }
 
 QString TBookDbcmanage::MobanFolderOf(int id) const
@@ -461,7 +488,12 @@ TAddMobanResult TBookDbcmanage::AddMobanLibrary(const QString& name) const
         Warn(QStringLiteral("模板库登记表不能写入：") + table->ErrorText());
         return TAddMobanResult::Failed;
     }
-    const int id = table->FieldByName(QStringLiteral("ID")).AsInteger();
+    const std::optional<int32_t> added = table->FieldByName(QStringLiteral("ID")).AsId();
+    if (!added || *added < 0) {
+        WarnFarId(MobanTable);
+        return TAddMobanResult::Failed;  // the row goes with the transaction
+    }
+    const int id = *added;
     if (!ClearLibraryPlace(id))
         return TAddMobanResult::Failed;  // the row goes with the transaction
     const TBookDataSource dataSource = MobanDataSourceOf(id);
@@ -513,12 +545,15 @@ std::unique_ptr<TWordDocumentDbc> TBookDbcmanage::OpenLibrary(const OpenVariant&
     auto library = std::make_unique<TWordDocumentDbc>();
     library->Attach(source, view);
     // Another user may take the tree file between the probe and the load.
-    if (!library->LoadTree(mode)) {
+    // Tidying writes, so it waits for the rights.
+    if (!library->LoadTreeUntidied(mode)) {
         errorText = LibraryBusyOrMissing;
         return nullptr;
     }
-    if (!variant.moban)
+    if (!variant.moban) {
+        library->TidyLibrary();
         return library;
+    }
     // The rights sit on the top node: a library without one cannot be
     // judged, so it is not opened.
     if (view->TopCount() == 0) {
@@ -530,6 +565,8 @@ std::unique_ptr<TWordDocumentDbc> TBookDbcmanage::OpenLibrary(const OpenVariant&
                                     : QStringLiteral("当前用户不能使用该模板库！");
         return nullptr;
     }
+    if (RightAllows(GetNodeRight(view->TopItem(0)), true))
+        library->TidyLibrary();
     return library;
 }
 

@@ -92,6 +92,10 @@ public:
             written_ << to_.GetDocumentPath(newId);
         else if (docId >= 0 && from_.IsAccessDatabase())
             onlyInDatabase_ << name;
+        else if (docId >= 0 && !from_.IdInUse(docId))
+            return Refuse(QStringLiteral("备份文件中的文档“%1”（编号 %2）在备份的数据库中没有登记，整个备份没有导入。")
+                              .arg(name)
+                              .arg(docId));
         return newId;
     }
 
@@ -122,6 +126,15 @@ public:
     const QStringList& OnlyInDatabase() const { return onlyInDatabase_; }
 
 private:
+    // A document the package names but cannot give would arrive as an
+    // empty node: the whole package is refused instead.
+    int32_t Refuse(const QString& why)
+    {
+        failed_ = true;
+        Warn(why);
+        return -1;
+    }
+
     TBookDataSource& from_;
     TBookDataSource& to_;
     QStringList written_;
@@ -198,7 +211,8 @@ std::optional<QString> RefusedPackageTree(const QString& treeFile, const TTreeNo
     const bool read = reader.ReadNode(top);
     if (reader.TooDeep() || (read && !FitsTreeDepth(node, SubtreeHeight(top))))
         return TreeTooDeepMessage();
-    if (!read)
+    // Bytes after the subtree are nodes a damaged child count left out.
+    if (!read || reader.Position() != bytes.size() - HeadBytes)
         return damaged;
     return std::nullopt;
 }

@@ -185,15 +185,20 @@ bool TWordDocumentDbc::OpenLibrary(const TBookDataSource& dataSource, int32_t mo
 
 bool TWordDocumentDbc::LoadTree(int32_t mode)
 {
+    if (!LoadTreeUntidied(mode))
+        return false;
+    TidyLibrary();
+    return true;
+}
+
+bool TWordDocumentDbc::LoadTreeUntidied(int32_t mode)
+{
     if (!DataSource.DatabaseExists() || !TreeView)
         return false;
     TreeView->BeginUpdate();
     LoadLibraryFile(*TreeView, DataSource.LsFile, mode);
     TreeView->EndUpdate();
-    if (loadRefused_)
-        return false;
-    TidyLibrary();
-    return true;
+    return !loadRefused_;
 }
 
 TWordDocumentDbc::TNamedMaterial TWordDocumentDbc::NamedMaterial(const TTreeNodes& nodes)
@@ -210,15 +215,13 @@ TWordDocumentDbc::TNamedMaterial TWordDocumentDbc::NamedMaterial(const TTreeNode
 
 void TWordDocumentDbc::TidyLibrary()
 {
+    const TNamedMaterial named = TreeView ? NamedMaterial(*TreeView) : TNamedMaterial();
     // Another user of the library may have named nothing yet of what he
     // just made, and a part of the tree file not read may name anything.
-    if (!LsHandle || heldMode_ != kOpenReadWriteExclusive || damaged_) {
-        DataSource.TidyDocumentFolder();
-        return;
-    }
-    const TNamedMaterial named = NamedMaterial(*TreeView);
-    DataSource.TidyDocumentFolder(&named.docIds);
-    DataSource.TidyMacroFiles(named.macroNumbers);
+    const bool whole = LsHandle && heldMode_ == kOpenReadWriteExclusive && !damaged_;
+    DataSource.TidyDocumentFolder(named.docIds, whole);
+    if (whole)
+        DataSource.TidyMacroFiles(named.macroNumbers);
 }
 
 void TWordDocumentDbc::LoadLibraryFile(TTreeNodes& view, const QString& path, int32_t mode)

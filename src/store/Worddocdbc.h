@@ -50,6 +50,13 @@ public:
     // be saved. A loaded library's document folder is tidied of what
     // killed commands left (TBookDataSource::TidyDocumentFolder).
     bool LoadTree(int32_t mode);
+    // The same without tidying, for a caller that must first learn whether
+    // the user may change the library at all.
+    bool LoadTreeUntidied(int32_t mode);
+    // Tidies what killed commands left in the document folder, first
+    // marking in use every id the tree names; rows and files that no node
+    // names only when this library alone holds the tree file it read whole.
+    void TidyLibrary();
     // Closes this library and opens another one into the same view; false,
     // and nothing changes, when it is missing or in use. When another user
     // takes the tree file between that test and the open, this library is
@@ -192,10 +199,6 @@ private:
         std::set<int32_t> macroNumbers;
     };
     static TNamedMaterial NamedMaterial(const TTreeNodes& nodes);
-    // Removes what killed commands left in the document folder; rows and
-    // files that no node names only when this library alone holds the
-    // tree file it read whole.
-    void TidyLibrary();
     // Frees the rows and removes the files of deleted subtrees that the
     // tree no longer names.
     void ReleaseDeletedMaterial();

@@ -218,21 +218,35 @@ TEST_F(DatabaseTest, DamagedDatabaseIsRefusedAndLeftUntouched) {
   }
 }
 
-// Any database may come from outside. A view or trigger beside the tables
-// would run on the program's own reads and writes: the file is refused.
-TEST_F(DatabaseTest, DatabaseWithAViewOrTriggerIsRefusedAndLeftUntouched) {
+// Any database may come from outside. A view, trigger or index beside the
+// tables would run on the program's own reads and writes: the file is
+// refused. The engine makes what a schema row's statement says whatever
+// case its type word is written in, so no case of it passes.
+TEST_F(DatabaseTest, DatabaseWithAnObjectButTablesIsRefusedAndLeftUntouched) {
   const struct {
     const char* what;
     const char* script;
     const char* name;
+    QByteArray typeWord;  // what the schema row's type word becomes
   } cases[] = {
       {"an endless view in place of the table",
        "DROP TABLE book; CREATE VIEW book AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
        "SELECT x+1 FROM c) SELECT x AS Id, 0 AS blContent, NULL AS Content FROM c",
-       "book"},
+       "book", "view"},
+      {"the same view typed VIEW",
+       "DROP TABLE book; CREATE VIEW book AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+       "SELECT x+1 FROM c) SELECT x AS Id, 0 AS blContent, NULL AS Content FROM c",
+       "book", "VIEW"},
       {"a trigger on the program's writes",
        "CREATE TRIGGER overwrite AFTER INSERT ON book BEGIN UPDATE book SET Content = x'00'; END",
-       "overwrite"},
+       "overwrite", "trigger"},
+      {"the same trigger typed Trigger",
+       "CREATE TRIGGER overwrite AFTER INSERT ON book BEGIN UPDATE book SET Content = x'00'; END",
+       "overwrite", "Trigger"},
+      {"the same trigger typed TRIGGER",
+       "CREATE TRIGGER overwrite AFTER INSERT ON book BEGIN UPDATE book SET Content = x'00'; END",
+       "overwrite", "TRIGGER"},
+      {"an index", "CREATE INDEX contents ON book(Content)", "contents", "index"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -244,13 +258,20 @@ TEST_F(DatabaseTest, DatabaseWithAViewOrTriggerIsRefusedAndLeftUntouched) {
       ASSERT_TRUE(planting.Open(path));
       ASSERT_TRUE(planting.ExecuteScript(QString::fromUtf8(c.script))) << planting.ErrorText().toStdString();
     }
-    const QByteArray bytes = FileBytes(path);
+    // The type word sits just before the name and the table in the schema
+    // row, and keeps its length in another case.
+    QByteArray bytes = FileBytes(path);
+    const QByteArray written = c.typeWord.toLower() + c.name + "book";
+    const qsizetype at = bytes.indexOf(written);
+    ASSERT_GE(at, 0);
+    bytes.replace(at, c.typeWord.size(), c.typeWord);
+    WriteBytes(path, bytes);
 
     TKxConnection connection;
     EXPECT_FALSE(connection.Open(path));
     EXPECT_TRUE(connection.ErrorText().contains(path) &&
                 connection.ErrorText().contains(QString::fromUtf8(c.name)) &&
-                connection.ErrorText().contains(QStringLiteral("视图或触发器")))
+                connection.ErrorText().contains(QStringLiteral("不使用的")))
         << connection.ErrorText().toStdString();
     EXPECT_EQ(FileBytes(path), bytes);
   }

@@ -254,6 +254,78 @@ TEST(BookDataSource, TidyingKeepsOnlyTheFilesOfIdsInUse)
     EXPECT_EQ(ReadFile(source.MakeDocumentPath(2, ".doc")), "book2.doc.new");
 }
 
+// A library database older than its tree file (an earlier copy put back)
+// does not mark every id the tree names: opening the library marks them
+// again and says so, and no file either names is lost. A file neither
+// names is moved aside, never deleted.
+TEST(BookDataSource, TidyingRepairsTheDatabaseFromTheTreeAndDeletesNothing)
+{
+    for (const bool treeWhole : {false, true}) {
+        SCOPED_TRACE(treeWhole ? "the only user" : "one of several users");
+        test::TestServices().Reset();
+        TempLibrary library;
+        TBookDataSource& source = library.source;
+        for (int i = 0; i < 4; ++i)
+            source.AllocateContentId();
+        for (int id = 1; id <= 7; ++id)
+            WriteFile(source.MakeDocumentPath(id, ".docx"), "document " + QByteArray::number(id));
+        WriteFile(source.GetMacroFilePath(2), "items");
+
+        EXPECT_EQ(source.TidyDocumentFolder({1, 2, 3, 4, 5, 6}, treeWhole), 1);
+        for (int id = 1; id <= 6; ++id) {
+            EXPECT_EQ(InUse(source, id), 1) << id;
+            EXPECT_EQ(ReadFile(source.MakeDocumentPath(id, ".docx")), "document " + QByteArray::number(id));
+        }
+        EXPECT_EQ(ReadFile(source.GetDocumentFolder() + "已移出的文件/book7.docx"), "document 7");
+        ASSERT_EQ(test::TestServices().Texts().size(), 1);
+        EXPECT_TRUE(test::TestServices().Texts()[0].contains("5、6")) << test::TestServices().Texts()[0].toStdString();
+        EXPECT_EQ(source.AllocateContentId(), 7);
+
+        EXPECT_EQ(source.TidyMacroFiles({}), 1);
+        EXPECT_EQ(ReadFile(source.GetDocumentFolder() + "已移出的文件/bsMarco2.ini"), "items");
+    }
+}
+
+// Ids are 32 bits wide in the tree file: a database holding one beyond (or
+// a sequence that would hand one out) is not opened, so that no far id is
+// cut to the id of another document; the file stays as it was.
+TEST(BookDataSource, DatabaseWithIdsTheTreeCannotHoldIsRefused)
+{
+    const struct {
+        const char* what;
+        const char* sql;
+        const char* said;
+    } cases[] = {
+        {"a sequence at 2^32+5", "UPDATE sqlite_sequence SET seq = 4294967301", "超出"},
+        {"a free row 2^32+1", "INSERT INTO book (Id, blContent) VALUES (4294967297, 0)", "超出"},
+        {"a negative row", "INSERT INTO book (Id, blContent) VALUES (-1, 1)", "超出"},
+        {"a sequence of text", "UPDATE sqlite_sequence SET seq = 'x'", "超出"},
+        {"a table the schema does not define", "CREATE TABLE extra (x)", "“extra”"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempLibrary library;
+        library.source.AllocateContentId();
+        ASSERT_TRUE(library.source.Connection()->Execute(c.sql)) << library.source.Connection()->ErrorText().toStdString();
+        const QByteArray before = ReadFile(library.source.MdbFile);
+        TBookDataSource reopened;
+        reopened.SetFiles(library.source.LsFile, library.source.MdbFile);
+        EXPECT_FALSE(reopened.DatabaseOpen());
+        EXPECT_TRUE(reopened.DatabaseError().contains(c.said)) << reopened.DatabaseError().toStdString();
+        EXPECT_EQ(ReadFile(library.source.MdbFile), before);
+    }
+
+    // The last id that fits is handed out; the one after is refused, every time.
+    TempLibrary library;
+    library.source.AllocateContentId();
+    ASSERT_TRUE(library.source.Connection()->Execute("UPDATE sqlite_sequence SET seq = 2147483646"));
+    EXPECT_EQ(library.source.AllocateContentId(), 2147483647);
+    EXPECT_EQ(library.source.AllocateContentId(), -1);
+    EXPECT_EQ(library.source.AllocateContentId(), -1);
+    EXPECT_EQ(InUse(library.source, 1), 1);
+    EXPECT_EQ(test::TestServices().Texts().size(), 2);
+}
+
 TEST(BookDataSource, ReplacementItemFilesGetTheFirstFreeNumber)
 {
     TempLibrary library;

@@ -47,6 +47,12 @@ void Touch(const QString& path)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
 }
 
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // The library's tree file, holding one top folder node with the data given.
 void WriteTree(const TBookDataSource& source, std::shared_ptr<TTreeNodeData> data = nullptr)
 {
@@ -484,6 +490,10 @@ TEST_F(Registry, RightsOfTheTopNodeDecideUseAndEdit)
         EXPECT_EQ(registry.GetNodeRight(tree.TopItem(0)), c.right);
         reader.Close();
 
+        // Opening tidies the document folder, which writes: only for an
+        // operator who may change the library.
+        const QString stray = source.MakeDocumentPath(9, ".docx");
+        Touch(stray);
         for (const bool editing : {false, true}) {
             TTreeNodes view;
             QString error;
@@ -494,7 +504,78 @@ TEST_F(Registry, RightsOfTheTopNodeDecideUseAndEdit)
             EXPECT_EQ(library == nullptr, !expected.isEmpty());
             EXPECT_EQ(view.TopCount(), expected.isEmpty() ? 1 : 0);
         }
+        EXPECT_EQ(QFileInfo::exists(stray), !c.editError.isEmpty());
     }
+}
+
+// The registry's schema defines three tables and no other object: a
+// trigger on the login table in any case of its type word, or a table of
+// someone else's, refuses the registry, and a login changes nothing in it.
+TEST_F(Registry, RegistryWithObjectsOfSomeoneElsesIsRefused)
+{
+    const struct {
+        const char* what;
+        const char* sql;
+        QByteArray typeWord;  // what the trigger's schema row is typed
+    } cases[] = {
+        {"a trigger typed TRIGGER",
+         "CREATE TRIGGER t AFTER INSERT ON Logindtm BEGIN DELETE FROM PeopleInf; DELETE FROM mobandbc; END", "TRIGGER"},
+        {"a trigger typed Trigger",
+         "CREATE TRIGGER t AFTER INSERT ON Logindtm BEGIN UPDATE PeopleInf SET PeopleType = 'ManageUse'; END",
+         "Trigger"},
+        {"a table of someone else's", "CREATE TABLE extra (x)", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome local;
+        local.AddOperator("Admin", MakeStoredPassword(Pw), Manager);
+        local.AddOperator("Zhang", MakeStoredPassword(Pw), General);
+        ASSERT_EQ(TBookDbcmanage().AddMobanLibrary("Lib"), TAddMobanResult::Added);
+        local.Execute(QString::fromUtf8(c.sql));
+        QFile file(local.Registry());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        if (!c.typeWord.isEmpty()) {
+            const qsizetype at = bytes.indexOf("triggertLogindtm");
+            ASSERT_GE(at, 0);
+            bytes.replace(at, c.typeWord.size(), c.typeWord);
+            ASSERT_TRUE(file.seek(0));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+        }
+        file.close();
+        services.messages.clear();
+
+        TBookDbcmanage registry;
+        EXPECT_NE(registry.CheckLogin("Zhang", Pw), LoginOk);
+        registry.RecordLogin("Zhang");
+        EXPECT_FALSE(registry.IsManager("Zhang"));
+        EXPECT_EQ(registry.GetMobanNames(), QStringList());
+        EXPECT_EQ(ReadFile(local.Registry()), bytes);
+        // (A file the connection refuses is reported by the login itself.)
+        if (c.typeWord.isEmpty()) {
+            ASSERT_FALSE(services.Texts().isEmpty());
+            EXPECT_TRUE(services.Texts()[0].contains("“extra”")) << services.Texts()[0].toStdString();
+        }
+    }
+}
+
+// A registry id beyond 32 bits would be cut to another row's id (the
+// folder and rights of another library): it names nothing.
+TEST_F(Registry, IdsBeyondThirtyTwoBitsNameNoOtherRow)
+{
+    TBookDbcmanage registry;
+    ASSERT_EQ(registry.AddMobanLibrary("Lib"), TAddMobanResult::Added);
+    home.Execute("INSERT INTO mobandbc (ID, mobanname) VALUES (4294967297, 'Far')");
+    EXPECT_TRUE(registry.GetMobanDataSource("Lib").MdbFile.contains("mubanfile-1/"));
+    services.messages.clear();
+    EXPECT_TRUE(registry.GetMobanDataSource("Far").MdbFile.isEmpty());
+    ASSERT_FALSE(services.Texts().isEmpty());
+    EXPECT_TRUE(services.Texts()[0].contains("超出")) << services.Texts()[0].toStdString();
+
+    const int far = home.AddOperator("Far", MakeStoredPassword(Pw), General);
+    home.Execute("UPDATE PeopleInf SET id = 4294967297 WHERE id = ?", {far});
+    int id = 0;
+    EXPECT_FALSE(registry.GetPeopleId("Far", id));
 }
 
 // ---- opening ----

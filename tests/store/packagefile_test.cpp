@@ -507,6 +507,21 @@ TEST_F(Packages, APackageThatCouldHarmIsRefusedWithItsReason)
     for (int level = 1; level <= kMaxTreeLevel; ++level)
         at = Add(deep, at, "F", 10);
     const Entries nested = {{"book.ls", SubtreeFile(deep, 0, 0)}, {"book.mdb", good[1].second}};
+    // The view's schema row typed in capitals, which the engine runs all the same.
+    Entries upperView = withDatabase("DROP TABLE book; CREATE VIEW book AS WITH RECURSIVE c(x) AS "
+                                     "(SELECT 1 UNION ALL SELECT x+1 FROM c) "
+                                     "SELECT x AS Id, 1 AS blContent, NULL AS Content FROM c");
+    const qsizetype typeWord = upperView[1].second.indexOf("viewbookbook");
+    upperView[1].second.replace(typeWord, 4, "VIEW");
+    // A folder of two whose child count says one: the second would be left out.
+    TTreeNodes pair;
+    TTreeNode* top = Add(pair, nullptr, "F", 10);
+    Add(pair, top, "F", 10);
+    TTreeNodes single;
+    Add(single, nullptr, "F", 10);
+    Add(pair, top, "F", 10);
+    QByteArray cutCount = SubtreeFile(pair, 0, 0);
+    cutCount.replace(SubtreeFile(single, 0, 0).size() - 4, 4, Int32(1));
 
     const struct {
         const char* what;
@@ -516,14 +531,17 @@ TEST_F(Packages, APackageThatCouldHarmIsRefusedWithItsReason)
         {"an endless view", withDatabase("DROP TABLE book; CREATE VIEW book AS WITH RECURSIVE c(x) AS "
                                          "(SELECT 1 UNION ALL SELECT x+1 FROM c) "
                                          "SELECT x AS Id, 0 AS blContent, NULL AS Content FROM c"),
-         "视图或触发器“book”"},
+         "视图“book”"},
+        {"the endless view typed VIEW", upperView, "视图“book”"},
         {"a view of a huge value", withDatabase("DROP TABLE book; CREATE VIEW book AS WITH RECURSIVE c(x) AS "
                                                 "(SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x < 9) "
                                                 "SELECT x AS Id, 1 AS blContent, zeroblob(900000000) AS Content FROM c"),
-         "视图或触发器“book”"},
+         "视图“book”"},
         {"a trigger", withDatabase("CREATE TRIGGER t AFTER UPDATE ON book BEGIN DELETE FROM book; END"),
-         "视图或触发器“t”"},
+         "触发器“t”"},
         {"a tree one level too deep", nested, "层次太深"},
+        {"a document the database does not hold", withDatabase("DELETE FROM book WHERE Id = 2"), "“D2”（编号 2）"},
+        {"a child count cut short", {{"book.ls", cutCount}, {"book.mdb", good[1].second}}, "已损坏"},
     };
     const std::string before = StateOfB();
     for (const auto& c : cases) {
@@ -547,6 +565,15 @@ TEST_F(Packages, APackageThatCouldHarmIsRefusedWithItsReason)
     reader.ReadTree(again);
     EXPECT_FALSE(reader.Damaged());
     EXPECT_EQ(again.Count(), treeB.Count());
+
+    // No id left in the library that its tree file can hold.
+    const std::string fitted = StateOfB();
+    ASSERT_TRUE(b.DataSource.Connection()->Execute("UPDATE sqlite_sequence SET seq = 2147483647"));
+    services.messages.clear();
+    EXPECT_EQ(b.ImportFromPackage(rootB, Package("good.qnrz")), 0);
+    ASSERT_EQ(services.Texts().size(), 1);
+    EXPECT_TRUE(services.Texts()[0].contains("超出")) << services.Texts()[0].toStdString();
+    EXPECT_EQ(StateOfB(), fitted);
 }
 
 // The sizes an archive declares are judged before anything is unpacked.
