@@ -444,9 +444,11 @@ int TBookDataSource::TidyDocumentFolder(const std::set<int32_t>& named, bool tre
     std::set<int32_t> unregistered;
     std::ranges::set_difference(named, *inUse, std::inserter(unregistered, unregistered.end()));
     std::erase_if(unregistered, [&](int32_t id) { return id < 0 || !MarkInUse(id); });
-    inUse->insert(unregistered.begin(), unregistered.end());
     if (treeWhole)
         std::erase_if(*inUse, [&](int32_t id) { return !named.contains(id) && FreeContentRow(id); });
+    // A file the tree names stays even when the database could not be
+    // mended.
+    inUse->insert(named.begin(), named.end());
     int moved = 0;
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const std::optional<int32_t> id = DocumentIdOf(name, TableName);

@@ -1,12 +1,20 @@
 // Record packages: the input is the package. Unpacking writes files only
 // directly into the folder it is given, whatever names the records carry.
+// An input whose first byte is odd is a recipe: records whose lengths
+// match what follows them (names with folders, drives, "..", bytes of the
+// legacy code page; data of any size), one length now and then damaged, so
+// that the names and the later records are reached.
 
 #include "foundation/Bookpackage.h"
 #include "foundation/Kxfilecb.h"
 #include "support/FuzzSupport.h"
+#include "support/Recipe.h"
 
 #include <QDir>
 #include <QDirIterator>
+
+#include <iterator>
+#include <string>
 
 using namespace praxel;
 
@@ -22,6 +30,29 @@ void CheckOnlyFilesInside(const QString& folder)
                   "nothing is written below the folder");
 }
 
+void AppendInt32(std::string& out, std::int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
+}
+
+std::string BuiltPackage(fuzz::TRecipe& recipe)
+{
+    static constexpr std::string_view prefixes[] = {"", "../", "sub/", "C:\\x\\", "/tmp/", "..\\", "./"};
+    std::string package;
+    for (int records = 0; records < 8 && !recipe.Done(); ++records) {
+        const std::uint8_t form = recipe.Byte();
+        const std::string name = std::string(prefixes[form % std::size(prefixes)]) + std::string(recipe.Piece(16));
+        const std::string_view data = recipe.Piece(64);
+        const bool damaged = form / 16 == 15;
+        AppendInt32(package, damaged ? recipe.Int32() : static_cast<std::int32_t>(name.size()));
+        package += name;
+        AppendInt32(package, static_cast<std::int32_t>(data.size()));
+        package += data;
+    }
+    return package;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -30,7 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)installed;
     fuzz::ClearScratch();
     const QString package = fuzz::ScratchPath("package.qnrx");
-    fuzz::WriteFile(package, fuzz::Input(data, size));
+    fuzz::TRecipe recipe(fuzz::Input(data, size));
+    if (recipe.Byte() % 2 == 1)
+        fuzz::WriteFile(package, BuiltPackage(recipe));
+    else
+        fuzz::WriteFile(package, fuzz::Input(data, size));
     const QString folder = fuzz::ScratchPath("out") + "/";
     fuzz::Require(QDir().mkpath(folder), "making the folder");
 
