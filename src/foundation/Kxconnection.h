@@ -3,10 +3,10 @@
 // their old ".mdb" ending), never encrypted. Any database may come from
 // outside, so each is opened defensively: its schema cannot be written
 // through SQL, schema code runs no unsafe functions, any schema object but
-// a table (the program's schemas define no other) refuses the file, values and rows are
-// bounded, and a statement that runs too long is ended. Objects bound to a
-// connection share it through a std::shared_ptr, so it stays open while any
-// of them needs it.
+// a table (the program's schemas define no other) refuses the file, values
+// and rows are bounded, and a statement that runs too long is ended.
+// Objects bound to a connection share it through a std::shared_ptr, so it
+// stays open while any of them needs it.
 //
 // Nothing here raises: every operation that can fail answers false (or an
 // empty value) and leaves the reason in ErrorText().
@@ -53,7 +53,8 @@ class TKxConnection {
   // no key: earlier builds encrypted databases that had one, and such a file
   // is refused with a message saying so. False, closed, when the file is
   // missing, is an Access database (refused before anything opens it for
-  // writing), is no database, is damaged, or holds any schema object but a table.
+  // writing), is no database, is damaged, or holds any schema object but
+  // a table.
   bool Open(const QString& path, const QString& password = QString());
   // Creates a new, empty database file; false when the path already exists
   // or cannot be written. password is ignored, as above.

@@ -496,8 +496,8 @@ void TBookDataSource::ReportRepairedIds(const std::set<int32_t>& ids) const
     QStringList shown;
     for (const int32_t id : ids)
         shown << QString::number(id);
-    Services().ShowMessage({QStringLiteral("标书库的数据库比目录文件旧（可能放回了早先的副本），目录中的文档编号 %1 "
-                                           "在数据库中没有登记使用，现已按目录重新登记；这些文档都没有删除。\n%2")
+    Services().ShowMessage({QStringLiteral("标书库的数据库比标书库文件旧（可能放回了早先的副本）：标书库文件中的文档编号 %1 "
+                                           "在数据库中没有登记，现已按标书库文件重新登记，这些文档都没有删除。\n%2")
                                 .arg(shown.join(QStringLiteral("、")), MdbFile),
                             QStringLiteral("提示"), TMessageIcon::Information, TMessageOwner::Application});
 }
