@@ -26,8 +26,11 @@ namespace {
 
 const QString BookTableName = QStringLiteral("book");
 const QString MacroFileStem = QStringLiteral("bsMarco");
-// Where tidying puts the files of the document folder that nothing names.
-const QString MovedAsideFolder = QStringLiteral("已移出的文件");
+// Tidying puts the files of the document folder that nothing names into a
+// folder beside it, whose name is the document folder's with this added:
+// not inside it, where a backup would pack them and its restore put them
+// back over the documents of the same names.
+const QString MovedAsideSuffix = QStringLiteral("-已移出的文件");
 
 bool FileExists(const QString& path)
 {
@@ -502,12 +505,17 @@ void TBookDataSource::ReportRepairedIds(const std::set<int32_t>& ids) const
                             QStringLiteral("提示"), TMessageIcon::Information, TMessageOwner::Application});
 }
 
+QString TBookDataSource::GetMovedAsideFolder() const
+{
+    return GetDocumentFolder().chopped(1) + MovedAsideSuffix + "/";
+}
+
 // A file no one names is never deleted when a library opens: it goes into a
 // folder beside the documents, where it can still be found.
 bool TBookDataSource::MoveAside(const QString& name) const
 {
     const QDir folder(GetDocumentFolder());
-    const QString aside = folder.filePath(MovedAsideFolder);
+    const QString aside = GetMovedAsideFolder().chopped(1);
     if (!QDir().mkpath(aside))
         return false;
     QString target = aside + "/" + name;

@@ -48,6 +48,9 @@ public:
     bool TryOpenLibraryFile(int32_t mode) const;
 
     QString GetDocumentFolder() const;
+    // Where tidying moves the files of the document folder that nothing
+    // names (beside the document folder, ending with a separator).
+    QString GetMovedAsideFolder() const;
     // The .docx file of the id when it exists, else the .doc name.
     QString GetDocumentPath(int32_t id) const;
     QString MakeDocumentPath(int32_t id, const QString& extension) const;
@@ -118,7 +121,7 @@ public:
     // (a deletion or a new document was killed before its ids were given
     // back or named). Every other pending file, and every document file of
     // an id in use neither by the database nor by the tree, is moved aside
-    // into a folder in the document folder, never deleted. Done under the
+    // (GetMovedAsideFolder), never deleted. Done under the
     // database's write lock, so that no running command's files are
     // touched; skipped when the lock is not free. The number of files moved.
     int TidyDocumentFolder(const std::set<int32_t>& named = {}, bool treeWhole = false);

@@ -223,7 +223,7 @@ TEST(BookDataSource, DocumentsCopiedUnderATransactionWaitForTheCommit)
 }
 
 // What killed commands leave is tidied when the library opens: files of ids
-// not in use go, and a copy whose commit went through but whose rename did
+// not in use are moved aside, and a copy whose commit went through but whose rename did
 // not takes its name.
 TEST(BookDataSource, TidyingKeepsOnlyTheFilesOfIdsInUse)
 {
@@ -234,7 +234,7 @@ TEST(BookDataSource, TidyingKeepsOnlyTheFilesOfIdsInUse)
     ASSERT_TRUE(source.FreeContentRow(3));
     const struct {
         const char* name;
-        const char* kept;  // the name it has afterwards; null when removed
+        const char* kept;  // the name it has afterwards; null when moved aside
     } files[] = {
         {"book1.docx", "book1.docx"},          {"book1.docx.new", nullptr},  // published already
         {"book2.doc.new", "book2.doc"},        {"book3.doc", nullptr},       // id given back
@@ -252,6 +252,7 @@ TEST(BookDataSource, TidyingKeepsOnlyTheFilesOfIdsInUse)
     expected.sort();
     EXPECT_EQ(QDir(source.GetDocumentFolder()).entryList(QDir::Files, QDir::Name), expected);
     EXPECT_EQ(ReadFile(source.MakeDocumentPath(2, ".doc")), "book2.doc.new");
+    EXPECT_EQ(QDir(source.GetMovedAsideFolder()).entryList(QDir::Files).size(), 4);  // moved, not deleted
 }
 
 // A library database older than its tree file (an earlier copy put back)
@@ -276,13 +277,13 @@ TEST(BookDataSource, TidyingRepairsTheDatabaseFromTheTreeAndDeletesNothing)
             EXPECT_EQ(InUse(source, id), 1) << id;
             EXPECT_EQ(ReadFile(source.MakeDocumentPath(id, ".docx")), "document " + QByteArray::number(id));
         }
-        EXPECT_EQ(ReadFile(source.GetDocumentFolder() + "已移出的文件/book7.docx"), "document 7");
+        EXPECT_EQ(ReadFile(source.GetMovedAsideFolder() + "book7.docx"), "document 7");
         ASSERT_EQ(test::TestServices().Texts().size(), 1);
         EXPECT_TRUE(test::TestServices().Texts()[0].contains("5、6")) << test::TestServices().Texts()[0].toStdString();
         EXPECT_EQ(source.AllocateContentId(), 7);
 
         EXPECT_EQ(source.TidyMacroFiles({}), 1);
-        EXPECT_EQ(ReadFile(source.GetDocumentFolder() + "已移出的文件/bsMarco2.ini"), "items");
+        EXPECT_EQ(ReadFile(source.GetMovedAsideFolder() + "bsMarco2.ini"), "items");
     }
 }
 
