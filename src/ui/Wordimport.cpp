@@ -221,10 +221,12 @@ QString ImportMessage(const std::vector<TImportResult>& results)
 {
     QStringList failures;
     bool cancelled = false;
+    bool kept = false;
     for (const TImportResult& result : results) {
         if (result.outcome == TImportResult::TOutcome::Failed)
             failures << FailureLine(result);
         cancelled = cancelled || result.outcome == TImportResult::TOutcome::Cancelled;
+        kept = kept || result.kept;
     }
     QStringList lines;
     if (!failures.isEmpty())
@@ -233,7 +235,10 @@ QString ImportMessage(const std::vector<TImportResult>& results)
         lines << QStringLiteral("文档导入已取消！");
     if (lines.isEmpty())
         return QStringLiteral("文档导入完成！");
-    lines << QStringLiteral("已导入的内容已保留。");
+    // Said only when there is something to keep: a file that could not be
+    // read at all leaves nothing behind.
+    if (kept)
+        lines << QStringLiteral("已导入的内容已保留。");
     return lines.join(u'\n');
 }
 
@@ -297,6 +302,8 @@ TImportResult TWordImportCommands::ImportWordByBiaoti(QTreeView* tree, TTreeNode
     TTreeNodes& nodes = window_.ModelOf(tree).Nodes();
     TWordSplit split(nodes, node);
     TStretchCopier copier(window_, source, nodes);
+    // Everything the split makes goes under node.
+    const int childrenBefore = node->Count();
     int index = 0;
     try {
         TKxVariant paragraphs;
@@ -318,6 +325,7 @@ TImportResult TWordImportCommands::ImportWordByBiaoti(QTreeView* tree, TTreeNode
         result.paragraph = std::max(index, 1);
         result.reason = ReasonOf(error);
     }
+    result.kept = node->Count() > childrenBefore;
     command.CloseDocument(source);
     return result;
 }
@@ -392,14 +400,17 @@ void TWordImportCommands::popmInputWordClick()
 
 bool TWordImportCommands::InsertWordFile(const QString& path, QString& reason)
 {
+    constexpr int kCollapseStart = 1;
     TOleContainer& host = window_.oleBookdoc();
     try {
         if (host.State() != osUIActive)
             TOleWordCommand().ActivateDocument(host);
-        host.OleObject()
-            .Get(QStringLiteral("Application"))
-            .Get(QStringLiteral("Selection"))
-            .CallWith(QStringLiteral("InsertFile"), path);
+        const AutomationValue selection =
+            host.OleObject().Get(QStringLiteral("Application")).Get(QStringLiteral("Selection"));
+        selection.CallWith(QStringLiteral("InsertFile"), path);
+        // The inserted text is left selected by the insert: one keystroke
+        // would replace it all. The caret goes to its start instead.
+        selection.CallWith(QStringLiteral("Collapse"), kCollapseStart);
         return true;
     } catch (const std::exception& error) {
         reason = ReasonOf(error);
@@ -434,9 +445,7 @@ void TWordImportCommands::InsertIntoShownDocument(TTreeNode* node, const QString
         ShowBox(TBox::Application(QStringLiteral("请先编辑该文档，再导入！"), kHint, QMessageBox::Warning));
         return;
     }
-    QString reason;
-    if (!InsertWordFile(path, reason))
-        Report({{TImportResult::TOutcome::Failed, path, true, 0, reason}});
+    InsertAndStore(path);
 }
 
 // A new document under node, made by the outline's own command (which asks
@@ -454,9 +463,20 @@ void TWordImportCommands::InsertIntoNewDocument(TTreeNode* node, const QString& 
         ShowBox(TBox::Application(QStringLiteral("未能新建文档，文件没有导入！"), kHint, QMessageBox::Warning));
         return;
     }
+    InsertAndStore(path);
+}
+
+// The import is the user's work: it is stored in the library as soon as it
+// is made, not only when the user saves, so that nothing of it is lost when
+// the program ends before that.
+void TWordImportCommands::InsertAndStore(const QString& path)
+{
     QString reason;
-    if (!InsertWordFile(path, reason))
+    if (!InsertWordFile(path, reason)) {
         Report({{TImportResult::TOutcome::Failed, path, true, 0, reason}});
+        return;
+    }
+    window_.SaveCurrentDoc(window_.CurDocContent);
 }
 
 }  // namespace praxel

@@ -31,6 +31,8 @@ struct TImportResult {
     // The paragraph the failure met (from 1); 0 when the file could not be read.
     int paragraph = 0;
     QString reason;
+    // Something of the file was stored in the library and stays there.
+    bool kept = false;
 };
 
 // What the user is told of the imports of one command.
@@ -62,6 +64,7 @@ private:
     QString ChooseFile();
     void InsertIntoShownDocument(TTreeNode* node, const QString& path);
     void InsertIntoNewDocument(TTreeNode* node, const QString& path);
+    void InsertAndStore(const QString& path);
     void Report(const std::vector<TImportResult>& results);
 
     TPraxelmainfm& window_;

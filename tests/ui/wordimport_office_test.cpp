@@ -73,7 +73,8 @@ TEST_F(WordImport, ACancelWhileTheOfficeConvertsADocFileImportsNothing)
     importing = false;
     EXPECT_EQ(enabledWhileImporting, std::optional<bool>(false));
     EXPECT_TRUE(window->isEnabled());
-    EXPECT_EQ(answers.texts, QStringList({"文档导入已取消！\n已导入的内容已保留。"}));
+    // Nothing was read: nothing is said to be kept.
+    EXPECT_EQ(answers.texts, QStringList({"文档导入已取消！"}));
     EXPECT_EQ(test::TestServices().progress.steps, 0);
     // Not read at all: the bid file keeps its name and has nothing under it.
     EXPECT_EQ(book->Count(), 0);

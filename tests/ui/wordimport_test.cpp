@@ -81,14 +81,18 @@ TEST(WordSplit, PlacesTitlesByLevelAndDocumentsBetweenThem)
 TEST(WordImportMessage, NamesEachOutcome)
 {
     using O = TImportResult::TOutcome;
-    const TImportResult done{O::Done, "/a/一.docx", true, 0, {}};
-    const TImportResult cancelled{O::Cancelled, "/a/二.docx", true, 0, {}};
+    const TImportResult done{O::Done, "/a/一.docx", true, 0, {}, true};
+    const TImportResult cancelled{O::Cancelled, "/a/二.docx", true, 0, {}, true};
     const TImportResult unreadable{O::Failed, "/a/坏.docx", false, 0, "文件无法打开"};
-    const TImportResult partWay{O::Failed, "/a/三.docx", true, 12, "文档无法保存到文档库"};
+    const TImportResult partWay{O::Failed, "/a/三.docx", true, 12, "文档无法保存到文档库", true};
+    const TImportResult cancelledAtOnce{O::Cancelled, "/a/四.docx", true, 0, {}};
     EXPECT_EQ(ImportMessage({done, done}), "文档导入完成！");
     EXPECT_EQ(ImportMessage({done, cancelled}), "文档导入已取消！\n已导入的内容已保留。");
     EXPECT_EQ(ImportMessage({done, unreadable, partWay}),
               "文档导入出错！\n“坏.docx”：文件无法打开\n“三.docx”（第12段）：文档无法保存到文档库\n已导入的内容已保留。");
+    // Nothing was stored: nothing is said to be kept.
+    EXPECT_EQ(ImportMessage({unreadable}), "文档导入出错！\n“坏.docx”：文件无法打开");
+    EXPECT_EQ(ImportMessage({cancelledAtOnce}), "文档导入已取消！");
 }
 
 TEST_F(WordImport, ByHeadingsMakesTitlesAndDocumentsEqualToTheirStretches)
@@ -232,6 +236,28 @@ TEST_F(WordImport, AWholeFileGoesOnlyIntoTheDocumentBeingEdited)
     const QString text = window->oleBookdoc().OleObject().Get("Content").Get("Text").ToText();
     EXPECT_TRUE(text.contains("插入的内容")) << text.toStdString();
     window->blEditing = false;
+}
+
+TEST_F(WordImport, AWholeFileIsStoredAtOnceWithTheCaretAtItsStart)
+{
+    TTreeNode* book = OpenNewBook();
+    test::RichDocx inserted;
+    inserted.body = test::Para("整篇导入的内容") + test::Para("第二段");
+    chosen = {Write(inserted, "整篇.docx")};
+    window->Action("popminputdocedit")->trigger();
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join('\n').toStdString();
+    const std::vector<TTreeNode*> documents = Documents(book);
+    ASSERT_EQ(documents.size(), 1u);
+    // In the library before any save by the user: a program ended now keeps it.
+    std::string stored;
+    for (const auto& [name, bytes] : test::ReadZip(DocumentFile(documents[0])))
+        if (name == "word/document.xml")
+            stored = bytes;
+    EXPECT_NE(stored.find("整篇导入的内容"), std::string::npos);
+    const AutomationValue selection = window->oleBookdoc().OleObject().Get("Application").Get("Selection");
+    EXPECT_EQ(selection.Get("Start").ToInt(), 0);
+    EXPECT_EQ(selection.Get("End").ToInt(), 0);
+    window->EndEditDoc();
 }
 
 }  // namespace
