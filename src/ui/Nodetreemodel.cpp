@@ -88,6 +88,9 @@ bool TNodeTreeModel::setData(const QModelIndex& index, const QVariant& value, in
     TTreeNode* node = NodeAt(index);
     if (!node || role != Qt::EditRole || !rename_ || readOnlyLabels_)
         return false;
+    // No node goes nameless: it could not be told from its neighbours.
+    if (value.toString().trimmed().isEmpty())
+        return false;
     return rename_(node, value.toString());
 }
 

@@ -56,6 +56,12 @@ const QString kHeightKey = QStringLiteral("Height");
 constexpr int kDefaultMobanHeight = 500;
 constexpr int kNoticeTimeoutMs = 15000;
 
+// Rename takes the program's own key and the desktop's (F2).
+QList<QKeySequence> RenameKeys()
+{
+    return {QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::Key_F2)};
+}
+
 }  // namespace
 
 TPraxelmainfm::TPraxelmainfm(QWidget* parent) : QMainWindow(parent)
@@ -402,7 +408,8 @@ void TPraxelmainfm::BuildPopups()
     AddAction(book.first, QStringLiteral("popmcutmanage"), QStringLiteral("剪切"));
     AddAction(book.first, QStringLiteral("popmpastemanage"), QStringLiteral("粘贴"));
     AddAction(book.first, QStringLiteral("popmdelmanage"), QStringLiteral("删除"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    AddAction(book.first, QStringLiteral("popmrenamemanage"), QStringLiteral("重命名"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    AddAction(book.first, QStringLiteral("popmrenamemanage"), QStringLiteral("重命名"), QKeySequence(Qt::CTRL | Qt::Key_R))
+        ->setShortcuts(RenameKeys());
     AddAction(book.first, QStringLiteral("popmprevmanage"), QStringLiteral("上移"));
     AddAction(book.first, QStringLiteral("popmnextmanage"), QStringLiteral("下移"));
     AddAction(book.first, QStringLiteral("popmsjmanage"), QStringLiteral("升级"));
@@ -426,7 +433,8 @@ void TPraxelmainfm::BuildPopups()
     AddAction(edit.first, QStringLiteral("popmdeledit"), QStringLiteral("删除"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
     AddAction(edit.first, QStringLiteral("popmDeleditRecycle"), QStringLiteral("清空回收站"))->setVisible(false);
     AddAction(edit.first, QStringLiteral("popFindbooedit"), QStringLiteral("查找"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    AddAction(edit.first, QStringLiteral("popmrenameedit"), QStringLiteral("重命名"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    AddAction(edit.first, QStringLiteral("popmrenameedit"), QStringLiteral("重命名"), QKeySequence(Qt::CTRL | Qt::Key_R))
+        ->setShortcuts(RenameKeys());
     AddAction(edit.first, QStringLiteral("popmprevedit"), QStringLiteral("上移"));
     AddAction(edit.first, QStringLiteral("popmnextedit"), QStringLiteral("下移"));
     AddAction(edit.first, QStringLiteral("popmsjedit"), QStringLiteral("升级"));

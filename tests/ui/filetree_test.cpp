@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
 #include <QTreeView>
 
 namespace praxel {
@@ -116,6 +118,32 @@ TEST_F(FileTree, NewNodesAndRenamesAreWrittenToTheTreeFile)
     EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join('\n').toStdString();
     // The tree file stores names without their outer blanks.
     EXPECT_EQ(SavedShape(), "个人文档(投标函,技术标(新项目文件))");
+}
+
+TEST_F(FileTree, F2RenamesAndAnEmptyNameIsRefused)
+{
+    Select(Root());
+    window->Action("popmaddchildfolder")->trigger();
+    TTreeNode* folder = window->SelectedNode(window->treebook());
+    Select(folder);
+    QTreeView* tree = window->treebook();
+    window->activateWindow();
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_F2);
+    auto* editor = tree->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    // Erased, or left blank: the node keeps its name, here and in the file.
+    for (const char* blank : {"", "  "}) {
+        editor->setText(blank);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(folder->Text(), "新文件夹") << '"' << blank << '"';
+        if (blank[0] == 0) {
+            QTest::keyClick(tree, Qt::Key_F2);
+            editor = tree->findChild<QLineEdit*>();
+            ASSERT_NE(editor, nullptr);
+        }
+    }
+    EXPECT_EQ(SavedShape(), "个人文档(投标函,新文件夹)");
 }
 
 TEST_F(FileTree, DeleteMovesIntoTheBinThenDeletesForGoodAndTheBinIsEmptied)
