@@ -38,7 +38,10 @@ TPraxelStart::~TPraxelStart() = default;
 QString TPraxelStart::InstanceName(const QString& title)
 {
     // A fixed program id keeps an empty title from meeting anything else's.
-    const QByteArray identity = "praxel\n" + title.toUtf8() + '\n' + QByteArray::number(::getuid());
+    // The display is part of it: the same user may work on two desktops at
+    // once, one copy on each.
+    const QByteArray identity = "praxel\n" + title.toUtf8() + '\n' + QByteArray::number(::getuid()) + '\n'
+                                + qgetenv("DISPLAY") + '\n' + qgetenv("WAYLAND_DISPLAY");
     return QStringLiteral("praxel-")
            + QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex().left(32));
 }

@@ -25,7 +25,7 @@ public:
     bool Startup();
 
     // The server's name for a title: never empty, and never shared with
-    // another user or another title, an empty title included.
+    // another user, another display or another title, an empty title included.
     static QString InstanceName(const QString& title);
 
     // Claims the title for this copy; false when another copy holds it.

@@ -59,6 +59,17 @@ TEST(SingleInstance, ASecondStartFindsTheFirstAndAsksItToComeToTheTop)
     EXPECT_NE(TPraxelStart::InstanceName(QString()), TPraxelStart::InstanceName(" "));
 }
 
+TEST(SingleInstance, EachDisplayOfTheUserHasItsOwnCopy)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":7");
+    const QString onSeven = TPraxelStart::InstanceName(QStringLiteral("标书"));
+    qputenv("DISPLAY", ":8");
+    const QString onEight = TPraxelStart::InstanceName(QStringLiteral("标书"));
+    EXPECT_NE(onSeven, onEight);
+    qputenv("DISPLAY", display);
+}
+
 TEST(SingleInstance, TheClaimOfAKilledCopyIsTakenOver)
 {
     test::EnsureApplication();
