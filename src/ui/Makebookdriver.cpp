@@ -90,8 +90,15 @@ TMakeBookDriver::TMakeBookDriver(TPraxelmainfm& window) : QObject(&window), wind
     window_.OnClicked(QStringLiteral("booksavebut"), [this]() { SaveMadeBookAs(); });
     window_.OnClicked(QStringLiteral("bookprintbut"), [this]() { PrintMadeBook(); });
     window_.OnClicked(QStringLiteral("bookclosebut"), [this]() { CloseMadeBook(); });
-    // A run under way keeps the window; a generated document is closed first.
-    window_.AddCloseQuestion([this]() { return window_.BookMaker.State != 0 && CloseMadeBook(); });
+    // A run under way keeps the window, and closing it asks as the stop button
+    // does; a generated document is closed first.
+    window_.AddCloseQuestion([this]() {
+        if (window_.BookMaker.State != 0)
+            return CloseMadeBook();
+        if (stopWindow_)
+            stopWindow_->btnStop()->click();
+        return false;
+    });
 }
 
 TMakeBookDriver::~TMakeBookDriver() = default;

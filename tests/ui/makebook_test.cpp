@@ -240,6 +240,21 @@ TEST_F(MakeBookCommand, AStopAskedBetweenTwoNodesEndsTheWalkAndTheRunSaysSo)
     EXPECT_FALSE(text.contains(QStringLiteral("第3章")));
 }
 
+TEST_F(MakeBookCommand, ClosingTheWindowDuringARunAsksAsTheStopButtonDoes)
+{
+    answers.buttons = {QMessageBox::Yes};
+    bool closed = true;
+    QObject::connect(window->pgbarjindu(), &QProgressBar::valueChanged, window.get(), [&](int value) {
+        if (value == 1 && window->BookMaker.State == 0)
+            closed = window->close();
+    });
+    Generate();
+    EXPECT_FALSE(closed) << "the window stays while the run ends";
+    ASSERT_FALSE(answers.texts.isEmpty());
+    EXPECT_EQ(answers.texts.first(), QStringLiteral("是否终止生成？"));
+    EXPECT_TRUE(window->BookMaker.Report().stopped);
+}
+
 TEST_F(MakeBookCommand, TheDocumentIsKeptUntilItIsSavedOrTheUserLetsItGo)
 {
     Generate();
