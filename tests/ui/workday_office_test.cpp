@@ -317,10 +317,9 @@ TTreeNode* WorkDay::MakeTheBid()
     Trigger("popminputdocedit");
     chosen = test::Corpus().filePath(QStringLiteral("c06_contract_template.docx"));
     SelectInOutline(Outline()->Item(1));
-    // The whole file went into a new document, not saved yet: the user saves it first.
-    answers.buttons = {QMessageBox::Yes};
+    // The whole file went into a new document and was stored at once: nothing to ask.
     Trigger("popminputwordbookedit");
-    EXPECT_EQ(Said(), QStringList({"文档已被修改，是否保存?", "文档导入完成！"}));
+    EXPECT_EQ(Said(), QStringList({"文档导入完成！"}));
     // The split part is named after its file: the operator names it back.
     Rename(window->treebookedit(), Outline()->Item(1), kTitles[1]);
     test::Picture(window.get(), "outline-imported");
