@@ -2,6 +2,7 @@
 // tab stops and their leaders), its formatting keys, and the runs typing leaves behind.
 
 #include "support/DocxFixture.h"
+#include "support/RichDocx.h"
 #include "office/FontTable.h"
 #include "office/OfficeHome.h"
 #include "wordproc/model/Document.h"
@@ -279,7 +280,10 @@ TEST_F(ViewTextTest, LinesKeepToTheSectionsLineGrid)
     const std::vector<Case> cases = {{"body", "", "21", 1},
                                      {"title", "", "44", 2},
                                      {"spaced", "<w:spacing w:line=\"360\" w:lineRule=\"auto\"/>", "21", 1.5},
-                                     {"free", "<w:snapToGrid w:val=\"0\"/>", "21", 0}};
+                                     {"free", "<w:snapToGrid w:val=\"0\"/>", "21", 0},
+                                     // A mark of 16 points does not make the text's lines taller.
+                                     {"marked", "<w:spacing w:line=\"360\" w:lineRule=\"auto\"/><w:rPr><w:sz w:val=\"32\"/></w:rPr>",
+                                      "21", 1.5}};
     std::string body;
     for (const Case& c : cases)
         body += Paragraph(c.properties, TextRun(c.name) + TextRun(chinese, "<w:sz w:val=\"" + c.size + "\"/>"));
@@ -296,6 +300,36 @@ TEST_F(ViewTextTest, LinesKeepToTheSectionsLineGrid)
         else
             EXPECT_LT(step, pitch - 1.0) << c.name;
     }
+}
+
+// A picture in a line of a paragraph at one and a half lines takes its own height and the
+// text's half line more, not one and a half times its height; the text's lines keep their
+// spacing.
+TEST_F(ViewTextTest, PicturesInSpacedParagraphsTakeTheirOwnHeight)
+{
+    test::RichDocx docx;
+    std::string picture = test::InlinePicture("rIdPicture", 1);
+    for (size_t at = picture.find("95250"); at != std::string::npos; at = picture.find("95250"))
+        picture.replace(at, 5, "914400");  // an inch square
+    const std::string spaced = "<w:pPr><w:spacing w:line=\"360\" w:lineRule=\"auto\"/></w:pPr>";
+    docx.body = "<w:p>" + spaced + "<w:r><w:t>图前</w:t></w:r>" + picture + "</w:p><w:p>" + spaced +
+                "<w:r><w:t>" + std::string(3 * 80, 'x').replace(0, 3, "文字 ") + "</w:t></w:r></w:p>";
+    docx.relationships.push_back({"rIdPicture", "image", "media/image1.png"});
+    docx.parts.push_back({"word/media/image1.png", test::TinyPng(), ""});
+    path_ = docx.Write(folder_.path(), "picture.docx");
+    document_ = model::Document::Open(path_);
+    editor_ = std::make_unique<DocumentEditor>(document_);
+    editor_->resize(1000, 700);
+    editor_->document()->documentLayout()->documentSize();
+    const double inch = editor_->logicalDpiY();
+    const QTextLayout* withPicture = Block(QStringLiteral("图前")).layout();
+    ASSERT_EQ(withPicture->lineCount(), 1);
+    EXPECT_GT(withPicture->lineAt(0).height(), inch);
+    EXPECT_LT(withPicture->lineAt(0).height(), inch * 1.25);
+    const QTextLayout* text = Block(QStringLiteral("文字")).layout();
+    ASSERT_GE(text->lineCount(), 2);
+    const double step = text->lineAt(1).y() - text->lineAt(0).y();
+    EXPECT_NEAR(step, 1.5 * text->lineAt(0).ascent() + 1.5 * text->lineAt(0).descent(), 2);
 }
 
 TEST_F(ViewTextTest, TabStopsAlignTheTextAfterThemAndKeepTheirLeaders)

@@ -410,6 +410,29 @@ QTextBlockFormat DocumentBuilder::BlockFormat(const model::ParagraphLook& look) 
     return format;
 }
 
+void DocumentBuilder::SpacePictureLines(const QTextBlock& block)
+{
+    // Multiple spacing adds its share of the text's height to each line: a line with a
+    // picture stands as tall as the picture and that share, not the picture times the spacing.
+    QTextBlockFormat format = block.blockFormat();
+    if (format.lineHeightType() != QTextBlockFormat::ProportionalHeight || format.lineHeight() <= 100)
+        return;
+    double text = 0;
+    bool picture = false;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat fragment = it.fragment().charFormat();
+        picture = picture || fragment.isImageFormat();
+        if (fragment.objectType() == QTextFormat::NoObject)
+            text = std::max(text, QFontMetricsF(fragment.font()).height());
+    }
+    if (!picture)
+        return;
+    if (text <= 0)
+        text = QFontMetricsF(block.charFormat().font()).height();
+    format.setLineHeight(text * (format.lineHeight() / 100.0 - 1), QTextBlockFormat::LineDistanceHeight);
+    QTextCursor(block).setBlockFormat(format);
+}
+
 void DocumentBuilder::SnapToGrid(const QTextBlock& block, const model::ParagraphLook& look)
 {
     // Chinese documents lay their lines on the section's grid: a line takes as many grid
@@ -418,9 +441,14 @@ void DocumentBuilder::SnapToGrid(const QTextBlock& block, const model::Paragraph
     const double pitch = GridPitch();
     if (pitch <= 0 || !look.snapToGrid || look.lineRule == "exact" || look.lineRule == "atLeast")
         return;
-    double natural = OfficeLineHeight(block.charFormat().font());
+    // The text's own faces and sizes count, not the mark's (a style's 16 points over text of
+    // 10.5); only a blank line takes the mark's.
+    double natural = 0;
     for (auto it = block.begin(); !it.atEnd(); ++it)
-        natural = std::max(natural, OfficeLineHeight(it.fragment().charFormat().font()));
+        if (const QTextCharFormat format = it.fragment().charFormat(); format.objectType() == QTextFormat::NoObject)
+            natural = std::max(natural, OfficeLineHeight(format.font()));
+    if (natural <= 0)
+        natural = OfficeLineHeight(block.charFormat().font());
     const int gridLines = std::max(1, static_cast<int>(std::ceil(natural / pitch - 0.01)));
     QTextBlockFormat format = block.blockFormat();
     format.setLineHeight(gridLines * pitch * look.line / 240.0, QTextBlockFormat::MinimumHeight);
@@ -609,6 +637,7 @@ void DocumentBuilder::Paragraph(Place& place, model::Story& story, pugi::xml_nod
     if (mapped && nextUnit_ < story.UnitCount())
         fields = story.Unit(nextUnit_).fieldsAtStart;
     std::vector<MapSegment> inlines = Inlines(place.cursor, story, paragraph, look, fields);
+    SpacePictureLines(block);
     // Text written down its cell stands a character to a line, off the grid.
     if (!WrittenDownItsCell(names, paragraph))
         SnapToGrid(block, look);

@@ -160,6 +160,9 @@ private:
     PageFrame CurrentPage();
 
     QTextBlockFormat BlockFormat(const model::ParagraphLook& look) const;
+    // Spaces a block with multiple line spacing that holds an inline picture by its text's
+    // height, so that the picture's line is not stretched by the spacing.
+    void SpacePictureLines(const QTextBlock& block);
     // Sets the line height of a paragraph's block, its text laid in, to the section's line grid.
     void SnapToGrid(const QTextBlock& block, const model::ParagraphLook& look);
     // The section's line grid in pixels; 0 where the text keeps to none.
