@@ -1,9 +1,12 @@
-// view_bench [--keep FILE.docx] [--document FILE.docx] [--no-pages]: the editing view on a
-// generated document of about 300 pages (300 headings, 3,000 Chinese paragraphs, 100
-// tables, 50 pictures, a header with a page number), or on the document given, offscreen.
+// view_bench [--keep FILE.docx] [--document FILE.docx | --paragraphs N | --runs N] [--no-edits] [--no-pages]:
+// the editing view on a generated document of about 300 pages (300 headings, 3,000 Chinese
+// paragraphs, 100 tables, 50 pictures, a header with a page number), on one of about N
+// paragraphs made of the same chapters (--paragraphs), on one paragraph of N runs, bold and
+// plain by turns (--runs), or on the document given, offscreen.
 // Prints the time to the first paint, keystroke-to-repaint times at the start, middle and
-// end and in the header band, a paste of 100 paragraphs, the page view's first pages and
-// all pages with the office already started (unless --no-pages), and the peak memory.
+// end and in the header band, a paste of 100 paragraphs (unless --no-edits), the page view's
+// first pages and all pages with the office already started (unless --no-pages), and the
+// peak memory.
 
 #include "foundation/Commandline.h"
 #include "wordproc/model/Document.h"
@@ -77,7 +80,7 @@ std::string Run(const std::string& text, const std::string& properties = {})
            "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
 }
 
-std::string Body()
+std::string Body(int chapters)
 {
     const std::string sentence =
         "投标人应按招标文件的要求提供完整的技术方案，包括系统架构、实施计划、质量保证措施和售后服务承诺，"
@@ -85,7 +88,7 @@ std::string Body()
     std::string body;
     int tables = 0;
     int pictures = 0;
-    for (int chapter = 0; chapter < 300; ++chapter) {
+    for (int chapter = 0; chapter < chapters; ++chapter) {
         body += "<w:p><w:pPr><w:pStyle w:val=\"1\"/></w:pPr>" + Run("第" + std::to_string(chapter + 1) + "部分 技术响应") + "</w:p>";
         for (int paragraph = 0; paragraph < 10; ++paragraph) {
             body += "<w:p><w:pPr><w:ind w:firstLineChars=\"200\"/></w:pPr>" + Run(sentence) +
@@ -117,7 +120,16 @@ std::string Body()
     return body;
 }
 
-std::string GeneratedDocument()
+// One paragraph of runs, bold and plain by turns: no two neighbours share a format.
+std::string RunsBody(int runs)
+{
+    std::string body = "<w:p>";
+    for (int i = 0; i < runs; ++i)
+        body += i % 2 == 0 ? Run("字", "<w:b/>") : Run("a");
+    return body + "</w:p>";
+}
+
+std::string GeneratedDocument(const std::string& body)
 {
     const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
     std::string relationships = head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -158,7 +170,7 @@ std::string GeneratedDocument()
                                 "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
                                 "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
                                 "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><w:body>" +
-                                Body() + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:left=\"1800\" w:right=\"1800\"/>"
+                                body + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:left=\"1800\" w:right=\"1800\"/>"
                                          "</w:sectPr></w:body></w:document>");
     const std::string picture = Picture();
     for (int i = 1; i <= 50; ++i)
@@ -237,12 +249,57 @@ std::pair<double, double> PageViewTimes(praxel::wordproc::view::DocumentView& vi
     return {first, all};
 }
 
+// Keystrokes at the start, middle and end and in the header band, and a paste of 100
+// paragraphs with its undo and redo.
+void TimeEdits(praxel::wordproc::view::DocumentEditor& editor, int length)
+{
+    for (const auto& [name, position] : {std::pair{"start", 5}, std::pair{"middle", length / 2}, std::pair{"end", length - 3}}) {
+        const Figures figures = Keystrokes(editor, position, 41);
+        std::printf("keystroke to repaint at the %s: median %.1f ms, worst %.1f ms\n", name, figures.median, figures.worst);
+    }
+
+    QString lines;
+    for (int i = 0; i < 100; ++i)
+        lines += QStringLiteral("粘贴的第 %1 段文字，内容用于测试。\n").arg(i + 1);
+    QMimeData pasted;
+    pasted.setText(lines);
+    editor.Select(length / 3, length / 3);
+    QElapsedTimer timer;
+    timer.start();
+    editor.PasteMimeData(pasted);
+    editor.viewport()->repaint();
+    std::printf("paste of 100 paragraphs: %.0f ms\n", timer.nsecsElapsed() / 1e6);
+    timer.restart();
+    editor.UndoStep();
+    editor.viewport()->repaint();
+    std::printf("undo of that paste: %.0f ms\n", timer.nsecsElapsed() / 1e6);
+    timer.restart();
+    editor.RedoStep();
+    editor.viewport()->repaint();
+    std::printf("redo of it: %.0f ms\n", timer.nsecsElapsed() / 1e6);
+
+    // The first band (the first section's header) takes the keystrokes, as a user typing there.
+    editor.SetBandCaret(0, 0);
+    if (editor.CaretInBand()) {
+        const Figures band = TimedKeystrokes(editor, 41);
+        std::printf("keystroke to repaint in the header band: median %.1f ms, worst %.1f ms\n", band.median, band.worst);
+    }
+}
+
+// The number after option in the arguments; 0 when it is not given.
+int NumberAfter(const QStringList& arguments, const QString& option)
+{
+    const int at = arguments.indexOf(option);
+    return at > 0 && at + 1 < arguments.size() ? arguments[at + 1].toInt() : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (praxel::AnswerHelp(argc, argv, "view_bench [--keep FILE.docx] [--document FILE.docx] [--no-pages]\nTimes the editing view and the page view on a "
-                                       "generated 300-page document (or the one given), offscreen."))
+    if (praxel::AnswerHelp(argc, argv, "view_bench [--keep FILE.docx] [--document FILE.docx | --paragraphs N | --runs N] [--no-edits] "
+                                       "[--no-pages]\nTimes the editing view and the page view on a generated 300-page document, one "
+                                       "of about N paragraphs, one paragraph of N runs (or the document given), offscreen."))
         return 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
@@ -256,8 +313,12 @@ int main(int argc, char** argv)
     if (given > 0 && given + 1 < arguments.size())
         path = arguments[given + 1];
     else {
+        // A chapter is a heading, ten paragraphs and a page break: twelve paragraphs.
+        const int paragraphs = NumberAfter(arguments, QStringLiteral("--paragraphs"));
+        const int runs = NumberAfter(arguments, QStringLiteral("--runs"));
+        const std::string body = runs > 0 ? RunsBody(runs) : Body(paragraphs > 0 ? (paragraphs + 11) / 12 : 300);
         QFile file(path);
-        const std::string bytes = GeneratedDocument();
+        const std::string bytes = GeneratedDocument(body);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) < 0) {
             std::cerr << "cannot write " << path.toStdString() << '\n';
             return 1;
@@ -278,37 +339,8 @@ int main(int argc, char** argv)
                 document->Main().UnitCount(), editor.PageCount());
     std::printf("open: %.0f ms; first paint (open included): %.0f ms\n", opened, firstPaint);
 
-    const int length = document->Main().Length();
-    for (const auto& [name, position] : {std::pair{"start", 5}, std::pair{"middle", length / 2}, std::pair{"end", length - 3}}) {
-        const Figures figures = Keystrokes(editor, position, 41);
-        std::printf("keystroke to repaint at the %s: median %.1f ms, worst %.1f ms\n", name, figures.median, figures.worst);
-    }
-
-    QString lines;
-    for (int i = 0; i < 100; ++i)
-        lines += QStringLiteral("粘贴的第 %1 段文字，内容用于测试。\n").arg(i + 1);
-    QMimeData pasted;
-    pasted.setText(lines);
-    editor.Select(length / 3, length / 3);
-    timer.restart();
-    editor.PasteMimeData(pasted);
-    editor.viewport()->repaint();
-    std::printf("paste of 100 paragraphs: %.0f ms\n", timer.nsecsElapsed() / 1e6);
-    timer.restart();
-    editor.UndoStep();
-    editor.viewport()->repaint();
-    std::printf("undo of that paste: %.0f ms\n", timer.nsecsElapsed() / 1e6);
-    timer.restart();
-    editor.RedoStep();
-    editor.viewport()->repaint();
-    std::printf("redo of it: %.0f ms\n", timer.nsecsElapsed() / 1e6);
-
-    // The first band (the first section's header) takes the keystrokes, as a user typing there.
-    editor.SetBandCaret(0, 0);
-    if (editor.CaretInBand()) {
-        const Figures band = TimedKeystrokes(editor, 41);
-        std::printf("keystroke to repaint in the header band: median %.1f ms, worst %.1f ms\n", band.median, band.worst);
-    }
+    if (!arguments.contains(QStringLiteral("--no-edits")))
+        TimeEdits(editor, document->Main().Length());
 
     std::printf("peak memory of the editing view: %.0f MB\n", PeakMegabytes());
     if (!arguments.contains(QStringLiteral("--no-pages"))) {
