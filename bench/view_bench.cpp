@@ -249,6 +249,24 @@ std::pair<double, double> PageViewTimes(praxel::wordproc::view::DocumentView& vi
     return {first, all};
 }
 
+// Lets the event loop run until the view has built the whole document, as a window does:
+// the time that took (ms) and the longest time between two turns of the loop.
+std::pair<double, double> WaitForWholeView(praxel::wordproc::view::DocumentEditor& editor)
+{
+    QElapsedTimer timer;
+    timer.start();
+    double longest = 0;
+    double turn = 0;
+    while (editor.Building() && timer.elapsed() < 600000) {
+        QApplication::processEvents(QEventLoop::AllEvents);
+        const double now = timer.nsecsElapsed() / 1e6;
+        longest = std::max(longest, now - turn);
+        turn = now;
+    }
+    editor.viewport()->repaint();
+    return {timer.nsecsElapsed() / 1e6, longest};
+}
+
 // Keystrokes at the start, middle and end and in the header band, and a paste of 100
 // paragraphs with its undo and redo.
 void TimeEdits(praxel::wordproc::view::DocumentEditor& editor, int length)
@@ -301,6 +319,7 @@ int main(int argc, char** argv)
                                        "[--no-pages]\nTimes the editing view and the page view on a generated 300-page document, one "
                                        "of about N paragraphs, one paragraph of N runs (or the document given), offscreen."))
         return 0;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QTemporaryDir folder;
@@ -337,7 +356,10 @@ int main(int argc, char** argv)
     praxel::wordproc::view::DocumentEditor& editor = view.Editor();
     std::printf("document: %d characters, %zu paragraphs and row ends, about %d pages\n", document->Main().Length(),
                 document->Main().UnitCount(), editor.PageCount());
-    std::printf("open: %.0f ms; first paint (open included): %.0f ms\n", opened, firstPaint);
+    std::printf("open: %.0f ms; first screen (open included): %.0f ms\n", opened, firstPaint);
+    const auto [built, longestWait] = WaitForWholeView(editor);
+    std::printf("whole document shown (open included): %.0f ms; the longest the window waited meanwhile: %.0f ms\n",
+                firstPaint + built, longestWait);
 
     if (!arguments.contains(QStringLiteral("--no-edits")))
         TimeEdits(editor, document->Main().Length());

@@ -75,27 +75,46 @@ QChar RunCharacter(const xml::WordXml& names, pugi::xml_node element, std::strin
     return QChar();
 }
 
-bool VisitRun(const xml::WordXml& names, pugi::xml_node run, const std::function<bool(const InlineItem&)>& visit)
+// Visits what one child of a run stands for; false when visit answers false.
+bool VisitRunChild(const xml::WordXml& names, pugi::xml_node child, const std::function<bool(const InlineItem&)>& visit)
 {
-    for (pugi::xml_node child : run.children()) {
-        if (!xml::IsElement(child))
-            continue;
-        const std::string_view local = names.LocalName(child);
+    if (!xml::IsElement(child))
+        return true;
+    const std::string_view local = names.LocalName(child);
+    InlineItem item;
+    item.node = child;
+    if (IsTextElement(local)) {
+        item.kind = Kind::Text;
+        item.length = static_cast<int>(ItemText(child).size());
+    } else {
+        const QChar character = RunCharacter(names, child, local);
+        if (character.isNull())
+            return true;
+        item.kind = Kind::Character;
+        item.length = 1;
+        item.character = character;
+    }
+    return item.length == 0 || visit(item);
+}
+
+bool VisitChildren(const xml::WordXml& names, pugi::xml_node parent,
+                   const std::function<bool(const InlineItem&)>& visit);
+
+// Visits the items of one child of a paragraph or container; false when visit answers false.
+bool VisitChild(const xml::WordXml& names, pugi::xml_node child, const std::function<bool(const InlineItem&)>& visit)
+{
+    const std::string_view local = names.LocalName(child);
+    if (local == "r") {
+        for (pugi::xml_node element : child.children())
+            if (!VisitRunChild(names, element, visit))
+                return false;
+    } else if (IsContainer(local)) {
+        return VisitChildren(names, child, visit);
+    } else if (IsStartMarker(local) || IsEndMarker(local)) {
         InlineItem item;
         item.node = child;
-        if (IsTextElement(local)) {
-            item.kind = Kind::Text;
-            item.length = static_cast<int>(ItemText(child).size());
-        } else {
-            const QChar character = RunCharacter(names, child, local);
-            if (character.isNull())
-                continue;
-            item.kind = Kind::Character;
-            item.length = 1;
-            item.character = character;
-        }
-        if (item.length > 0 && !visit(item))
-            return false;
+        item.kind = IsStartMarker(local) ? Kind::StartMarker : Kind::EndMarker;
+        return visit(item);
     }
     return true;
 }
@@ -103,22 +122,9 @@ bool VisitRun(const xml::WordXml& names, pugi::xml_node run, const std::function
 bool VisitChildren(const xml::WordXml& names, pugi::xml_node parent,
                    const std::function<bool(const InlineItem&)>& visit)
 {
-    for (pugi::xml_node child : parent.children()) {
-        const std::string_view local = names.LocalName(child);
-        if (local == "r") {
-            if (!VisitRun(names, child, visit))
-                return false;
-        } else if (IsContainer(local)) {
-            if (!VisitChildren(names, child, visit))
-                return false;
-        } else if (IsStartMarker(local) || IsEndMarker(local)) {
-            InlineItem item;
-            item.node = child;
-            item.kind = IsStartMarker(local) ? Kind::StartMarker : Kind::EndMarker;
-            if (!visit(item))
-                return false;
-        }
-    }
+    for (pugi::xml_node child : parent.children())
+        if (!VisitChild(names, child, visit))
+            return false;
     return true;
 }
 
@@ -138,6 +144,18 @@ void ForEachInline(const xml::WordXml& names, pugi::xml_node paragraph,
                    const std::function<bool(const InlineItem&)>& visit)
 {
     VisitChildren(names, paragraph, visit);
+}
+
+void ForEachInlineAfter(const xml::WordXml& names, pugi::xml_node paragraph, pugi::xml_node item,
+                        const std::function<bool(const InlineItem&)>& visit)
+{
+    // The rest of the item's run or container, then the rest of each container about it.
+    for (pugi::xml_node node = item; node && node != paragraph; node = node.parent()) {
+        const bool inRun = names.Is(node.parent(), "r");
+        for (pugi::xml_node next = node.next_sibling(); next; next = next.next_sibling())
+            if (!(inRun ? VisitRunChild(names, next, visit) : VisitChild(names, next, visit)))
+                return;
+    }
 }
 
 int InlineLength(const xml::WordXml& names, pugi::xml_node paragraph)

@@ -34,6 +34,11 @@ bool IsRangeMarker(std::string_view local);
 void ForEachInline(const xml::WordXml& names, pugi::xml_node paragraph,
                    const std::function<bool(const InlineItem&)>& visit);
 
+// Calls visit for every item of paragraph after item (a node ForEachInline gave), in
+// reading order: a long paragraph read a stretch at a time.
+void ForEachInlineAfter(const xml::WordXml& names, pugi::xml_node paragraph, pugi::xml_node item,
+                        const std::function<bool(const InlineItem&)>& visit);
+
 // The number of characters in a paragraph, without its mark.
 int InlineLength(const xml::WordXml& names, pugi::xml_node paragraph);
 

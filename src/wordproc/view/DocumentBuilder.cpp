@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -61,6 +62,26 @@ double OfficeLineHeight(const QFont& font)
 }
 
 using model::InlineItem;
+
+// The element's names, attributes and text, its children's in turn, as one string: equal
+// for equal markup.
+void AppendMarkup(pugi::xml_node node, std::string& out)
+{
+    if (!node)
+        return;
+    out += node.name();
+    for (pugi::xml_attribute attribute : node.attributes()) {
+        out += '\x1f';
+        out += attribute.name();
+        out += '\x1e';
+        out += attribute.value();
+    }
+    out += '{';
+    out += node.value();
+    for (pugi::xml_node child : node.children())
+        AppendMarkup(child, out);
+    out += '}';
+}
 
 using xml::AttributeByLocal;
 
@@ -142,11 +163,36 @@ QString DisplayFamily(const QString& documentFont, bool eastAsian)
     return office::InstalledFamily(documentFont);
 }
 
+// A paragraph being written: its look, its first block and its map so far, and how far its
+// inline content has been written.
+struct DocumentBuilder::OpenParagraph {
+    model::Story* story = nullptr;
+    pugi::xml_node node;
+    model::ParagraphLook look;
+    bool mapped = false;
+    QTextBlock block;  // the paragraph's first block
+    std::vector<MapSegment> segments;
+    pugi::xml_node written;  // the last item written (null before the first)
+    size_t count = 0;        // items written
+    int offset = 0;          // the engine offset after them
+    std::vector<std::string> openComments;  // the comments whose range the text is in
+    std::vector<bool> fields;               // the fields open here: in their code (true) or result
+    std::vector<QString> codes;             // the codes of the fields open here, as read
+    std::vector<size_t> replaced;           // depths of open fields whose result is replaced
+    std::vector<pugi::xml_node> outerFloated;
+    // Text of one format not yet written: neighbouring runs that look the same are written at once.
+    QString pending;
+    const QTextCharFormat* pendingFormat = nullptr;
+};
+
 DocumentBuilder::DocumentBuilder(model::Document& document, model::FormatResolver& formats,
                                  model::ListNumbering& numbering, const ViewScale& scale)
     : document_(document), formats_(formats), numbering_(numbering), scale_(scale), currentPart_(document.MainPartName())
 {
 }
+
+DocumentBuilder::DocumentBuilder(DocumentBuilder&&) noexcept = default;
+DocumentBuilder::~DocumentBuilder() = default;
 
 std::vector<QString> DocumentBuilder::Labels()
 {
@@ -188,19 +234,89 @@ double DocumentBuilder::PageTextWidth()
 
 std::vector<UnitInView> DocumentBuilder::BuildAll(QTextDocument& target)
 {
+    Start(target);
+    return BuildMore([] { return true; }).units;
+}
+
+void DocumentBuilder::Start(QTextDocument& target)
+{
     model::Story& story = document_.Main();
     if (labels_.size() != story.UnitCount())
         labels_ = Labels();
     sections_ = SectionProperties(story);
     section_ = 0;
     sectionStarts_ = true;
-    units_.assign(story.UnitCount(), UnitInView());
     nextUnit_ = 0;
-    Place place{QTextCursor(&target), true};
+    place_ = Place{QTextCursor(&target), true};
+    runFormats_.clear();
+    walk_.assign(1, story.Root().first_child());
+    open_.reset();
+    done_ = false;
+}
+
+pugi::xml_node DocumentBuilder::NextBodyBlock()
+{
+    const xml::WordXml& names = document_.Main().Names();
+    while (!walk_.empty()) {
+        const pugi::xml_node node = walk_.back();
+        if (!node) {
+            walk_.pop_back();
+            continue;
+        }
+        walk_.back() = node.next_sibling();
+        const std::string_view local = names.LocalName(node);
+        if (local == "p" || local == "tbl")
+            return node;
+        if (local == "sdt")
+            walk_.push_back(names.Child(node, "sdtContent").first_child());
+        else if (local == "customXml")
+            walk_.push_back(node.first_child());
+    }
+    return {};
+}
+
+DocumentBuilder::Built DocumentBuilder::BuildMore(const std::function<bool()>& more)
+{
+    model::Story& story = document_.Main();
+    const size_t first = nextUnit_;
+    units_.assign(story.UnitCount(), UnitInView());
+    Place& place = *place_;
     place.cursor.beginEditBlock();
-    Blocks(place, story, story.Root(), true);
+    while (!done_ && more()) {
+        if (open_) {
+            if (WriteInlines(place.cursor, *open_, more)) {
+                EndParagraph(place, *open_);
+                open_.reset();
+            }
+            continue;
+        }
+        // Formats are held by reference while a block is built: the store is emptied only
+        // between blocks (a document's every run could say something else).
+        if (runFormats_.size() > 4096)
+            runFormats_.clear();
+        const pugi::xml_node block = NextBodyBlock();
+        if (!block) {
+            done_ = true;
+            break;
+        }
+        if (sectionStarts_) {
+            sectionStarts_ = false;
+            if (section_ < sections_.size())
+                HeaderBand(place, sections_[section_]);
+        }
+        if (story.Names().Is(block, "p"))
+            open_ = std::make_unique<OpenParagraph>(BeginParagraph(place, story, block, true));
+        else
+            Table(place, story, block, true);
+    }
     place.cursor.endEditBlock();
-    return std::move(units_);
+    Built built{first, {}, {}};
+    built.units.assign(std::make_move_iterator(units_.begin() + static_cast<std::ptrdiff_t>(first)),
+                       std::make_move_iterator(units_.begin() + static_cast<std::ptrdiff_t>(nextUnit_)));
+    units_.clear();
+    if (open_)
+        built.open = UnitInView{open_->block, open_->segments, place.cursor.block() == open_->block ? QTextBlock() : place.cursor.block()};
+    return built;
 }
 
 std::vector<UnitInView> DocumentBuilder::BuildParagraphs(QTextCursor& cursor, size_t first, size_t last, bool afterBlock)
@@ -474,8 +590,11 @@ QTextBlockFormat DocumentBuilder::StackedDownItsCell(const xml::WordXml& names, 
     // The view's cells write only across. Text written down its cell (a form's label over
     // merged rows, 项目范围 read from the top) shows a character to a line in the cell's
     // middle, at single spacing: its line spacing parts the columns, not the characters.
+    // (The cell is asked first: a paragraph of the body would look through the whole body.)
+    if (!WrittenDownItsCell(names, paragraph))
+        return format;
     const pugi::xml_node width = names.Child(names.Child(paragraph.parent(), "tcPr"), "tcW");
-    if (!WrittenDownItsCell(names, paragraph) || names.Value(width, "type").value_or("dxa") != "dxa")
+    if (names.Value(width, "type").value_or("dxa") != "dxa")
         return format;
     const double inner = scale_.PixelsOfTwips(IntValue(names, width, "w", 0) - 2 * kCellPaddingTwips);
     format.setLeftMargin(std::max(0.0, (inner - scale_.Pixels(look.mark.size)) / 2));
@@ -579,7 +698,14 @@ QTextCharFormat DocumentBuilder::BreakFormat(const QString& caption, bool traili
 const QTextCharFormat& DocumentBuilder::RunFormat(const xml::WordXml& names, pugi::xml_node run,
                                                   const model::ParagraphLook& look)
 {
-    const void* key = run.internal_object();
+    // A run's look is its paragraph's, its container's (a tracked change) and its own
+    // properties': runs of one paragraph that say the same share the format.
+    pugi::xml_node paragraph = run.parent();
+    while (paragraph && !names.Is(paragraph, "p"))
+        paragraph = paragraph.parent();
+    std::string key = std::to_string(reinterpret_cast<std::uintptr_t>(paragraph.internal_object())) + ' ' +
+                      run.parent().name() + ' ';
+    AppendMarkup(names.Child(run, "rPr"), key);
     if (const auto found = runFormats_.find(key); found != runFormats_.end())
         return found->second;
     const model::RunLook runLook = formats_.Run(names, run, look);
@@ -597,14 +723,33 @@ const QTextCharFormat& DocumentBuilder::RunFormat(const xml::WordXml& names, pug
     return runFormats_.emplace(key, format).first->second;
 }
 
+namespace {
+
+// A paragraph longer than this is shown in blocks of about this length: the layout lays a
+// block out whole, and a paragraph of a million characters would hold the window for seconds.
+constexpr int kLongestBlock = 8000;
+
+}  // namespace
+
 void DocumentBuilder::Paragraph(Place& place, model::Story& story, pugi::xml_node paragraph, bool mapped)
 {
+    OpenParagraph open = BeginParagraph(place, story, paragraph, mapped);
+    WriteInlines(place.cursor, open, {});
+    EndParagraph(place, open);
+}
+
+DocumentBuilder::OpenParagraph DocumentBuilder::BeginParagraph(Place& place, model::Story& story,
+                                                               pugi::xml_node paragraph, bool mapped)
+{
     const xml::WordXml& names = story.Names();
-    pugi::xml_node properties = names.Child(paragraph, "pPr");
-    const model::ParagraphLook look = formats_.Paragraph(names, paragraph);
+    OpenParagraph open;
+    open.story = &story;
+    open.node = paragraph;
+    open.look = formats_.Paragraph(names, paragraph);
+    open.mapped = mapped;
+    const model::ParagraphLook& look = open.look;
     const QTextCharFormat mark = CharFormat(look.mark);
-    const std::vector<pugi::xml_node> outerFloated = floated_;
-    floated_.clear();
+    open.outerFloated = std::exchange(floated_, {});
     if (!place.fresh && mapped && textBoxDepth_ == 0 && bandPart_.empty() && !place.cursor.currentTable())
         floated_ = FloatDrawing(place, story, paragraph, look);
     if (place.fresh) {
@@ -618,12 +763,11 @@ void DocumentBuilder::Paragraph(Place& place, model::Story& story, pugi::xml_nod
         place.cursor.insertBlock(StackedDownItsCell(names, paragraph, look, BlockFormat(look)), mark);
     }
     place.fresh = false;
-    const QTextBlock block = place.cursor.block();
+    open.block = place.cursor.block();
 
-    std::vector<MapSegment> segments;
     if (look.pageBreakBefore) {
         place.cursor.insertText(QString(QChar::ObjectReplacementCharacter), BreakFormat(QStringLiteral("分页符")));
-        segments.push_back({0, 0, 1, true});
+        open.segments.push_back({0, 0, 1, true});
     }
     const QString label = mapped && nextUnit_ < labels_.size() ? labels_[nextUnit_] : QString();
     if (!label.isEmpty()) {
@@ -631,30 +775,97 @@ void DocumentBuilder::Paragraph(Place& place, model::Story& story, pugi::xml_nod
         const std::string suffix = level ? level->suffix : "tab";
         const QString shown = label + (suffix == "tab" ? QStringLiteral("\t") : suffix == "space" ? QStringLiteral(" ") : QString());
         place.cursor.insertText(shown, mark);
-        segments.push_back({0, 0, static_cast<int>(shown.size()), true});
+        open.segments.push_back({0, 0, static_cast<int>(shown.size()), true});
     }
-    std::vector<bool> fields;
     if (mapped && nextUnit_ < story.UnitCount())
-        fields = story.Unit(nextUnit_).fieldsAtStart;
-    std::vector<MapSegment> inlines = Inlines(place.cursor, story, paragraph, look, fields);
-    SpacePictureLines(block);
+        open.fields = story.Unit(nextUnit_).fieldsAtStart;
+    open.codes.resize(open.fields.size());
+    return open;
+}
+
+bool DocumentBuilder::WriteInlines(QTextCursor& cursor, OpenParagraph& open, const std::function<bool()>& more)
+{
+    // The clock is asked now and then, not at every item.
+    constexpr size_t kItemsBetweenAsks = 256;
+    bool stopped = false;
+    const auto write = [&](const InlineItem& item) {
+        Inline(cursor, open, item);
+        open.offset += item.length;
+        open.written = item.node;
+        stopped = more && ++open.count % kItemsBetweenAsks == 0 && !more();
+        return !stopped;
+    };
+    const xml::WordXml& names = open.story->Names();
+    if (open.written)
+        model::ForEachInlineAfter(names, open.node, open.written, write);
+    else
+        model::ForEachInline(names, open.node, write);
+    WriteText(cursor, open, {}, QTextCharFormat());
+    return !stopped;
+}
+
+void DocumentBuilder::EndParagraph(Place& place, OpenParagraph& open)
+{
+    model::Story& story = *open.story;
+    const xml::WordXml& names = story.Names();
+    const QTextBlock last = place.cursor.block();
+    SpacePictureLines(last);
     // Text written down its cell stands a character to a line, off the grid.
-    if (!WrittenDownItsCell(names, paragraph))
-        SnapToGrid(block, look);
-    segments.insert(segments.end(), inlines.begin(), inlines.end());
-    if (names.Child(properties, "sectPr") && mapped) {
+    if (!WrittenDownItsCell(names, open.node))
+        SnapToGrid(last, open.look);
+    if (names.Child(names.Child(open.node, "pPr"), "sectPr") && open.mapped) {
         const bool afterText = !place.cursor.block().text().isEmpty();
         place.cursor.insertText(QString(QChar::ObjectReplacementCharacter), BreakFormat(QStringLiteral("分节符"), afterText));
-        segments.push_back({model::InlineLength(names, paragraph), 0, 1, false});
+        open.segments.push_back({open.offset, 0, 1, false});
         ++section_;
         sectionStarts_ = true;
     }
-    floated_ = outerFloated;
-    if (mapped) {
+    floated_ = std::move(open.outerFloated);
+    if (open.mapped) {
         if (nextUnit_ < units_.size())
-            units_[nextUnit_] = UnitInView{block, std::move(segments)};
+            units_[nextUnit_] = UnitInView{open.block, std::move(open.segments), last == open.block ? QTextBlock() : last};
         ++nextUnit_;
     }
+}
+
+void DocumentBuilder::WriteText(QTextCursor& cursor, OpenParagraph& open, QString text, const QTextCharFormat& format)
+{
+    if (!text.isEmpty() && &format == open.pendingFormat) {
+        open.pending += text;
+        return;
+    }
+    // Another format: what was held is written, a long paragraph's in pieces.
+    while (!open.pending.isEmpty()) {
+        const int room = open.mapped ? kLongestBlock - (cursor.position() - cursor.block().position()) : INT_MAX;
+        qsizetype take = std::max<qsizetype>(0, std::min<qsizetype>(room, open.pending.size()));
+        if (take > 0 && take < open.pending.size() && open.pending[take - 1].isHighSurrogate())
+            --take;
+        cursor.insertText(open.pending.left(take), *open.pendingFormat);
+        open.pending.remove(0, take);
+        if (!open.pending.isEmpty())
+            BreakPiece(cursor, open);
+    }
+    open.pending = std::move(text);
+    open.pendingFormat = open.pending.isEmpty() ? nullptr : &format;
+}
+
+void DocumentBuilder::BreakPiece(QTextCursor& cursor, OpenParagraph& open)
+{
+    // The break is a view character the engine lacks; the next piece goes on where the text
+    // stands, without the first line's indent and the space between paragraphs.
+    const int written = cursor.position() - open.block.position();
+    const int engineOffset = PositionMap::OffsetToEngine(open.segments, written);
+    if (!WrittenDownItsCell(open.story->Names(), open.node))
+        SnapToGrid(cursor.block(), open.look);
+    QTextBlockFormat format = cursor.blockFormat();
+    const double after = format.bottomMargin();
+    format.setBottomMargin(0);
+    cursor.setBlockFormat(format);
+    format.setTopMargin(0);
+    format.setTextIndent(0);
+    format.setBottomMargin(after);
+    cursor.insertBlock(format, cursor.charFormat());
+    open.segments.push_back({engineOffset, 0, 1, true});
 }
 
 int DocumentBuilder::ParagraphStart(const QTextBlock& block)
@@ -755,12 +966,14 @@ std::vector<pugi::xml_node> DocumentBuilder::FloatDrawing(Place& place, model::S
     return elements;
 }
 
-std::vector<MapSegment> DocumentBuilder::Inlines(QTextCursor& cursor, model::Story& story, pugi::xml_node paragraph,
-                                                 const model::ParagraphLook& look, std::vector<bool> fields)
+void DocumentBuilder::Inline(QTextCursor& cursor, OpenParagraph& open, const InlineItem& item)
 {
+    model::Story& story = *open.story;
     const xml::WordXml& names = story.Names();
-    std::vector<MapSegment> segments;
-    auto hide = [&](int offset, int length, bool caretAfter) {
+    const model::ParagraphLook& look = open.look;
+    std::vector<MapSegment>& segments = open.segments;
+    const int offset = open.offset;
+    auto hide = [&](int length, bool caretAfter) {
         if (!segments.empty() && segments.back().engineLength > 0 &&
             segments.back().engineOffset + segments.back().engineLength == offset) {
             segments.back().engineLength += length;
@@ -769,82 +982,82 @@ std::vector<MapSegment> DocumentBuilder::Inlines(QTextCursor& cursor, model::Sto
         }
         segments.push_back({offset, length, 0, caretAfter});
     };
-    int offset = 0;
-    std::vector<std::string> openComments;  // the comments whose range the text is in
-    std::vector<QString> codes(fields.size());  // the codes of the fields open here, as read
-    std::vector<size_t> replaced;               // depths of open fields whose result is replaced
-    model::ForEachInline(names, paragraph, [&](const InlineItem& item) {
-        if (item.kind == InlineItem::Kind::StartMarker && names.Is(item.node, "commentRangeStart")) {
-            openComments.push_back(AttributeByLocal(item.node, "id").value());
-            return true;
-        }
-        if (item.kind == InlineItem::Kind::EndMarker && names.Is(item.node, "commentRangeEnd")) {
-            const auto open = std::find(openComments.begin(), openComments.end(), AttributeByLocal(item.node, "id").value());
-            if (open != openComments.end())
-                openComments.erase(open);
-            return true;
-        }
-        if (item.length == 0)
-            return true;
-        const pugi::xml_node run = item.node.parent();
-        const bool fieldCharacter = item.kind == InlineItem::Kind::Character && names.Is(item.node, "fldChar");
-        const bool inCode = std::find(fields.begin(), fields.end(), true) != fields.end();
-        if (fieldCharacter) {
-            const QChar c = item.character;
-            if (c == QChar(model::control::kFieldBegin)) {
-                fields.push_back(true);
-                codes.emplace_back();
-            } else if (c == QChar(model::control::kFieldSeparator) && !fields.empty()) {
-                fields.back() = false;
-                hide(offset, item.length, false);
-                // A page field in a band shows what it stands for, not the result saved last.
-                const QString shown = bandPart_.empty() ? QString() : PageFieldText(codes.back());
-                if (!shown.isEmpty()) {
-                    cursor.insertText(shown, RunFormat(names, run, look));
-                    segments.push_back({offset + item.length, 0, static_cast<int>(shown.size()), false});
-                    replaced.push_back(fields.size());
-                }
-                offset += item.length;
-                return true;
-            } else if (c == QChar(model::control::kFieldEnd) && !fields.empty()) {
-                if (!replaced.empty() && replaced.back() == fields.size())
-                    replaced.pop_back();
-                fields.pop_back();
-                if (!codes.empty())
-                    codes.pop_back();
+    // Anything but plain text writes the text held before it first.
+    auto write = [&](const QString& text, const QTextCharFormat& format) {
+        WriteText(cursor, open, {}, format);
+        cursor.insertText(text, format);
+    };
+    if (item.kind == InlineItem::Kind::StartMarker && names.Is(item.node, "commentRangeStart")) {
+        open.openComments.push_back(AttributeByLocal(item.node, "id").value());
+        return;
+    }
+    if (item.kind == InlineItem::Kind::EndMarker && names.Is(item.node, "commentRangeEnd")) {
+        const auto found = std::find(open.openComments.begin(), open.openComments.end(), AttributeByLocal(item.node, "id").value());
+        if (found != open.openComments.end())
+            open.openComments.erase(found);
+        return;
+    }
+    if (item.length == 0)
+        return;
+    std::vector<bool>& fields = open.fields;
+    std::vector<QString>& codes = open.codes;
+    std::vector<size_t>& replaced = open.replaced;
+    const pugi::xml_node run = item.node.parent();
+    const bool fieldCharacter = item.kind == InlineItem::Kind::Character && names.Is(item.node, "fldChar");
+    const bool inCode = std::find(fields.begin(), fields.end(), true) != fields.end();
+    if (fieldCharacter) {
+        const QChar c = item.character;
+        if (c == QChar(model::control::kFieldBegin)) {
+            fields.push_back(true);
+            codes.emplace_back();
+        } else if (c == QChar(model::control::kFieldSeparator) && !fields.empty()) {
+            fields.back() = false;
+            hide(item.length, false);
+            // A page field in a band shows what it stands for, not the result saved last.
+            const QString shown = bandPart_.empty() ? QString() : PageFieldText(codes.back());
+            if (!shown.isEmpty()) {
+                write(shown, RunFormat(names, run, look));
+                segments.push_back({offset + item.length, 0, static_cast<int>(shown.size()), false});
+                replaced.push_back(fields.size());
             }
-            hide(offset, item.length, c == QChar(model::control::kFieldEnd));
-        } else if (inCode || names.Is(item.node, "instrText") || names.Is(item.node, "delInstrText")) {
-            if (!codes.empty() && item.kind == InlineItem::Kind::Text)
-                codes.back() += model::ItemText(item.node);
-            hide(offset, item.length, false);
-        } else if (!replaced.empty()) {
-            hide(offset, item.length, false);  // the result a band's field no longer shows
+            return;
+        } else if (c == QChar(model::control::kFieldEnd) && !fields.empty()) {
+            if (!replaced.empty() && replaced.back() == fields.size())
+                replaced.pop_back();
+            fields.pop_back();
+            if (!codes.empty())
+                codes.pop_back();
+        }
+        hide(item.length, c == QChar(model::control::kFieldEnd));
+    } else if (inCode || names.Is(item.node, "instrText") || names.Is(item.node, "delInstrText")) {
+        if (!codes.empty() && item.kind == InlineItem::Kind::Text)
+            codes.back() += model::ItemText(item.node);
+        hide(item.length, false);
+    } else if (!replaced.empty()) {
+        hide(item.length, false);  // the result a band's field no longer shows
+    } else {
+        const QTextCharFormat& format = RunFormat(names, run, look);
+        if (format.property(kHiddenTextProperty).toBool()) {
+            hide(item.length, false);
+        } else if (item.kind == InlineItem::Kind::Text) {
+            if (open.openComments.empty())
+                WriteText(cursor, open, model::ItemText(item.node), format);
+            else
+                write(model::ItemText(item.node), CommentedFormat(format, open.openComments.back(), false));
+        } else if (names.Is(item.node, "commentReference")) {
+            write(ShownCharacter(item.character), CommentedFormat(format, AttributeByLocal(item.node, "id").value(), true));
+        } else if (item.character == QChar(model::control::kPicture) &&
+                   std::find(floated_.begin(), floated_.end(), item.node) != floated_.end()) {
+            hide(item.length, false);  // drawn in its frame before the paragraph
+        } else if (item.character == QChar(model::control::kPicture)) {
+            WriteText(cursor, open, {}, format);
+            InsertDrawing(cursor, story, item.node, format);
+        } else if (item.character == QChar(12)) {
+            write(QString(QChar::ObjectReplacementCharacter), BreakFormat(QStringLiteral("分页符")));
         } else {
-            const QTextCharFormat& format = RunFormat(names, run, look);
-            if (format.property(kHiddenTextProperty).toBool()) {
-                hide(offset, item.length, false);
-            } else if (item.kind == InlineItem::Kind::Text) {
-                cursor.insertText(model::ItemText(item.node),
-                                  openComments.empty() ? format : CommentedFormat(format, openComments.back(), false));
-            } else if (names.Is(item.node, "commentReference")) {
-                cursor.insertText(ShownCharacter(item.character),
-                                  CommentedFormat(format, AttributeByLocal(item.node, "id").value(), true));
-            } else if (item.character == QChar(model::control::kPicture) &&
-                       std::find(floated_.begin(), floated_.end(), item.node) != floated_.end()) {
-                hide(offset, item.length, false);  // drawn in its frame before the paragraph
-            } else if (item.character == QChar(model::control::kPicture)) {
-                InsertDrawing(cursor, story, item.node, format);
-            } else if (item.character == QChar(12)) {
-                cursor.insertText(QString(QChar::ObjectReplacementCharacter), BreakFormat(QStringLiteral("分页符")));
-            } else {
-                cursor.insertText(ShownCharacter(item.character), format);
-            }
+            write(ShownCharacter(item.character), format);
         }
-        offset += item.length;
-        return true;
-    });
-    return segments;
+    }
 }
 
 QString DocumentBuilder::PageFieldText(const QString& code)

@@ -6,6 +6,7 @@
 
 #include "wordproc/model/Document.h"
 #include "wordproc/model/EffectiveFormat.h"
+#include "wordproc/model/Inline.h"
 #include "wordproc/model/ListNumbering.h"
 #include "wordproc/model/TextBoxes.h"
 #include "wordproc/view/Drawings.h"
@@ -15,7 +16,9 @@
 #include <QTextCursor>
 #include <QTextTable>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -79,6 +82,8 @@ class DocumentBuilder {
 public:
     DocumentBuilder(model::Document& document, model::FormatResolver& formats, model::ListNumbering& numbering,
                     const ViewScale& scale);
+    DocumentBuilder(DocumentBuilder&&) noexcept;
+    ~DocumentBuilder();
 
     // The list labels of the main story's paragraphs, by unit (empty for others).
     std::vector<QString> Labels();
@@ -88,6 +93,25 @@ public:
 
     // Fills an empty text document with the whole main story.
     std::vector<UnitInView> BuildAll(QTextDocument& target);
+    // The main story built a piece at a time, so that a view shows its start while the rest
+    // is built: Start sets out on an empty text document; each BuildMore writes on until
+    // more() answers false (asked between paragraphs and every so often within a long one)
+    // or the story is built, and answers the units it finished, from the first, and the map
+    // of the paragraph it is in the middle of.
+    struct Built {
+        size_t first = 0;
+        std::vector<UnitInView> units;
+        std::optional<UnitInView> open;  // what is written of unit NextUnit(), when it is begun
+    };
+    void Start(QTextDocument& target);
+    Built BuildMore(const std::function<bool()>& more);
+    bool Done() const { return done_; }
+    // The text document Start set out on.
+    QTextDocument& Target() { return *place_->cursor.document(); }
+    // The first unit of the main story not built yet (a paragraph being written included).
+    size_t NextUnit() const { return nextUnit_; }
+    // The story gained (or lost) units before NextUnit: an edit of what is built.
+    void Shift(long units) { nextUnit_ = static_cast<size_t>(static_cast<long>(nextUnit_) + units); }
     // Writes paragraphs first..last (units of the main story outside tables) at cursor,
     // the first one into the cursor's block (which must be empty), or with afterBlock into a
     // block of its own after the cursor's, and returns their map.
@@ -115,11 +139,26 @@ private:
         QTextCursor cursor;
         bool fresh = true;  // the cursor's block is empty and not yet given to a paragraph
     };
+    struct OpenParagraph;
+
+    // The next paragraph or table of the main story's body (through content controls and
+    // custom XML); null when there is none.
+    pugi::xml_node NextBodyBlock();
 
     // Paragraphs first..last of story (units outside tables) at cursor, with their map.
     std::vector<UnitInView> BuildUnits(QTextCursor& cursor, model::Story& story, size_t first, size_t last, bool afterBlock);
     void Blocks(Place& place, model::Story& story, pugi::xml_node container, bool mapped);
     void Paragraph(Place& place, model::Story& story, pugi::xml_node paragraph, bool mapped);
+    // A paragraph in three steps: its block, label and floated drawing; its inline content,
+    // written until more() answers false (true once all is written; more may be null); its
+    // section break and map.
+    OpenParagraph BeginParagraph(Place& place, model::Story& story, pugi::xml_node paragraph, bool mapped);
+    bool WriteInlines(QTextCursor& cursor, OpenParagraph& open, const std::function<bool()>& more);
+    void EndParagraph(Place& place, OpenParagraph& open);
+    void Inline(QTextCursor& cursor, OpenParagraph& open, const model::InlineItem& item);
+    // Text at the cursor; a long paragraph's text goes on in a block of its own now and then.
+    void WriteText(QTextCursor& cursor, OpenParagraph& open, QString text, const QTextCharFormat& format);
+    void BreakPiece(QTextCursor& cursor, OpenParagraph& open);
     void Table(Place& place, model::Story& story, pugi::xml_node table, bool mapped);
     void ApplyCellLook(const CellLook& look, QTextTableCellFormat& format) const;
     void ApplyCellText(const CellLook& look, const QTextTableCell& cell) const;
@@ -131,8 +170,6 @@ private:
     // Writes a whole story other than the one being built (a band's, a text box's) at place,
     // its paragraphs mapped to it.
     std::vector<UnitInView> OtherStory(Place& place, model::Story& story);
-    std::vector<MapSegment> Inlines(QTextCursor& cursor, model::Story& story, pugi::xml_node paragraph,
-                                    const model::ParagraphLook& look, std::vector<bool> fields);
     // A drawing (picture, shape, text box, group) by its wrap; plain inline pictures as images.
     void InsertDrawing(QTextCursor& cursor, model::Story& story, pugi::xml_node element, const QTextCharFormat& format);
     void InsertPicture(QTextCursor& cursor, pugi::xml_node element, const QTextCharFormat& format);
@@ -190,7 +227,9 @@ private:
     std::vector<pugi::xml_node> sections_;
     size_t section_ = 0;
     bool sectionStarts_ = true;
-    std::unordered_map<const void*, QTextCharFormat> runFormats_;
+    // Run formats by paragraph and by what the run's properties say: runs that say the same
+    // share one (a paragraph may have a million runs of two formats).
+    std::unordered_map<std::string, QTextCharFormat> runFormats_;
     std::optional<std::map<std::string, QString>> comments_;  // read on first use
     std::vector<pugi::xml_node> floated_;  // the drawings of the paragraph being built that float before it
     int textBoxDepth_ = 0;     // building a text box's document (within another's)
@@ -200,6 +239,11 @@ private:
     Overhang reach_;
     std::string currentPart_;  // the part whose story is being built (pictures are its relationships)
     const std::map<QString, QString>* embedded_ = nullptr;  // the document's own fonts' families, by name
+    // A build a piece at a time: where it is in the body, and the paragraph it is writing.
+    std::optional<Place> place_;
+    std::vector<pugi::xml_node> walk_;  // the next node to look at, at each depth of the body
+    std::unique_ptr<OpenParagraph> open_;
+    bool done_ = false;
 };
 
 // The character a tab leader (w:leader) is drawn with; a space for none.

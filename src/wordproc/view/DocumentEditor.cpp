@@ -34,6 +34,8 @@
 #include <QTextLayout>
 #include <QTextObjectInterface>
 #include <QTextTable>
+#include <QTimer>
+#include <QElapsedTimer>
 
 #include <cstring>
 
@@ -198,6 +200,19 @@ DocumentEditor::DocumentEditor(std::shared_ptr<model::Document> document, QWidge
             held_ = {};
     });
     scale_ = CurrentScale();
+    // The rest of a document is built in short pieces, the window taking events between them.
+    buildTimer_ = new QTimer(this);
+    buildTimer_->setInterval(0);
+    connect(buildTimer_, &QTimer::timeout, this, [this]() {
+        if (!building_)
+            return;
+        constexpr qint64 kPieceMilliseconds = 30;
+        QElapsedTimer clock;
+        clock.start();
+        BuildPiece([&clock] { return clock.elapsed() < kPieceMilliseconds; });
+        if (building_->Done())
+            EndBuild();
+    });
     Rebuild();
 }
 
@@ -244,6 +259,8 @@ bool DocumentEditor::CatchUp()
 void DocumentEditor::Rebuild()
 {
     stale_ = false;
+    // The build under way is of the document as it was (and of the formats it reads).
+    building_.reset();
     // The engine's selection, kept with every caret move: the view's own map may no longer
     // fit the story (after an undo).
     const int last = document_->Main().Length() - 1;
@@ -264,9 +281,6 @@ void DocumentEditor::Rebuild()
     if (fitWidth_)
         scale_.zoom = std::max(0.1, (viewport()->width() - 24) / (builder.PageTextWidth() / scale_.zoom));
     scale_.textWidth = DocumentBuilder(*document_, *formats_, *numbering_, scale_).PageTextWidth();
-    DocumentBuilder sized(*document_, *formats_, *numbering_, scale_);
-    sized.SetLabels(labels_);
-    sized.SetEmbeddedFamilies(&embeddedFonts_->Families());
     // A new text document each time: a cleared one keeps formats that point to the tables
     // and frames it had, and it is built faster while no view lays it out.
     auto* fresh = new EngineTextDocument(*document_, this);
@@ -277,22 +291,19 @@ void DocumentEditor::Rebuild()
     option.setTabStopDistance(scale_.PixelsOfTwips(420));
     fresh->setDefaultTextOption(option);
     fresh->setDocumentMargin(12);
-    map_.Assign(sized.BuildAll(*fresh));
-    // Room on either side for what stands outside the text column, which keeps its width.
-    reach_ = sized.Reach();
-    QTextFrameFormat root = fresh->rootFrame()->frameFormat();
-    root.setLeftMargin(fresh->documentMargin() + reach_.left);
-    root.setRightMargin(fresh->documentMargin() + reach_.right);
-    fresh->rootFrame()->setFrameFormat(root);
+    reach_ = {};
     bands_.clear();
-    for (BandInView& band : sized.TakeBands()) {
-        bands_.push_back({band.part, PositionMap(), band.section});
-        bands_.back().map.Assign(std::move(band.units));
-    }
     // The caret leaves a text box the view shows no more (an edit of the box opens it again).
     CloseTextBox();
     textBoxes_.clear();
-    AdoptTextBoxes(sized);
+    model::Story& story = document_->Main();
+    map_.Assign(std::vector<UnitInView>(story.UnitCount()));
+    building_ = std::make_unique<DocumentBuilder>(MakeBuilder());
+    building_->Start(*fresh);
+    // The first screen and more (a few pages of text) before the view shows it.
+    constexpr int kFirstCharacters = 6000;
+    constexpr int kFirstBlocks = 300;
+    BuildPiece([fresh] { return fresh->characterCount() < kFirstCharacters && fresh->blockCount() < kFirstBlocks; });
     EngineTextDocument* old = text_;
     text_ = fresh;
     // The shading of editable ranges holds cursors into the old text document: they go
@@ -305,7 +316,6 @@ void DocumentEditor::Rebuild()
         old->deleteLater();
     setLineWrapColumnOrWidth(WrapWidth());
     connect(text_, &QTextDocument::contentsChange, this, [this](int, int, int) { DocumentContentsChanged(); });
-    model::Story& story = document_->Main();
     pageBreaks_.assign(story.UnitCount(), 0);
     for (size_t i = 0; i < story.UnitCount(); ++i)
         if (story.Unit(i).kind == model::StoryUnit::Kind::Paragraph)
@@ -315,6 +325,65 @@ void DocumentEditor::Rebuild()
     UpdatePermissions();
     Select(start, end);
     verticalScrollBar()->setValue(scroll);
+    if (building_ && building_->Done())
+        EndBuild();
+    else if (building_)
+        buildTimer_->start();
+}
+
+void DocumentEditor::BuildPiece(const std::function<bool()>& more)
+{
+    const QScopedValueRollback syncing(syncing_, true);
+    DocumentBuilder::Built built = building_->BuildMore(more);
+    for (size_t i = 0; i < built.units.size(); ++i)
+        map_.At(built.first + i) = std::move(built.units[i]);
+    // Positions in the part of a paragraph shown so far are where they will stay.
+    if (built.open)
+        map_.At(building_->NextUnit()) = std::move(*built.open);
+    for (BandInView& band : building_->TakeBands()) {
+        bands_.push_back({band.part, PositionMap(), band.section});
+        bands_.back().map.Assign(std::move(band.units));
+    }
+    AdoptTextBoxes(*building_);
+    // Room on either side for what stands outside the text column, which keeps its width:
+    // it grows as the build reaches wider tables and drawings.
+    const Overhang& reach = building_->Reach();
+    if (reach.left == reach_.left && reach.right == reach_.right)
+        return;
+    reach_ = reach;
+    QTextDocument& text = building_->Target();
+    QTextFrameFormat root = text.rootFrame()->frameFormat();
+    root.setLeftMargin(text.documentMargin() + reach_.left);
+    root.setRightMargin(text.documentMargin() + reach_.right);
+    text.rootFrame()->setFrameFormat(root);
+    if (&text == text_)
+        setLineWrapColumnOrWidth(WrapWidth());
+}
+
+void DocumentEditor::BuildThrough(size_t unit)
+{
+    if (!building_ || building_->NextUnit() > unit)
+        return;
+    BuildPiece([this, unit] { return building_->NextUnit() <= unit; });
+    if (building_->Done())
+        EndBuild();
+}
+
+void DocumentEditor::FinishBuild()
+{
+    if (!building_)
+        return;
+    BuildPiece([] { return true; });
+    EndBuild();
+}
+
+void DocumentEditor::EndBuild()
+{
+    building_.reset();
+    buildTimer_->stop();
+    // The editable ranges beyond the first screen are shaded now that they are shown.
+    UpdateShading();
+    emit ViewBuilt();
 }
 
 int DocumentEditor::ToEngine(int viewPosition) const
@@ -353,6 +422,11 @@ int DocumentEditor::Caret() const
 
 void DocumentEditor::Select(int start, int end)
 {
+    // The paragraphs before the selection's last are shown, and as much of that one as the
+    // build has reached (a caret beyond that stands at its end).
+    const size_t unit = document_->Main().Locate(std::max(start, end)).unit;
+    if (unit > 0)
+        BuildThrough(unit - 1);
     QTextCursor cursor(text_);
     cursor.setPosition(ToView(start));
     cursor.setPosition(ToView(end), QTextCursor::KeepAnchor);
@@ -437,6 +511,8 @@ bool DocumentEditor::Perform(int start, int end, const std::function<int()>& edi
     // A deleted mark joins the paragraph after it, which is rebuilt as well.
     if (last + 1 < oldCount && !IsTableUnit(units(last + 1)))
         ++last;
+    // The build still to come goes on after the paragraphs the edit reaches.
+    BuildThrough(last + 1);
     bool listsMayChange = false;
     for (size_t i = first; i <= last && !listsMayChange; ++i)
         listsMayChange = !labels_.empty() && i < labels_.size() && !labels_[i].isEmpty();
@@ -690,11 +766,9 @@ bool DocumentEditor::RefreshBands(const std::string& part, size_t first, size_t 
     for (Band& band : bands_) {
         if (band.part != part)
             continue;
-        const QTextBlock firstBlock = band.map.At(first).block;
-        const QTextBlock lastBlock = band.map.At(oldLast).block;
         QTextCursor cursor(text_);
-        cursor.setPosition(firstBlock.position());
-        cursor.setPosition(lastBlock.position() + lastBlock.length() - 1, QTextCursor::KeepAnchor);
+        cursor.setPosition(band.map.At(first).block.position());
+        cursor.setPosition(band.map.At(oldLast).End(), QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
         DocumentBuilder builder = MakeBuilder();
         band.map.Replace(first, oldLast - first + 1,
@@ -721,6 +795,8 @@ void DocumentEditor::Refresh(size_t first, size_t oldLast, size_t oldCount, bool
     const auto units = [&story](size_t unit) -> const model::StoryUnit& { return story.Unit(unit); };
     const long delta = static_cast<long>(story.UnitCount()) - static_cast<long>(oldCount);
     const long newLast = static_cast<long>(oldLast) + delta;
+    if (building_)
+        building_->Shift(delta);
     auto plain = [&](size_t from, size_t to) {
         for (size_t i = from; i <= to; ++i) {
             if (IsTableUnit(units(i)) || story.Names().Child(story.Names().Child(units(i).node, "pPr"), "sectPr"))
@@ -763,6 +839,8 @@ void DocumentEditor::Refresh(size_t first, size_t oldLast, size_t oldCount, bool
     } else {
         RebuildUnits(first, static_cast<size_t>(newLast), oldLast);
     }
+    if (building_)
+        building_->SetLabels(labels_);
     UpdatePermissions();
 }
 
@@ -777,14 +855,16 @@ void DocumentEditor::RebuildUnits(size_t first, size_t last, size_t oldLast)
     if (last == oldLast) {
         // The same paragraphs: each block is filled again where it is (cells included).
         for (size_t i = first; i <= last; ++i) {
-            if (units(i).kind != model::StoryUnit::Kind::Paragraph || !map_.At(i).block.isValid())
+            // A paragraph the build has not finished is left to it.
+            if (units(i).kind != model::StoryUnit::Kind::Paragraph || !map_.At(i).block.isValid() ||
+                (building_ && i >= building_->NextUnit()))
                 continue;
             const QTextBlock block = map_.At(i).block;
             // A drawing floated before the paragraph goes with it and is floated again.
             const int start = DocumentBuilder::ParagraphStart(block);
             QTextCursor cursor(text_);
             cursor.setPosition(start);
-            cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+            cursor.setPosition(map_.At(i).End(), QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
             DocumentBuilder builder = MakeBuilder();
             std::vector<UnitInView> fresh = builder.BuildParagraphs(cursor, i, i, start != block.position());
@@ -794,11 +874,10 @@ void DocumentEditor::RebuildUnits(size_t first, size_t last, size_t oldLast)
         }
     } else {
         const QTextBlock firstBlock = map_.At(first).block;
-        const QTextBlock lastBlock = map_.At(oldLast).block;
         const int start = DocumentBuilder::ParagraphStart(firstBlock);
         QTextCursor cursor(text_);
         cursor.setPosition(start);
-        cursor.setPosition(lastBlock.position() + lastBlock.length() - 1, QTextCursor::KeepAnchor);
+        cursor.setPosition(map_.At(oldLast).End(), QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
         DocumentBuilder builder = MakeBuilder();
         map_.Replace(first, oldLast - first + 1, builder.BuildParagraphs(cursor, first, last, start != firstBlock.position()));
@@ -1040,6 +1119,8 @@ bool DocumentEditor::RedoStep()
 bool DocumentEditor::TakeStep(bool back)
 {
     CloseTextBox();
+    // A step may reach anywhere in the document: all of it is shown first.
+    FinishBuild();
     model::UndoList& list = document_->Undo();
     const size_t oldCount = document_->Main().UnitCount();
     const QScopedValueRollback ownEdit(ownEdit_, true);

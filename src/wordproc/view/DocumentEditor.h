@@ -15,6 +15,8 @@
 
 #include <QTextEdit>
 
+class QTimer;
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -113,8 +115,14 @@ public:
     std::vector<Heading> Headings();
 
     // Builds the whole view again from the engine document (after changes made elsewhere,
-    // its protection and editable ranges included).
+    // its protection and editable ranges included). The start of the document (through the
+    // selection) shows at once; the rest is built a piece at a time while the window goes on
+    // taking events, and ViewBuilt tells when it is all there.
     void Rebuild();
+    // Whether part of the document is still to be shown.
+    bool Building() const { return building_ != nullptr; }
+    // Builds the rest of the view now.
+    void FinishBuild();
     // The document changed: unless through this view's own edit, the view no longer shows
     // it. True when that is news (the view was up to date until now).
     bool MarkStale();
@@ -144,6 +152,8 @@ signals:
     void Edited();
     // Ctrl+S: the host saves the document where it allows saving.
     void SaveRequested();
+    // The whole document is shown: the build that went on after the first screen is done.
+    void ViewBuilt();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -221,6 +231,11 @@ private:
     bool InList(size_t first, size_t last);
     void Refresh(size_t first, size_t oldLast, size_t oldCount, bool listsMayChange);
     void RebuildUnits(size_t first, size_t last, size_t oldLast);
+    // The build after the first screen: writes on until more() answers false, and shows
+    // what it finished; builds on at least through unit (synchronously).
+    void BuildPiece(const std::function<bool()>& more);
+    void BuildThrough(size_t unit);
+    void EndBuild();
     void UpdatePermissions();
     void UpdateShading();
     void SetCaret(int position);
@@ -249,6 +264,8 @@ private:
         PositionMap map;
     };
     std::vector<TextBox> textBoxes_;
+    std::unique_ptr<DocumentBuilder> building_;  // the rest of the document while it is built
+    QTimer* buildTimer_ = nullptr;
     TextBoxEditor* boxEditor_ = nullptr;
     size_t openBox_ = 0;  // the text box edited while boxEditor_ shows (index of textBoxes_)
     std::vector<QString> labels_;

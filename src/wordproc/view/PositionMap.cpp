@@ -69,10 +69,10 @@ int PositionMap::ToView(model::Story& story, int position) const
     const size_t unit = std::min(location.unit, units_.size() - 1);
     const UnitInView& own = units_[unit];
     if (own.block.isValid())
-        return own.block.position() + std::min(OffsetToView(own.segments, location.offset), own.block.length() - 1);
+        return own.block.position() + std::min(OffsetToView(own.segments, location.offset), own.End() - own.block.position());
     for (size_t i = unit; i-- > 0;)
         if (units_[i].block.isValid())
-            return units_[i].block.position() + units_[i].block.length() - 1;
+            return units_[i].End();
     return 0;
 }
 
@@ -99,6 +99,12 @@ int PositionMap::ToEngine(model::Story& story, const QTextDocument& document, in
             const int offset = OffsetToEngine(units_[i].segments, viewPosition - blockStart);
             return story.UnitStart(i) + std::clamp(offset, 0, story.Unit(i).length - 1);
         }
+    }
+    // A later block of a paragraph shown in several.
+    const UnitInView& before = units_[low - 1];
+    if (before.block.isValid() && blockStart <= before.LastBlock().position()) {
+        const int offset = OffsetToEngine(before.segments, viewPosition - before.block.position());
+        return story.UnitStart(low - 1) + std::clamp(offset, 0, story.Unit(low - 1).length - 1);
     }
     // A block of the view's own after unit low - 1: it stands before the next unit.
     return std::min(story.UnitEnd(low - 1), story.Length() - 1);

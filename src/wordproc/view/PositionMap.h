@@ -29,6 +29,13 @@ struct MapSegment {
 struct UnitInView {
     QTextBlock block;  // invalid for row ends and merged cells
     std::vector<MapSegment> segments;
+    // A very long paragraph is shown in several blocks, each break a view character the
+    // engine lacks: the last of them (invalid when there is one block).
+    QTextBlock last;
+
+    const QTextBlock& LastBlock() const { return last.isValid() ? last : block; }
+    // The view position of the paragraph's end (its mark).
+    int End() const { return LastBlock().position() + LastBlock().length() - 1; }
 };
 
 class PositionMap {

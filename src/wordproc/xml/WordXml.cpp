@@ -76,9 +76,16 @@ bool WordXml::Is(pugi::xml_node node, std::string_view local) const
 
 pugi::xml_node WordXml::Child(pugi::xml_node parent, std::string_view local) const
 {
-    for (pugi::xml_node child : parent.children())
-        if (Is(child, local))
+    // A paragraph's properties stand before its runs: a paragraph of a million runs and no
+    // properties is not read through for them at every look.
+    const bool beforeRuns = local == "pPr";
+    for (pugi::xml_node child : parent.children()) {
+        const std::string_view name = LocalName(child);
+        if (name == local)
             return child;
+        if (beforeRuns && name == "r")
+            break;
+    }
     return {};
 }
 
