@@ -108,6 +108,7 @@ protected:
         editor_ = std::make_unique<DocumentEditor>(document_);
         editor_->resize(900, 700);
         editor_->show();
+        editor_->FinishBuild();  // the whole document, not only its first screen
         QCoreApplication::processEvents();
         editor_->document()->pageCount();  // lays it all out
         return *editor_;

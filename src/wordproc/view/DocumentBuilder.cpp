@@ -254,6 +254,11 @@ void DocumentBuilder::Start(QTextDocument& target)
     done_ = false;
 }
 
+bool DocumentBuilder::Wrote(size_t unit, int offset) const
+{
+    return unit < nextUnit_ || (unit == nextUnit_ && open_ && offset <= open_->offset);
+}
+
 pugi::xml_node DocumentBuilder::NextBodyBlock()
 {
     const xml::WordXml& names = document_.Main().Names();

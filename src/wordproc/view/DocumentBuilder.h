@@ -110,6 +110,8 @@ public:
     QTextDocument& Target() { return *place_->cursor.document(); }
     // The first unit of the main story not built yet (a paragraph being written included).
     size_t NextUnit() const { return nextUnit_; }
+    // Whether the build has written the unit's paragraph through offset.
+    bool Wrote(size_t unit, int offset) const;
     // The story gained (or lost) units before NextUnit: an edit of what is built.
     void Shift(long units) { nextUnit_ = static_cast<size_t>(static_cast<long>(nextUnit_) + units); }
     // Writes paragraphs first..last (units of the main story outside tables) at cursor,

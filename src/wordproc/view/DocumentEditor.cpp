@@ -422,11 +422,11 @@ int DocumentEditor::Caret() const
 
 void DocumentEditor::Select(int start, int end)
 {
-    // The paragraphs before the selection's last are shown, and as much of that one as the
-    // build has reached (a caret beyond that stands at its end).
-    const size_t unit = document_->Main().Locate(std::max(start, end)).unit;
-    if (unit > 0)
-        BuildThrough(unit - 1);
+    // The selection is shown first (a very long paragraph is not built to its end for a
+    // caret in the part already shown).
+    const model::Story::Location location = document_->Main().Locate(std::max(start, end));
+    if (building_ && !building_->Wrote(location.unit, location.offset))
+        BuildThrough(location.unit);
     QTextCursor cursor(text_);
     cursor.setPosition(ToView(start));
     cursor.setPosition(ToView(end), QTextCursor::KeepAnchor);
@@ -862,12 +862,14 @@ void DocumentEditor::RebuildUnits(size_t first, size_t last, size_t oldLast)
             const QTextBlock block = map_.At(i).block;
             // A drawing floated before the paragraph goes with it and is floated again.
             const int start = DocumentBuilder::ParagraphStart(block);
+            // Asked before the removal: a paragraph shown in several blocks loses its first.
+            const bool afterBlock = start != block.position();
             QTextCursor cursor(text_);
             cursor.setPosition(start);
             cursor.setPosition(map_.At(i).End(), QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
             DocumentBuilder builder = MakeBuilder();
-            std::vector<UnitInView> fresh = builder.BuildParagraphs(cursor, i, i, start != block.position());
+            std::vector<UnitInView> fresh = builder.BuildParagraphs(cursor, i, i, afterBlock);
             map_.Replace(i, 1, std::move(fresh));
             AdoptTextBoxes(builder);
             pageBreaks_.at(i) = PageBreaksIn(story.Names(), units(i).node);
@@ -875,12 +877,13 @@ void DocumentEditor::RebuildUnits(size_t first, size_t last, size_t oldLast)
     } else {
         const QTextBlock firstBlock = map_.At(first).block;
         const int start = DocumentBuilder::ParagraphStart(firstBlock);
+        const bool afterBlock = start != firstBlock.position();
         QTextCursor cursor(text_);
         cursor.setPosition(start);
         cursor.setPosition(map_.At(oldLast).End(), QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
         DocumentBuilder builder = MakeBuilder();
-        map_.Replace(first, oldLast - first + 1, builder.BuildParagraphs(cursor, first, last, start != firstBlock.position()));
+        map_.Replace(first, oldLast - first + 1, builder.BuildParagraphs(cursor, first, last, afterBlock));
         AdoptTextBoxes(builder);
         std::vector<int> breaks;
         for (size_t i = first; i <= last; ++i)
