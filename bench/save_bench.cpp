@@ -5,6 +5,7 @@
 
 #include "foundation/Commandline.h"
 #include "support/Benchclock.h"
+#include "wordproc/layout/PageLayout.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/model/Editing.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
+    layout::AddBinaryWordReader();
     try {
         const auto document = model::Document::Open(QString::fromLocal8Bit(argv[1]));
         model::InsertText(document->Main(), 0, QStringLiteral("x"));

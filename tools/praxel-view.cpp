@@ -7,6 +7,7 @@
 // the first place the text is found.
 
 #include "foundation/Commandline.h"
+#include "wordproc/layout/PageLayout.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/view/DocumentView.h"
 
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
         std::cerr << "usage: " << usage << '\n';
         return 2;
     }
+    praxel::wordproc::layout::AddBinaryWordReader();
     std::shared_ptr<praxel::wordproc::model::Document> document;
     try {
         document = praxel::wordproc::model::Document::Open(arguments[1]);

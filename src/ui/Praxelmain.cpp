@@ -8,6 +8,7 @@
 #include "ui/services/Widgetservices.h"
 #include "ui/Praxelstart.h"
 #include "ui/dfmPraxelmain.h"
+#include "wordproc/layout/PageLayout.h"
 
 #include <QApplication>
 
@@ -43,6 +44,8 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication application(argc, argv);
+    // Library documents and the style documents may be of the older binary format.
+    praxel::wordproc::layout::AddBinaryWordReader();
     try {
         praxel::TPraxelStart start;
         if (!start.Startup())

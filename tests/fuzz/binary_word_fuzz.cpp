@@ -24,6 +24,7 @@ void UseNoOffice()
         office::OfficeSettings settings;
         settings.program.clear();
         office::LayoutBridge::Instance().SetSettings(settings);
+        wordproc::layout::AddBinaryWordReader();
         return true;
     }();
     (void)done;

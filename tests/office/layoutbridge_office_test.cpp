@@ -7,6 +7,7 @@
 #include "support/DocxFixture.h"
 #include "support/OfficeTestSupport.h"
 #include "wordproc/layout/ContentsEntries.h"
+#include "wordproc/layout/PageLayout.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/model/Story.h"
 
@@ -45,6 +46,8 @@ protected:
     {
         ASSERT_TRUE(folder_.isValid());
         bridge().SetSettings(InstalledOffice());
+        // The binary-format files below are opened as the program opens them.
+        wordproc::layout::AddBinaryWordReader();
         // A table as word processors write it, with the widths of its columns.
         const std::string table =
             "<w:tbl><w:tblPr><w:tblW w:w=\"8000\" w:type=\"dxa\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"4000\"/>"

@@ -453,10 +453,10 @@ std::shared_ptr<model::Document> OpenBinaryWordFileForModel(const QString& path)
 
 }  // namespace
 
-}  // namespace praxel::wordproc::layout
+void AddBinaryWordReader()
+{
+    static const bool added = (model::Document::AddForeignReader({&IsBinaryWordFile, &OpenBinaryWordFileForModel}), true);
+    static_cast<void>(added);
+}
 
-// Wherever the engine opens a file, a binary-format document is read through the office. A
-// program that only opens documents uses nothing else of this unit, so the engine's library
-// names this symbol to the linker (src/wordproc/CMakeLists.txt) to keep the reader in.
-extern "C" const bool praxelBinaryWordReaderAdded = (praxel::wordproc::model::Document::AddForeignReader(
-    {&praxel::wordproc::layout::IsBinaryWordFile, &praxel::wordproc::layout::OpenBinaryWordFileForModel}), true);
+}  // namespace praxel::wordproc::layout

@@ -30,5 +30,9 @@ void PrintOut(model::Document& document);
 bool IsBinaryWordFile(const QString& path);
 // The document of a binary-format file, converted once on reading; the file stays as it is.
 std::shared_ptr<model::Document> OpenBinaryWordFile(const QString& path);
+// From here on model::Document::Open reads a binary-format file through the office. A program
+// that opens documents a user names calls it at its start; elsewhere such a file is refused as
+// a damaged package and the office is never started. Calling it again adds nothing.
+void AddBinaryWordReader();
 
 }  // namespace praxel::wordproc::layout
