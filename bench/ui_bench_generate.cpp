@@ -14,6 +14,7 @@
 #include "store/Worddocdbc.h"
 #include "support/Benchclock.h"
 #include "support/Benchoutline.h"
+#include "support/Corpus.h"
 #include "ui_bench_stall.h"
 #include "ui/dfmPraxelmain.h"
 
@@ -180,11 +181,11 @@ WindowRun WindowGeneration(TPraxelmainfm& window, BenchServices& services, const
 
 void TimeGenerationCommand(TPraxelmainfm& window, int pairs)
 {
-    const QDir corpus(QCoreApplication::applicationDirPath() + QStringLiteral("/../../../shared/corpus"));
-    if (!corpus.exists()) {
-        std::puts("generation through the window: skipped, the shared corpus is not here");
+    if (!test::HasCorpus()) {
+        std::printf("generation through the window: skipped, %s\n", test::NoCorpus().c_str());
         return;
     }
+    const QDir corpus = test::Corpus();
     QTemporaryDir work;
     const QString folder = work.filePath(QStringLiteral("dozen"));
     TTreeNode* bid = CopyDozen(corpus, folder) ? AddBid(window, folder) : nullptr;

@@ -14,6 +14,7 @@
 #include "store/Nodekind.h"
 #include "store/Treenodes.h"
 #include "support/Benchclock.h"
+#include "support/Corpus.h"
 #include "ui/Filetreecommands.h"
 #include "ui/Outlinecommands.h"
 #include "ui/Wordimport.h"
@@ -39,10 +40,10 @@ namespace {
 const char* const kSourceName = "e01_docx4j_getting_started.docx";
 constexpr int kCopies = 7;
 
-// The corpus beside the checkout, as the tests find it.
+// The longest real document, in the corpus the tests read.
 QString CorpusFile()
 {
-    return QDir::cleanPath(QStringLiteral(PRAXEL_SOURCE_DIR "/../shared/corpus/") + QLatin1String(kSourceName));
+    return test::Corpus().filePath(QLatin1String(kSourceName));
 }
 
 // The document copies times over, saved as path; false when it could not be made.

@@ -2,6 +2,7 @@
 // them all there gives the second document's text, rejecting them all the first's. The
 // engine's own accepting and rejecting give the same.
 
+#include "support/Corpus.h"
 #include "support/Office.h"
 #include "wordproc/automation/Objects.h"
 
@@ -16,13 +17,6 @@ using namespace praxel;
 using namespace praxel::wordproc;
 
 namespace {
-
-// The shared corpus beside the checkout, else where the workplace keeps it.
-QDir Corpus()
-{
-    const QDir beside(QDir::cleanPath(QStringLiteral(PRAXEL_FIXTURES "/../../../../shared/corpus")));
-    return beside.exists() ? beside : QDir(QStringLiteral("/work/shared/corpus"));
-}
 
 QString ReadText(const QString& path)
 {
@@ -41,11 +35,12 @@ QString EngineText(const AutomationValue& document)
 
 TEST(ComparisonOffice, TrackedChangesReadByLibreOffice)
 {
-    const QDir corpus = Corpus();
+    if (!test::HasCorpus())
+        GTEST_SKIP() << test::NoCorpus();
+    const QDir corpus = test::Corpus();
     const QString original = corpus.filePath(QStringLiteral("c01_design_detail_nuaa.docx"));
     const QString revised = corpus.filePath(QStringLiteral("c02_dev_manual_nuaa.docx"));
-    if (!QFile::exists(original) || !QFile::exists(revised))
-        GTEST_SKIP() << "the shared corpus is not here";
+    ASSERT_TRUE(QFile::exists(original) && QFile::exists(revised)) << "the corpus lacks its design documents";
     QTemporaryDir dir;
 
     const AutomationValue first = automation::OpenDocument(original);

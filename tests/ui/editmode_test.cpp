@@ -4,6 +4,7 @@
 // file, the editing restrictions as the view enforces them, and saves that
 // fail or have no file to go to.
 
+#include "support/Corpus.h"
 #include "foundation/Kxvariant.h"
 #include "generation/Bookstyle.h"
 #include "store/Bookdbcmanage.h"
@@ -594,10 +595,11 @@ TEST_F(EditMode, TheZoomButtonShowsTheZoomDialogOverTheShownDocument)
 // one of them edited and saved; every other document's file stays as it was.
 TEST_F(EditMode, RealDocumentsBrowsedAndOneEditedLeaveTheOthersUntouched)
 {
-    const QDir corpus(QDir::cleanPath(QStringLiteral(PRAXEL_FIXTURES "/../../../../shared/corpus")));
+    if (!test::HasCorpus())
+        GTEST_SKIP() << test::NoCorpus();
+    const QDir corpus = test::Corpus();
     const QStringList names = corpus.entryList({QStringLiteral("*.docx")}, QDir::Files, QDir::Name).mid(0, 5);
-    if (!corpus.exists(QStringLiteral("MANIFEST.tsv")) || names.size() < 5)
-        GTEST_SKIP() << "the shared corpus is not here";
+    ASSERT_EQ(names.size(), 5) << "the corpus holds too few documents";
     TTreeNode* book = AddBidFile(QStringLiteral("实际标书"));
     QStringList files;
     for (const QString& name : names) {

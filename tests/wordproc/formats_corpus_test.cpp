@@ -1,6 +1,7 @@
 // Real documents (the shared corpus, when present): formats read, a range copied into
 // another document, and a document compared with itself, which shows no change.
 
+#include "support/Corpus.h"
 #include "wordproc/automation/Objects.h"
 #include "wordproc/model/Compare.h"
 #include "wordproc/model/Document.h"
@@ -24,9 +25,9 @@ int Count(const std::string& text, const std::string& piece)
 
 TEST(FormatsCorpus, RealDocumentsReadCopyAndCompare)
 {
-    const QDir corpus(QStringLiteral("/work/shared/corpus"));
-    if (!corpus.exists())
-        GTEST_SKIP() << "the shared corpus is not here";
+    if (!test::HasCorpus())
+        GTEST_SKIP() << test::NoCorpus();
+    const QDir corpus = test::Corpus();
     const QString receiving = corpus.filePath(QStringLiteral("c08_notice_word2007.docx"));
     for (const QString& name : corpus.entryList({QStringLiteral("*.docx")})) {
         SCOPED_TRACE(name.toStdString());

@@ -1,6 +1,7 @@
 // Metafile pictures (EMF, WMF) drawn by the view's own reader: the right pixels at known
 // places, damaged bytes giving a null image, and the metafiles of real documents.
 
+#include "support/Corpus.h"
 #include "wordproc/view/Metafile.h"
 
 #include "wordproc/model/Document.h"
@@ -162,9 +163,9 @@ std::vector<std::pair<std::string, std::string>> CorpusMetafiles(const QDir& cor
 
 TEST(MetafileCorpus, MostRealMetafilesDraw)
 {
-    const QDir corpus(QStringLiteral("/work/shared/corpus"));
-    if (!corpus.exists())
-        GTEST_SKIP() << "the shared corpus is not here";
+    if (!test::HasCorpus())
+        GTEST_SKIP() << test::NoCorpus();
+    const QDir corpus = test::Corpus();
     const auto metafiles = CorpusMetafiles(corpus);
     ASSERT_FALSE(metafiles.empty());
     std::size_t drawn = 0;

@@ -1,6 +1,7 @@
 // The page view of the editing window laid out by the office: a small document shows its
 // printed pages, opening at the caret's page; without an office it says why it is empty.
 
+#include "support/Corpus.h"
 #include "office/LayoutBridge.h"
 #include "support/DocxFixture.h"
 #include "wordproc/model/Document.h"
@@ -101,9 +102,9 @@ TEST(PageViewOffice, ShowsTheCaretsPageFirstAsTheLayoutPlacesIt)
 
 TEST(PageViewOffice, CorpusDocumentShowsTheCaretsPageFirst)
 {
-    const QString path = QDir::cleanPath(QStringLiteral(PRAXEL_FIXTURES "/../../../../shared/corpus/e01_docx4j_getting_started.docx"));
-    if (!QFile::exists(path))
-        GTEST_SKIP() << "the shared corpus is absent";
+    if (!test::HasCorpus())
+        GTEST_SKIP() << test::NoCorpus();
+    const QString path = test::Corpus().filePath(QStringLiteral("e01_docx4j_getting_started.docx"));
     std::shared_ptr<model::Document> document = model::Document::Open(path);
     DocumentView view(document);
     view.resize(1200, 800);

@@ -2,6 +2,7 @@
 // document keeps its sections, first-page and even-page headers, and a header or footer
 // part for each reference and a reference for each part. Skips when the corpus is absent.
 
+#include "support/Corpus.h"
 #include "wordproc/automation/StructureObjects.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/model/TableOfContents.h"
@@ -19,8 +20,6 @@ namespace constants = praxel::wordproc::automation::constants;
 
 namespace {
 
-const QString kCorpus = QStringLiteral("/work/shared/corpus");
-
 struct CorpusFile {
     QString name;
     int sections = 0;
@@ -28,7 +27,7 @@ struct CorpusFile {
 
 std::vector<CorpusFile> CorpusFiles()
 {
-    QFile manifest(kCorpus + "/MANIFEST.tsv");
+    QFile manifest(test::Corpus().filePath(QStringLiteral("MANIFEST.tsv")));
     std::vector<CorpusFile> files;
     if (!manifest.open(QIODevice::ReadOnly))
         return files;
@@ -98,11 +97,11 @@ TEST(StructureCorpus, GenerationStepsKeepEveryDocumentsSectionsAndParts)
 {
     const std::vector<CorpusFile> files = CorpusFiles();
     if (files.empty())
-        GTEST_SKIP() << "no corpus at " << kCorpus.toStdString();
+        GTEST_SKIP() << test::NoCorpus();
     QTemporaryDir folder;
     for (const CorpusFile& file : files) {
         SCOPED_TRACE(file.name.toStdString());
-        const AutomationValue document = automation::OpenDocument(kCorpus + "/" + file.name);
+        const AutomationValue document = automation::OpenDocument(test::Corpus().filePath(file.name));
         EXPECT_EQ(document.Get("Sections").Get("Count").ToInt(), file.sections);
         const auto model = automation::ModelOf(document);
         for (const model::FieldSpan& toc : model::TablesOfContents(*model)) {
@@ -140,9 +139,9 @@ TEST(StructureCorpus, GenerationStepsKeepEveryDocumentsSectionsAndParts)
 // leads with its heading's number, then a tab, as the word processor writes its own.
 TEST(StructureCorpus, ContentsEntriesLeadWithTheHeadingsNumbers)
 {
-    const QString path = kCorpus + "/c22_srs_word2016.docx";
-    if (!QFile::exists(path))
-        GTEST_SKIP() << "no corpus";
+    if (!test::HasCorpus())
+        GTEST_SKIP() << test::NoCorpus();
+    const QString path = test::Corpus().filePath(QStringLiteral("c22_srs_word2016.docx"));
     const auto document = model::Document::Open(path);
     model::AddTableOfContents(*document, 0, 0, 1, 3);
     const std::vector<model::TocEntry> entries = model::TocEntries(*document, model::TablesOfContents(*document).at(0));

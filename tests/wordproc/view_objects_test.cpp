@@ -1,6 +1,7 @@
 // The editing view's drawings, text boxes, tables and comments: what it shows where, over
 // small fixtures and over the shared corpus's real documents.
 
+#include "support/Corpus.h"
 #include "support/DocxFixture.h"
 #include "wordproc/model/Document.h"
 #include "wordproc/view/DocumentEditor.h"
@@ -804,12 +805,6 @@ TEST_F(ViewObjectsTest, PageViewHandsTheOfficeTheCopyWithoutCommentAnchors)
     }), pugi::xml_node());  // the document itself keeps them
 }
 
-// The documents of the shared corpus, when it is there.
-QDir Corpus()
-{
-    return QDir(QDir::cleanPath(QStringLiteral(PRAXEL_FIXTURES "/../../../../shared/corpus")));
-}
-
 // Text of every paragraph of every text box of a document's main part, as the package has
 // it (the view may show list labels between them).
 std::vector<QString> TextBoxTextsInPart(model::Story& story)
@@ -834,9 +829,9 @@ std::vector<QString> TextBoxTextsInPart(model::Story& story)
 
 TEST_F(ViewObjectsTest, CorpusTextBoxesAppearAndBlockDrawingsKeepOffText)
 {
-    const QDir corpus = Corpus();
-    if (!corpus.exists(QStringLiteral("MANIFEST.tsv")))
-        GTEST_SKIP() << "the shared corpus is not here";
+    if (!test::HasCorpus())
+        GTEST_SKIP() << test::NoCorpus();
+    const QDir corpus = test::Corpus();
     int boxes = 0;
     int blocks = 0;
     for (const QString& name : corpus.entryList({QStringLiteral("*.docx")})) {

@@ -1,6 +1,7 @@
 // The editing view's character and paragraph formatting (fonts, bold, character spacing,
 // tab stops and their leaders), its formatting keys, and the runs typing leaves behind.
 
+#include "support/Corpus.h"
 #include "support/DocxFixture.h"
 #include "support/RichDocx.h"
 #include "office/FontTable.h"
@@ -472,8 +473,7 @@ TEST(EmbeddedFontTest, ObfuscationIsUndoneWithTheFontKey)
 TEST_F(ViewTextTest, FontsTheDocumentEmbedsDrawItsText)
 {
     QFile source(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
-    if (!source.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "no font file to embed";
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << "no font file to embed: scripts/setup installs fonts-dejavu-core";
     const std::string key = "{6C3C0F53-6A34-4B1E-9A4D-1F1B2C3D4E5F}";
     test::ZipEntries entries = test::DocxEntries(
         Paragraph({}, TextRun("嵌入", "<w:rFonts w:ascii=\"某嵌入体\" w:eastAsia=\"某嵌入体\"/>")), kStyles);
@@ -523,9 +523,9 @@ TEST_F(ViewTextTest, EndOnAWrappedLineKeepsTheCaretOnThatLine)
 // laid out on one line ends where its right tab stop stands and has its leader.
 TEST(ViewCorpusTest, ContentsLinesEndAtTheirRightTabStopWithTheirLeaders)
 {
-    const QDir corpus(QDir::cleanPath(QStringLiteral(PRAXEL_FIXTURES "/../../../../shared/corpus")));
-    if (!corpus.exists(QStringLiteral("MANIFEST.tsv")))
-        GTEST_SKIP() << "the shared corpus is not here";
+    if (!test::HasCorpus())
+        GTEST_SKIP() << test::NoCorpus();
+    const QDir corpus = test::Corpus();
     int lines = 0;
     for (const QString& name : corpus.entryList({QStringLiteral("*.docx")})) {
         std::shared_ptr<model::Document> document;

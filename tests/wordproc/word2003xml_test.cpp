@@ -2,6 +2,7 @@
 // text, its tabs, its breaks and its fields (contents entries, caption numbers); real
 // documents (the shared corpus, when present) keep the text of every body paragraph.
 
+#include "support/Corpus.h"
 #include "support/DocxFixture.h"
 #include "wordproc/automation/Objects.h"
 #include "wordproc/model/Document.h"
@@ -181,9 +182,9 @@ TEST_F(Word2003Xml, AFileThatCannotBeWrittenIsToldInASentenceAndTheOldOneStays)
 
 TEST(Word2003XmlCorpus, RealDocumentsKeepTheTextOfEveryBodyParagraph)
 {
-    const QDir corpus(QDir::cleanPath(QStringLiteral(PRAXEL_FIXTURES "/../../../../shared/corpus")));
-    if (!corpus.exists())
-        GTEST_SKIP() << "the shared corpus is not here";
+    if (!test::HasCorpus())
+        GTEST_SKIP() << test::NoCorpus();
+    const QDir corpus = test::Corpus();
     for (const QString& name : corpus.entryList({QStringLiteral("*.docx")})) {
         SCOPED_TRACE(name.toStdString());
         std::shared_ptr<model::Document> document;
