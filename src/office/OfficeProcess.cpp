@@ -2,6 +2,7 @@
 
 #include "office/OfficeError.h"
 
+#include <QByteArray>
 #include <QUrl>
 
 #include <cerrno>
@@ -36,15 +37,39 @@ std::vector<std::string> Arguments(const QString& program, const QString& pipeNa
     };
 }
 
+bool NamesUtf8(const QByteArray& locale)
+{
+    const QByteArray lower = locale.toLower();
+    return lower.contains("utf-8") || lower.contains("utf8");
+}
+
+// The locale whose character set the office takes file names in: the first of LC_ALL,
+// LC_CTYPE and LANG that is set, as the C library reads them.
+QByteArray CharacterLocale()
+{
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const QByteArray value = qgetenv(name); !value.isEmpty())
+            return value;
+    return {};
+}
+
 std::vector<std::string> Environment(const QString& fontConfigFile)
 {
+    // The program hands the office file URLs in UTF-8, as Qt names every file; under a locale
+    // of another character set (the C locale of a machine where no language was chosen) the
+    // office cannot turn a URL with Chinese in it back into the file's name.
+    const bool utf8 = NamesUtf8(CharacterLocale());
     std::vector<std::string> environment;
     for (char** entry = environ; entry && *entry; ++entry) {
         const std::string text(*entry);
         if (text.starts_with("FONTCONFIG_FILE=") || text.starts_with("SAL_USE_VCLPLUGIN="))
             continue;
+        if (!utf8 && (text.starts_with("LC_ALL=") || text.starts_with("LC_CTYPE=")))
+            continue;
         environment.push_back(text);
     }
+    if (!utf8)
+        environment.push_back("LC_CTYPE=C.UTF-8");
     environment.push_back("FONTCONFIG_FILE=" + fontConfigFile.toStdString());
     // No display: the office draws nothing and needs no window system.
     environment.push_back("SAL_USE_VCLPLUGIN=svp");

@@ -8,13 +8,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QStorageInfo>
 
 #include <zip.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -146,10 +146,14 @@ int RemoveStaleWorkFolders()
     return removed;
 }
 
+// Asked of the file system itself: the table of mounts that QStorageInfo reads does not list
+// the folder's disk inside a chroot or a container, where it would not know the room.
 int64_t FreeBytesIn(const QString& folder)
 {
-    const QStorageInfo storage(folder);
-    return storage.isValid() ? storage.bytesAvailable() : -1;
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
+        return -1;
+    return static_cast<int64_t>(disk.f_bavail) * static_cast<int64_t>(disk.f_frsize);
 }
 
 // ---- reading ----

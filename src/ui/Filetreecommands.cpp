@@ -2,6 +2,7 @@
 
 #include "foundation/Kxcbfiles.h"
 #include "store/Idbiaoshu.h"
+#include "store/Librarypackage.h"
 #include "store/Librarytreefile.h"
 #include "store/Nodekind.h"
 #include "store/Treecommand.h"
@@ -20,7 +21,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <QStorageInfo>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -71,7 +71,7 @@ TBookPopupState BookPopupState(int kind, bool bufferHoldsNode)
 TFileTreeCommands::TFileTreeCommands(TPraxelmainfm& window)
     : QObject(&window), window_(window), tree_(window.treebook())
 {
-    freeSpace_ = [](const QString& folder) { return QStorageInfo(folder).bytesAvailable(); };
+    freeSpace_ = [](const QString& folder) { return FreeBytesIn(folder); };
     ConnectCommands();
     AddShortcuts();
 }
@@ -461,7 +461,8 @@ bool TFileTreeCommands::EnoughSpaceFor(const QString& path, const QString& libra
 {
     const qint64 size = QFileInfo(path).size();
     for (const QString& folder : {QDir::tempPath(), libraryFolder}) {
-        if (size > freeSpace_(folder)) {
+        const qint64 room = freeSpace_(folder);  // negative: unknown, the copy itself tells
+        if (room >= 0 && size > room) {
             ShowBox(TBox::Application(QStringLiteral("磁盘空间不够!"), QString(), QMessageBox::NoIcon));
             return false;
         }

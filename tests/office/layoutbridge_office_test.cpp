@@ -6,6 +6,7 @@
 
 #include "support/DocxFixture.h"
 #include "support/OfficeTestSupport.h"
+#include "support/ScopedEnv.h"
 #include "wordproc/layout/ContentsEntries.h"
 #include "wordproc/layout/PageLayout.h"
 #include "wordproc/model/Document.h"
@@ -251,6 +252,25 @@ TEST_F(LayoutBridgeOffice, DocFileIsReadWithItsTextAndTablesAndLeftAsItWas)
     QFile after(doc);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);
+}
+
+// File names reach the office in UTF-8 under any locale, also the C locale of a machine
+// where no language was chosen.
+TEST_F(LayoutBridgeOffice, DocFileWithAChineseNameIsReadWithoutALanguageChosen)
+{
+    const QString doc = ConvertWithOffice(docx_, folder_.path(), QStringLiteral("doc"));
+    ASSERT_FALSE(doc.isEmpty()) << "LibreOffice made no .doc";
+    const QString named = Path("来源.doc");
+    ASSERT_TRUE(QFile::copy(doc, named));
+    std::shared_ptr<wordproc::model::Document> document;
+    {
+        const ScopedEnv locale("LC_ALL", "C");
+        bridge().Shutdown();  // the call below starts an office under this locale
+        EXPECT_NO_THROW(document = wordproc::model::Document::Open(named));
+        bridge().Shutdown();
+    }
+    ASSERT_TRUE(document);
+    EXPECT_TRUE(document->Main().Text(0, document->Main().Length()).contains(QStringLiteral("第一章 总则")));
 }
 
 TEST_F(LayoutBridgeOffice, DocFileIsReadByARelativePath)

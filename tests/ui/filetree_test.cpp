@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
@@ -202,18 +203,60 @@ TEST_F(FileTree, ImportGoesOnAfterADamagedPackageAndRefusesWithoutRoom)
     damaged.close();
 
     answers.texts.clear();
-    EXPECT_TRUE(Commands().InputBookFiles(*window->BookDbc, Root(), {bad, good}));
+    EXPECT_TRUE(Commands().InputBookFiles(*window->BookDbc, Root(), {bad, good})) << answers.texts.join('\n').toStdString();
     EXPECT_EQ(test::Shape(window->BookNodes()), "个人文档(投标函,个人文档(投标函))");
     ASSERT_GE(answers.texts.size(), 2);
     EXPECT_TRUE(answers.texts.contains(bad + " 文件，导入中止或导入失败！"));
     EXPECT_EQ(answers.texts.last(), "文件导入完成！");
+    ASSERT_EQ(Root()->Count(), 2);
+    ASSERT_GE(Root()->Item(1)->Count(), 1);
     EXPECT_NE(Root()->Item(1)->Item(0)->DataAs<Tiddoc>()->DocId, Root()->Item(0)->DataAs<Tiddoc>()->DocId);
+}
 
+// The package is unpacked into the temporary folder and its documents copied into the
+// library's: either without room refuses it; room that cannot be told refuses nothing.
+TEST_F(FileTree, AnImportNeedsRoomInTheTemporaryFolderAndInTheLibrarys)
+{
+    const QString good = home.Path("good.qnrz");
+    ASSERT_TRUE(window->BookDbc->ExportToPackageFile(Root(), good));
+    const qint64 plenty = qint64(1) << 40;
+    const struct {
+        const char* name;
+        qint64 temporaryRoom;
+        qint64 libraryRoom;
+        bool imported;
+    } cases[] = {
+        {"no room in the temporary folder", 0, plenty, false},
+        {"no room in the library's folder", plenty, 0, false},
+        {"room unknown", -1, -1, true},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        const int before = Root()->Count();
+        Commands().SetFreeSpaceReader([&item](const QString& folder) {
+            return QDir(folder) == QDir(QDir::tempPath()) ? item.temporaryRoom : item.libraryRoom;
+        });
+        answers.texts.clear();
+        EXPECT_EQ(Commands().InputBookFiles(*window->BookDbc, Root(), {good}), item.imported);
+        EXPECT_EQ(Root()->Count(), before + (item.imported ? 1 : 0));
+        if (!item.imported)
+            EXPECT_EQ(answers.texts, QStringList({"磁盘空间不够!", good + " 文件，导入中止或导入失败！"}));
+    }
+}
+
+// A package of a whole library that cannot be read is reported as not imported.
+TEST_F(FileTree, ADamagedWholeLibraryPackageIsReportedAsNotImported)
+{
+    const QString damaged = home.Path("library.zip");
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("PK\x03\x04 not really a library");
+    file.close();
     answers.texts.clear();
-    Commands().SetFreeSpaceReader([](const QString&) { return qint64(0); });
-    EXPECT_FALSE(Commands().InputBookFiles(*window->BookDbc, Root(), {good}));
-    EXPECT_EQ(answers.texts, QStringList({"磁盘空间不够!", good + " 文件，导入中止或导入失败！"}));
-    EXPECT_EQ(Root()->Count(), 2);
+    EXPECT_FALSE(Commands().InputBookFiles(*window->BookDbc, Root(), {damaged}));
+    EXPECT_TRUE(answers.texts.contains(damaged + " 文件，导入中止或导入失败！")) << answers.texts.join('\n').toStdString();
+    EXPECT_FALSE(answers.texts.contains("文件导入完成！"));
+    EXPECT_EQ(Root()->Count(), 1);
 }
 
 TEST_F(FileTree, ACancelledImportKeepsAndSavesWhatWasRead)
