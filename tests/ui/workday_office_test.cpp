@@ -1,7 +1,7 @@
 // A working day of a bidding office through the main window, on a fresh program home:
 // the administrator changes his password, adds an operator and a template library with
 // the operator's rights and a bid file in it; the operator makes his bid from it, imports
-// real documents, titles them, types into one and makes a table cell bold, binds a
+// documents (written by the test, and real ones where their corpus is), titles them, types into one and makes a table cell bold, binds a
 // replacement item, changes a heading font, generates and saves the bid; a restart finds
 // everything as it was left.
 
@@ -13,7 +13,9 @@
 #include "store/Treenodes.h"
 #include "store/Worddocdbc.h"
 #include "store/support/Shape.h"
+#include "support/Biddocuments.h"
 #include "support/Bidpdf.h"
+#include "support/Corpus.h"
 #include "support/Office.h"
 #include "support/Testservices.h"
 #include "support/Uitest.h"
@@ -45,6 +47,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -133,8 +136,15 @@ class WorkDay : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!test::Corpus().exists())
-            GTEST_SKIP() << "the shared corpus is not here";
+        // The charter's form names the project in the cell made bold; the contract's chapters
+        // become titles of the bid.
+        ASSERT_TRUE(sources.isValid());
+        charter = test::Charter(kCell.toStdString()).Write(sources.path(), "charter.docx");
+        contract = test::Contract({"总则", "工程内容", "付款方式"}).Write(sources.path(), "contract.docx");
+        MakeTheHome();
+    }
+    void MakeTheHome()
+    {
         test::EnsureApplication();
         test::TestServices().Reset();
         ASSERT_TRUE(home.Made());
@@ -221,11 +231,30 @@ protected:
     // The proposal as a restart shows it: the typed text with "XX" bound to the item, the
     // table cell bold.
     void CheckTheProposal(TTreeNode* proposal);
+    // The whole day, from a fresh home to a restart after the bid was saved.
+    void FromAFreshHomeToASavedBidThatARestartFindsAgain();
 
     test::UiHome home;
     test::ModalAnswers answers;
     std::unique_ptr<TPraxelmainfm> window;
     QString chosen;  // what the import's open dialog answers
+    // The documents imported: a charter whose form holds kCell, and a contract with chapters.
+    QTemporaryDir sources;
+    QString charter;
+    QString contract;
+};
+
+// The same day with real documents, where their corpus is.
+class WorkDayCorpus : public WorkDay {
+protected:
+    void SetUp() override
+    {
+        if (!test::HasCorpus())
+            GTEST_SKIP() << test::NoCorpus();
+        charter = test::Corpus().filePath(QStringLiteral("c27_project_charter.docx"));
+        contract = test::Corpus().filePath(QStringLiteral("c06_contract_template.docx"));
+        MakeTheHome();
+    }
 };
 
 void WorkDay::SetUpTheOffice()
@@ -312,10 +341,10 @@ TTreeNode* WorkDay::MakeTheBid()
         Rename(window->treebookedit(), window->SelectedNode(window->treebookedit()), title);
     }
     window->findChild<TWordImportCommands*>()->SetFileChooser([this](bool) { return QStringList{chosen}; });
-    chosen = test::Corpus().filePath(QStringLiteral("c27_project_charter.docx"));
+    chosen = charter;
     SelectInOutline(Outline()->Item(0));
     Trigger("popminputdocedit");
-    chosen = test::Corpus().filePath(QStringLiteral("c06_contract_template.docx"));
+    chosen = contract;
     SelectInOutline(Outline()->Item(1));
     // The whole file went into a new document and was stored at once: nothing to ask.
     Trigger("popminputwordbookedit");
@@ -465,7 +494,7 @@ void WorkDay::CheckTheProposal(TTreeNode* proposal)
     EXPECT_TRUE(CellBold());
 }
 
-TEST_F(WorkDay, FromAFreshHomeToASavedBidThatARestartFindsAgain)
+void WorkDay::FromAFreshHomeToASavedBidThatARestartFindsAgain()
 {
     SetUpTheOffice();
     if (HasFatalFailure())
@@ -507,6 +536,16 @@ TEST_F(WorkDay, FromAFreshHomeToASavedBidThatARestartFindsAgain)
     EXPECT_DOUBLE_EQ(HeadingSize(), kHeadingSize);
     EXPECT_EQ(TBookDbcmanage().CheckLogin(kManager, kNewPassword), LoginOk);
     EXPECT_EQ(TBookDbcmanage().CheckLogin(kManager, kManagerPassword), LoginWrongPassword);
+}
+
+TEST_F(WorkDay, FromAFreshHomeToASavedBidThatARestartFindsAgain)
+{
+    FromAFreshHomeToASavedBidThatARestartFindsAgain();
+}
+
+TEST_F(WorkDayCorpus, FromAFreshHomeToASavedBidThatARestartFindsAgain)
+{
+    FromAFreshHomeToASavedBidThatARestartFindsAgain();
 }
 
 }  // namespace

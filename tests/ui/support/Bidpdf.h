@@ -1,12 +1,10 @@
 #pragma once
 
 // Reading a saved bid: where the PDF's headings stand and what page numbers its contents
-// entries show, and the words of its XML; and the shared corpus of real documents beside
-// the checkout. For the office tests only (the page texts come from the office helper).
+// entries show, and the words of its XML. For the office tests only (the page texts come from the office helper).
 
 #include "support/Office.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
@@ -66,12 +64,6 @@ inline std::pair<QString, QString> XmlWords(const QString& path)
             words += reader.text();
     }
     return {reader.hasError() ? QStringLiteral("<error>") : root, words};
-}
-
-// The shared corpus beside the checkout.
-inline QDir Corpus()
-{
-    return QDir(QDir::cleanPath(QStringLiteral(PRAXEL_FIXTURES "/../../../../shared/corpus")));
 }
 
 }  // namespace praxel::test
