@@ -105,11 +105,15 @@ function(praxel_tests folder)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
     # One label each: discovered tests lose every list value after the first.
     set(label ${name})
+    # An office test runs LibreOffice beside itself: two processors' worth, so that a run
+    # with -j N starts no more offices than the machine lays out within their time limit.
+    set(processors 1)
     if(stem MATCHES "_office_test$")
       set(label office)
+      set(processors 2)
     endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES LABELS ${label} PROCESSORS ${processors} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
 endfunction()

@@ -147,6 +147,15 @@ protected:
         node->SetImages(image, selected);
         return node;
     }
+    // Typed at the start of the document being edited.
+    void Type(const QString& text)
+    {
+        auto* view = qobject_cast<wordproc::view::DocumentView*>(window->oleBookdoc().View());
+        ASSERT_NE(view, nullptr);
+        view->Editor().Select(0, 0);
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(&view->Editor(), &press);
+    }
     void Delete(TTreeNode* node)
     {
         Select(node);
@@ -276,16 +285,9 @@ TEST_F(Outline, ANewDocumentOffersTheUnsavedEditsForSavingFirst)
     Select(letter);
     window->BeginEditDoc();
     ASSERT_TRUE(window->blEditing);
-    const auto type = [&](const QString& text) {
-        auto* view = qobject_cast<wordproc::view::DocumentView*>(window->oleBookdoc().View());
-        ASSERT_NE(view, nullptr);
-        view->Editor().Select(0, 0);
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
-        QApplication::sendEvent(&view->Editor(), &press);
-    };
 
     // "No" drops the edit; the new document comes all the same.
-    type(QStringLiteral("甲"));
+    Type(QStringLiteral("甲"));
     answers.buttons = {QMessageBox::No};
     Commands().popmadddocClick();
     EXPECT_EQ(answers.texts, QStringList{"文档已被修改，是否保存?"});
@@ -294,7 +296,7 @@ TEST_F(Outline, ANewDocumentOffersTheUnsavedEditsForSavingFirst)
 
     // "Yes" saves the edit into its own document before the host is cleared.
     Select(letter);
-    type(QStringLiteral("乙"));
+    Type(QStringLiteral("乙"));
     answers.texts.clear();
     answers.buttons = {QMessageBox::Yes};
     Commands().popmadddocClick();
@@ -366,6 +368,22 @@ TEST_F(Outline, DeleteMovesIntoBothBinsAndDeletesForGoodFromThere)
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_TRUE(InStep());
     EXPECT_EQ(SavedShape(), "个人文档(投标函,标书),回收站(第一章)");
+}
+
+// The document being edited goes with its node: its edits are offered for saving first.
+TEST_F(Outline, DeletingTheDocumentBeingEditedOffersItsEditsFirst)
+{
+    TTreeNode* letter = OutlineBook()->Item(0)->Item(0);
+    Select(letter);
+    window->BeginEditDoc();
+    ASSERT_TRUE(window->blEditing);
+    Type(QStringLiteral("甲"));
+    answers.buttons = {QMessageBox::Yes, QMessageBox::Yes};
+    Commands().popmdeleditClick();
+    EXPECT_EQ(answers.texts, QStringList({"真的要删除 '投标函' 吗？", "文档已被修改，是否保存?"}));
+    // Saved: the document, in the bin now, is named after its new first words.
+    ASSERT_EQ(OutlineBin()->Count(), 1);
+    EXPECT_TRUE(OutlineBin()->Item(0)->Text().startsWith(QStringLiteral("甲"))) << OutlineBin()->Item(0)->Text().toStdString();
 }
 
 TEST_F(Outline, EmptyingTheBinRemovesItFromBothTreesAndSaves)

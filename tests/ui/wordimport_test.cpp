@@ -98,14 +98,14 @@ TEST(WordImportMessage, NamesEachOutcome)
 TEST_F(WordImport, ByHeadingsMakesTitlesAndDocumentsEqualToTheirStretches)
 {
     TTreeNode* book = OpenNewBook();
-    chosen = {Write(ThreeLevels(), "plan.v2.docx")};
+    chosen = {Write(ThreeLevels(), "plan.docx.v2.docx")};
     QGuiApplication::clipboard()->setText("用户复制的内容");
     window->Action("popminputwordbookedit")->trigger();
     EXPECT_FALSE(chosenMultiple);
     EXPECT_EQ(answers.texts, QStringList({"文档导入完成！"}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "用户复制的内容");
 
-    // Only the final extension leaves the name.
+    // Only the final extension leaves the name, not the same letters earlier in it.
     const Runs source = ReadRuns(chosen[0], true);
     ASSERT_EQ(source.headings, std::vector<std::string>({"第一章 总则", "1.1 范围", "1.1.1 细则", "第二章 技术", "2.1 方案"}));
     const std::vector<TTreeNode*> documents = Documents(book);
@@ -130,7 +130,7 @@ TEST_F(WordImport, ByHeadingsMakesTitlesAndDocumentsEqualToTheirStretches)
     // Copied back into the file tree and written to its file.
     const std::string shown = test::Shape(window->BookNodes());
     const std::string expected =
-        "个人文档 0(plan.v2 4(D 8,第一章 总则 13(D 8,1.1 范围 14(D 8,1.1.1 细则 15(D 8))),第二章 技术 13(2.1 方案 14(D 8))))";
+        "个人文档 0(plan.docx.v2 4(D 8,第一章 总则 13(D 8,1.1 范围 14(D 8,1.1.1 细则 15(D 8))),第二章 技术 13(2.1 方案 14(D 8))))";
     EXPECT_EQ(Titles(window->BookNodes()), expected);
     EXPECT_EQ(SavedShape(), shown);
 }
@@ -227,14 +227,18 @@ TEST_F(WordImport, AWholeFileGoesOnlyIntoTheDocumentBeingEdited)
     window->Action("popminputdocedit")->trigger();
     EXPECT_EQ(answers.texts, QStringList({"请先编辑该文档，再导入！"}));
 
-    // The document being edited takes the file at its cursor.
+    // The document being edited takes the file at its cursor, and a generated bid waiting to
+    // be saved stays so (closing it still asks).
     window->CurDocContent = TDocContent(document, -1, &window->oleBookdoc(), window->BookDbc.get());
     window->blEditing = true;
+    window->BookMaker.State = 1;
     answers.texts.clear();
     window->Action("popminputdocedit")->trigger();
     EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join('\n').toStdString();
     const QString text = window->oleBookdoc().OleObject().Get("Content").Get("Text").ToText();
     EXPECT_TRUE(text.contains("插入的内容")) << text.toStdString();
+    EXPECT_EQ(window->BookMaker.State, 1);
+    window->BookMaker.State = -1;
     window->blEditing = false;
 }
 

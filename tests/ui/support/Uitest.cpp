@@ -10,6 +10,9 @@
 #include "ui/dfmPraxelmain.h"
 
 #include "foundation/Kxfilecb.h"
+#include "foundation/Services.h"
+
+#include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -129,7 +132,33 @@ void ModalAnswers::Answer()
             handler(modal);
         });
         dialogs.pop_front();
+        return;
     }
+    if (!handling_)
+        CloseIfUnanswered(modal);
+}
+
+void ModalAnswers::CloseIfUnanswered(QWidget* modal)
+{
+    if (dynamic_cast<TProgressWindow*>(modal))
+        return;
+    if (modal != unanswered_) {
+        unanswered_ = modal;
+        unansweredSince_.start();
+        return;
+    }
+    if (unansweredSince_.elapsed() < kUnansweredLimitMs)
+        return;
+    const QString name = modal->objectName().isEmpty() ? QString::fromLatin1(modal->metaObject()->className())
+                                                       : modal->objectName();
+    ADD_FAILURE() << "the modal window " << name.toStdString() << " (\"" << modal->windowTitle().toStdString()
+                  << "\") waited " << kUnansweredLimitMs / 1000
+                  << " s for an answer that no queued handler gave: it is closed";
+    unanswered_ = nullptr;
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
 }
 
 std::function<void(QWidget*)> LogIn(const QString& name, const QString& password, bool remember)

@@ -3,8 +3,10 @@
 // What the user-interface tests share: a program home laid out by
 // praxel-setup-home, and an answerer for the modal windows a step opens.
 
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -57,7 +59,10 @@ void Picture(QWidget* widget, const QString& name);
 // Answers the modal windows that come up while it lives. Message boxes are
 // recorded and answered with the next queued button (else their default,
 // else Escape); other modal windows go to the next queued handler. Each is
-// pictured (see Picture) as it is answered.
+// pictured (see Picture) as it is answered. A modal window that no queued handler is
+// left for fails the test after kUnansweredLimitMs and is closed, naming the window,
+// so that a test whose handler did not close its window ends instead of waiting for
+// ever; progress windows, which close themselves, are left alone.
 class ModalAnswers : public QObject {
 public:
     ModalAnswers();
@@ -68,10 +73,15 @@ public:
     std::deque<QMessageBox::StandardButton> buttons;
     std::deque<std::function<void(QWidget*)>> dialogs;
 
+    static constexpr int kUnansweredLimitMs = 20000;
+
 private:
     void Answer();
+    void CloseIfUnanswered(QWidget* modal);
     QTimer timer_;
     bool handling_ = false;
+    QPointer<QWidget> unanswered_;  // the modal window waiting without a handler, since when
+    QElapsedTimer unansweredSince_;
 };
 
 // A handler for the login dialog: fills in name and password, ticks the
