@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -21,19 +22,140 @@ bool SameName(const QString& a, const QString& b)
 
 const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
 
-QString DecodeIniBytes(const QByteArray& bytes, bool& marked)
+bool IsContinuation(unsigned char byte)
 {
-    const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
-    const std::optional<QString> decoded = DecodeMarkedText(view);
-    marked = decoded.has_value();
-    if (decoded)
-        return *decoded;
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    return DecodeLegacyText(view);
+    return (byte & 0xC0) == 0x80;
 }
+
+// The length of the well-formed UTF-8 sequence of more than one byte that
+// starts at `at`, or 0.
+qsizetype MultiByteSequenceAt(const QByteArray& bytes, qsizetype at)
+{
+    const auto byte = [&](qsizetype offset) -> unsigned char {
+        return at + offset < bytes.size() ? static_cast<unsigned char>(bytes[at + offset]) : 0;
+    };
+    const unsigned char lead = byte(0);
+    // The range the second byte must lie in, as the lead byte allows.
+    unsigned char low = 0x80, high = 0xBF;
+    qsizetype length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (byte(1) < low || byte(1) > high)
+        return 0;
+    for (qsizetype offset = 2; offset < length; ++offset)
+        if (!IsContinuation(byte(offset)))
+            return 0;
+    return length;
+}
+
+// Whether bytes are UTF-8 text, perhaps with a few stray bytes: there are at
+// least as many UTF-8 characters beyond ASCII as bytes that stand alone. Text
+// in the legacy code page forms a UTF-8 character now and then, by chance,
+// among many bytes that form none; a UTF-8 file edited once in another
+// editor holds a few stray bytes among its characters.
+bool IsMostlyUtf8(const QByteArray& bytes)
+{
+    qsizetype characters = 0;
+    qsizetype stray = 0;
+    for (qsizetype at = 0; at < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+            ++at;
+        } else if (const qsizetype length = MultiByteSequenceAt(bytes, at)) {
+            ++characters;
+            at += length;
+        } else {
+            ++stray;
+            ++at;
+        }
+    }
+    return characters >= stray;
+}
+
+// Lines end at "\r\n", "\r" or "\n", in text as in UTF-8 bytes, so the
+// lines of a file's bytes and of its text correspond one to one.
+template <typename Text>
+QList<Text> SplitLines(const Text& text)
+{
+    QList<Text> lines;
+    qsizetype start = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at] != u'\r' && text[at] != u'\n')
+            continue;
+        lines.append(text.mid(start, at - start));
+        if (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n')
+            ++at;
+        start = at + 1;
+    }
+    lines.append(text.mid(start));
+    return lines;
+}
+
+QByteArray WithoutLeadingMarks(QByteArray bytes, bool& marked)
+{
+    while (bytes.startsWith(kUtf8Mark)) {
+        bytes.remove(0, kUtf8Mark.size());
+        marked = true;
+    }
+    return bytes;
+}
+
+QString WithoutLeadingMarks(QString text, bool& marked)
+{
+    while (text.startsWith(QChar::ByteOrderMark)) {
+        text.remove(0, 1);
+        marked = true;
+    }
+    return text;
+}
+
+}  // namespace
+
+// A settings file's text in the one encoding chosen for all of it. Marks at
+// its start, however many, are marks and not text. A UTF-8 file keeps the
+// bytes of lines with stray bytes, so writing it back changes none of them.
+struct TKxIniFile::Decoded {
+    QStringList lines;
+    QList<QByteArray> originals;  // per line; empty where the text says it all
+    bool marked = false;
+};
+
+TKxIniFile::Decoded TKxIniFile::Decode(const QByteArray& read)
+{
+    Decoded decoded;
+    const QByteArray bytes = WithoutLeadingMarks(read, decoded.marked);
+    const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (!decoded.marked) {
+        if (const std::optional<QString> text = DecodeMarkedText(view)) {
+            decoded.lines = SplitLines(WithoutLeadingMarks(*text, decoded.marked));
+            decoded.marked = true;
+            return decoded;
+        }
+    }
+    if (!decoded.marked && !IsMostlyUtf8(bytes)) {
+        decoded.lines = SplitLines(DecodeLegacyText(view));
+        return decoded;
+    }
+    decoded.lines = SplitLines(QString::fromUtf8(bytes));
+    const QList<QByteArray> byteLines = SplitLines(bytes);
+    decoded.originals.resize(decoded.lines.size());
+    for (qsizetype at = 0; at < decoded.lines.size() && at < byteLines.size(); ++at)
+        if (decoded.lines[at].toUtf8() != byteLines[at])
+            decoded.originals[at] = byteLines[at];
+    return decoded;
+}
+
+namespace {
 
 QString Unquoted(const QString& value)
 {
@@ -57,23 +179,6 @@ QString OneLine(const QString& text)
 QString WrittenValue(const QString& value)
 {
     return value.trimmed() != value || Unquoted(value) != value ? '"' + value + '"' : value;
-}
-
-// Lines end at "\r\n", "\r" or "\n".
-QStringList SplitLines(const QString& text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        if (text[at] != u'\r' && text[at] != u'\n')
-            continue;
-        lines.append(text.mid(start, at - start));
-        if (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n')
-            ++at;
-        start = at + 1;
-    }
-    lines.append(text.mid(start));
-    return lines;
 }
 
 bool IsComment(const QString& trimmed)
@@ -122,7 +227,7 @@ TKxIniFile::TKxIniFile(const QString& fileName) : fileName(fileName)
 TKxIniFile TKxIniFile::FromBytes(const QByteArray& bytes)
 {
     TKxIniFile settings{QString()};
-    settings.Parse(DecodeIniBytes(bytes, settings.byteOrderMark));
+    settings.Parse(Decode(bytes));
     return settings;
 }
 
@@ -135,22 +240,27 @@ void TKxIniFile::Load()
         unreadable = true;
         return;
     }
-    Parse(DecodeIniBytes(file.readAll(), byteOrderMark));
+    Parse(Decode(file.readAll()));
 }
 
-void TKxIniFile::Parse(const QString& text)
+void TKxIniFile::Parse(Decoded decoded)
 {
-    QStringList rawLines = SplitLines(text);
+    byteOrderMark = decoded.marked;
+    QStringList& rawLines = decoded.lines;
     if (!rawLines.isEmpty() && rawLines.back().isEmpty())
         rawLines.pop_back(); // the line end of the last line
-    for (const QString& raw : rawLines) {
-        const QString trimmed = raw.trimmed();
+    for (qsizetype at = 0; at < rawLines.size(); ++at) {
+        const QString& raw = rawLines[at];
+        const QByteArray original = decoded.originals.value(at);
+        // A mark where a line begins (files joined one after the other) is no text either.
+        bool marked = false;
+        const QString trimmed = WithoutLeadingMarks(raw, marked).trimmed();
         if (trimmed.startsWith('[')) {
             const qsizetype close = trimmed.indexOf(']');
-            sections.push_back({trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed(), raw, {}});
+            sections.push_back({trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed(), raw, original, {}});
             continue;
         }
-        Line line{raw, {}, {}};
+        Line line{raw, original, {}, {}};
         const qsizetype equals = trimmed.indexOf('=');
         if (!IsComment(trimmed) && equals > 0) {
             line.key = trimmed.left(equals).trimmed();
@@ -214,12 +324,13 @@ bool TKxIniFile::WriteString(const QString& section, const QString& key, const Q
     changed = true;
     if (Line* existing = FindKey(sectionName, name)) {
         existing->raw.clear();
+        existing->original.clear();
         existing->value = OneLine(value);
         return true;
     }
     Section* target = FindSection(sectionName);
     if (!target) {
-        sections.push_back({sectionName, {}, {}});
+        sections.push_back({sectionName, {}, {}, {}});
         target = &sections.back();
     }
     // After the section's last line that is not blank, so a blank line that
@@ -229,7 +340,7 @@ bool TKxIniFile::WriteString(const QString& section, const QString& key, const Q
     while (insertAt != lines.begin() && std::prev(insertAt)->raw.trimmed().isEmpty() &&
            std::prev(insertAt)->key.isEmpty())
         --insertAt;
-    lines.insert(insertAt, Line{{}, name, OneLine(value)});
+    lines.insert(insertAt, Line{{}, {}, name, OneLine(value)});
     return true;
 }
 
@@ -246,11 +357,28 @@ bool TKxIniFile::WriteBool(const QString& section, const QString& key, bool valu
 QStringList TKxIniFile::ReadSection(const QString& section) const
 {
     QStringList keys;
-    if (const Section* found = FindSection(section))
-        for (const Line& line : found->lines)
-            if (!line.key.isEmpty() && !keys.contains(line.key, Qt::CaseInsensitive))
-                keys.append(line.key);
+    for (const auto& [key, value] : ReadSectionValues(section))
+        keys.append(key);
     return keys;
+}
+
+QList<std::pair<QString, QString>> TKxIniFile::ReadSectionValues(const QString& section) const
+{
+    QList<std::pair<QString, QString>> values;
+    const Section* found = FindSection(section);
+    if (!found)
+        return values;
+    // A set of the names seen keeps a section of many thousand keys linear.
+    QSet<QString> seen;
+    for (const Line& line : found->lines) {
+        if (line.key.isEmpty())
+            continue;
+        const qsizetype before = seen.size();
+        seen.insert(line.key.toCaseFolded());
+        if (seen.size() > before)
+            values.append({line.key, line.value});
+    }
+    return values;
 }
 
 bool TKxIniFile::SectionExists(const QString& section) const
@@ -271,26 +399,35 @@ void TKxIniFile::EraseSection(const QString& section)
 
 void TKxIniFile::DeleteKey(const QString& section, const QString& key)
 {
-    Section* found = FindSection(section);
-    if (!found || key.isEmpty())
+    if (key.isEmpty())
         return;
-    const auto erased = std::erase_if(found->lines, [&](const Line& l) { return SameName(l.key, key); });
-    changed = changed || erased > 0;
+    for (Section& found : sections) {
+        if (!SameName(found.name, section))
+            continue;
+        const auto erased = std::erase_if(found.lines, [&](const Line& l) { return SameName(l.key, key); });
+        changed = changed || erased > 0;
+    }
 }
 
-QString TKxIniFile::Serialize() const
+QByteArray TKxIniFile::Serialize() const
 {
-    QString text;
-    const auto append = [&text](const Line& line) {
-        text += line.raw.isEmpty() && !line.key.isEmpty() ? line.key + '=' + WrittenValue(line.value) : line.raw;
-        text += '\n';
+    QByteArray bytes;
+    const auto appendLine = [&bytes](const QString& text, const QByteArray& original) {
+        bytes += original.isEmpty() ? text.toUtf8() : original;
+        bytes += '\n';
+    };
+    const auto append = [&](const Line& line) {
+        if (line.raw.isEmpty() && !line.key.isEmpty())
+            appendLine(line.key + '=' + WrittenValue(line.value), {});
+        else
+            appendLine(line.raw, line.original);
     };
     std::for_each(leadingLines.begin(), leadingLines.end(), append);
     for (const Section& section : sections) {
-        text += (section.header.isEmpty() ? '[' + section.name + ']' : section.header) + '\n';
+        appendLine(section.header.isEmpty() ? '[' + section.name + ']' : section.header, section.headerOriginal);
         std::for_each(section.lines.begin(), section.lines.end(), append);
     }
-    return text;
+    return bytes;
 }
 
 bool TKxIniFile::UpdateFile()
@@ -305,7 +442,7 @@ bool TKxIniFile::UpdateFile()
     QSaveFile file(fileName);
     // The mark read is written back: text after it that begins with another mark
     // must not lose it to the next read.
-    const QByteArray bytes = (byteOrderMark ? kUtf8Mark : QByteArray()) + Serialize().toUtf8();
+    const QByteArray bytes = (byteOrderMark ? kUtf8Mark : QByteArray()) + Serialize();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
         errorString = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
         return false;

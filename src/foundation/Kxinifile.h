@@ -9,13 +9,16 @@
 // that are neither keys nor sections are kept, in place, when the file is
 // written back, as is the order of sections and keys.
 //
-// Reading: UTF-8 (a byte order mark is skipped), UTF-16 with its byte order
-// mark (a half of a surrogate pair standing alone reads as U+FFFD and never
-// changes where lines end), and any other bytes that are not valid UTF-8 in
-// the legacy code page (Kxcodepage.h); only the first byte order mark is
-// taken off, a second is text. Writing: UTF-8, with a byte order mark when
-// the file read had one (so the text after it reads back the same), through
-// a new file that replaces the old one only once it is complete.
+// Reading: one encoding for the whole file. UTF-16 with its byte order mark
+// (a half of a surrogate pair standing alone reads as U+FFFD and never
+// changes where lines end); UTF-8 with a mark, or without one when it holds
+// at least as many UTF-8 characters beyond ASCII as stray bytes; else the
+// legacy code page (Kxcodepage.h). Stray bytes in UTF-8 read as U+FFFD and
+// are written back as they were while their line is unchanged. Byte order
+// marks at the start of the file, however many, and at the start of a line
+// are marks, never text. Writing: UTF-8, with one byte order mark when the
+// file read had one, through a new file that replaces the old one only once
+// it is complete.
 //
 // The file is read once, when the object is made. Changes stay in memory
 // until UpdateFile; no file is created or touched while nothing changed.
@@ -23,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace praxel {
@@ -59,10 +63,14 @@ public:
 
     // The key names of the section in file order, each once.
     QStringList ReadSection(const QString& section) const;
+    // The same names each with its value, read in one pass over the section.
+    QList<std::pair<QString, QString>> ReadSectionValues(const QString& section) const;
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& key) const;
     // Removes every section of that name with all its lines.
     void EraseSection(const QString& section);
+    // Removes the key from every section of that name: a secret taken out
+    // must not stay behind in a second section.
     void DeleteKey(const QString& section, const QString& key);
 
     // Writes the changes. False, with ErrorString set, when the file could
@@ -73,23 +81,27 @@ public:
 
 private:
     struct Line {
-        QString raw;     // the line as read; empty once a key line changed
-        QString key;     // empty for lines that are no key
+        QString raw;          // the line as read; empty once a key line changed
+        QByteArray original;  // its bytes, when they hold bytes its text cannot
+        QString key;          // empty for lines that are no key
         QString value;
     };
     struct Section {
         QString name;
         QString header;  // the header line as read, empty when made here
+        QByteArray headerOriginal;
         std::vector<Line> lines;
     };
+    struct Decoded;
 
+    static Decoded Decode(const QByteArray& bytes);
     void Load();
-    void Parse(const QString& text);
+    void Parse(Decoded decoded);
     const Section* FindSection(const QString& name) const;
     Section* FindSection(const QString& name);
     const Line* FindKey(const QString& section, const QString& key) const;
     Line* FindKey(const QString& section, const QString& key);
-    QString Serialize() const;
+    QByteArray Serialize() const;
 
     QString fileName;
     std::vector<Line> leadingLines; // before the first section

@@ -42,9 +42,9 @@ QString GetFirstManagerPassword()
 
 bool ForgetFirstManagerPassword()
 {
+    // Every occurrence goes, also one in a second [Registry] that reading
+    // never sees; with none the file stays untouched.
     TKxIniFile ini(GetBookIniFileName());
-    if (!ini.ValueExists(QLatin1String(kRegistrySection), QStringLiteral("ManagerPassword")))
-        return true;
     ini.DeleteKey(QLatin1String(kRegistrySection), QStringLiteral("ManagerPassword"));
     return ini.UpdateFile();
 }

@@ -53,8 +53,8 @@ std::optional<TMarcoItems> LoadMarcoItems(const QString& path)
         return std::nullopt;
     const TKxIniFile file(path);
     TMarcoItems items;
-    for (const QString& name : file.ReadSection(kMarcoSection))
-        items.push_back({name, file.ReadString(kMarcoSection, name, QString())});
+    for (const auto& [name, value] : file.ReadSectionValues(kMarcoSection))
+        items.push_back({name, value});
     return items;
 }
 

@@ -164,8 +164,7 @@ QStringList TSavedLogins::Names()
 void TSavedLogins::UpgradeOlderValues(TKxIniFile& ini)
 {
     bool changed = false;
-    for (const QString& name : ini.ReadSection(kNamesSection)) {
-        const QString stored = ini.ReadString(kNamesSection, name, QString());
+    for (const auto& [name, stored] : ini.ReadSectionValues(kNamesSection)) {
         if (IsProtectedLoginValue(stored))
             continue;
         const auto protectedValue = ProtectLoginPassword(DecodeUueBase64(stored));

@@ -114,29 +114,53 @@ TEST_F(IniFileTest, EncodingsAndLineEnds)
         EXPECT_EQ(TKxIniFile(WithContent(c.bytes)).ReadString("s", "name", ""), U("标书")) << c.name;
 }
 
-// Only the first byte order mark is one; the file is written back with it, so that the
-// marks after it stay text and no section appears or goes when the file is rewritten.
-TEST_F(IniFileTest, ByteOrderMarksReadAndWriteSymmetrically)
+// Byte order marks are marks however many there are, at the start of the file or of a line
+// (files joined one after another); the file is written back with one, so that no section
+// appears or goes when it is rewritten.
+TEST_F(IniFileTest, ByteOrderMarksAreNeverText)
 {
     const QByteArray mark("\xEF\xBB\xBF");
-    const struct {
-        QByteArray bytes;
-        bool sectionA;
-    } cases[] = {
-        {mark + mark + mark + "[a]\r\nk=1\r\n", false},
-        {mark + "[a]\r\nk=1\r\n", true},
-        {QByteArray("\xFF\xFE\xFF\xFE[\0a\0]\0", 10), false},
+    const QByteArray cases[] = {
+        mark + mark + mark + "[a]\r\nk=1\r\n",
+        mark + "[a]\r\nk=1\r\n",
+        "[c]\r\n" + mark + mark + "[a]\r\nk=1\r\n",
+        QByteArray("\xFF\xFE\xFF\xFE[\0a\0]\0\n\0k\0=\0001\0", 18),
     };
-    for (const auto& c : cases) {
-        TKxIniFile ini(WithContent(c.bytes));
-        EXPECT_EQ(ini.SectionExists("a"), c.sectionA) << c.bytes.toHex().constData();
+    for (const QByteArray& bytes : cases) {
+        TKxIniFile ini(WithContent(bytes));
+        EXPECT_EQ(ini.ReadString("a", "k", ""), "1") << bytes.toHex().constData();
         ASSERT_TRUE(ini.WriteString("b", "k", "2"));
         ASSERT_TRUE(ini.UpdateFile());
-        EXPECT_TRUE(ReadBytes(ini.FileName()).startsWith(mark));
         const TKxIniFile again(ini.FileName());
-        EXPECT_EQ(again.SectionExists("a"), c.sectionA) << c.bytes.toHex().constData();
+        EXPECT_EQ(again.ReadString("a", "k", ""), "1") << bytes.toHex().constData();
         EXPECT_EQ(again.ReadString("b", "k", ""), "2");
     }
+    TKxIniFile marked(WithContent(mark + mark + "[a]\nk=1\n"));
+    ASSERT_TRUE(marked.WriteString("a", "k", "2"));
+    ASSERT_TRUE(marked.UpdateFile());
+    EXPECT_EQ(ReadBytes(marked.FileName()), mark + "[a]\nk=2\n");
+}
+
+// The whole file is read in one encoding: UTF-8 with a few stray bytes stays UTF-8, and
+// the stray bytes are written back as they were; a file mostly in the legacy code page is
+// read in it even where a few of its bytes happen to form UTF-8.
+TEST_F(IniFileTest, OneEncodingForTheWholeFile)
+{
+    const QByteArray stray = "; \xe8\xae\xbe\xe7\xbd\xae\xe6\x96\x87\xe4\xbb\xb6\r\n"  // 设置文件
+                             "[R]\r\nName=\xe4\xb8\xbb\xe7\xae\xa1\r\n; \xb9\xfd\r\n[\xff]\r\nk=\xfe\r\n";
+    TKxIniFile ini(WithContent(stray));
+    EXPECT_EQ(ini.ReadString("R", "Name", ""), U("主管"));
+    EXPECT_EQ(ini.ReadString(QString(QChar::ReplacementCharacter), "k", ""), QString(QChar::ReplacementCharacter));
+    ASSERT_TRUE(ini.WriteString("R", "Other", U("标书")));
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(ReadBytes(ini.FileName()),
+              "; \xe8\xae\xbe\xe7\xbd\xae\xe6\x96\x87\xe4\xbb\xb6\n"
+              "[R]\nName=\xe4\xb8\xbb\xe7\xae\xa1\n; \xb9\xfd\nOther=\xe6\xa0\x87\xe4\xb9\xa6\n[\xff]\nk=\xfe\n");
+
+    // 标书伎 in the legacy code page, then 拢, whose two bytes also form UTF-8 "£".
+    const TKxIniFile legacy(WithContent("[S]\r\nName=\xb1\xea\xca\xe9\xbc\xbf\r\nv=\xc2\xa3\r\n"));
+    EXPECT_EQ(legacy.ReadString("s", "name", ""), U("标书伎"));
+    EXPECT_EQ(legacy.ReadString("s", "v", ""), U("拢"));
 }
 
 // UTF-16 little-endian bytes with byte order mark.

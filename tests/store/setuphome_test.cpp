@@ -126,5 +126,41 @@ TEST_F(SetupHome, SettingsWrittenBeforehandNameTheAdministrator)
     EXPECT_EQ(database.read(16), QByteArray("SQLite format 3", 16));
 }
 
+// Settings files as they are met: three byte order marks before [Registry], a second
+// [Registry] with its own ManagerPassword, and a UTF-8 file with one stray byte. Each
+// names the same administrator, whose password leaves the file wherever it stands.
+TEST_F(SetupHome, AdministratorSettingsAreReadAndTheirPasswordsTakenOutWhateverTheFileLooksLike)
+{
+    const QByteArray registry = "[Registry]\r\nManagerName=\xe4\xb8\xbb\xe7\xae\xa1\r\nManagerPassword=Secret-1\r\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"three marks", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF" + registry},
+        {"two sections", registry + "[Maker]\r\n[Registry]\r\nManagerPassword=Second-Secret-3\r\n"},
+        {"a stray byte", registry + "; \xb9\r\n"},
+    };
+    for (const auto& c : cases) {
+        const QString folder = dir_.path() + "/" + c.name + "/";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile ini(folder + "Praxelini.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(c.bytes);
+        ini.close();
+        const ScopedEnv caseHome("PRAXEL_HOME", QFile::encodeName(folder));
+        ASSERT_EQ(SetUpHome(folder), 0) << c.name;
+
+        const TBookDbcmanage home;
+        EXPECT_EQ(home.GetPeopleNames(), QStringList{"主管"}) << c.name;
+        EXPECT_TRUE(home.IsManager("主管")) << c.name;
+        EXPECT_EQ(home.CheckLogin("主管", "Secret-1"), LoginOk) << c.name;
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        const QByteArray settings = ini.readAll();
+        ini.close();
+        EXPECT_FALSE(settings.contains("ManagerPassword")) << c.name;
+        EXPECT_TRUE(settings.contains("ManagerName=\xe4\xb8\xbb\xe7\xae\xa1")) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace praxel
