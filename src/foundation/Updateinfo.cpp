@@ -9,7 +9,13 @@ namespace praxel {
 
 namespace {
 
-// yyyymmdd of a real date, else -1.
+// Build dates the information can sensibly name. A year written with a
+// leading zero ("0999") would otherwise be read as a seven-digit number that
+// no longer reads back as the date it came from.
+const QDate kEarliestBuild(1990, 1, 1);
+const QDate kLatestBuild(2999, 12, 31);
+
+// yyyymmdd of a real date within the range above, else -1.
 int DateNumber(const QString& text)
 {
     const QString digits = text.trimmed();
@@ -18,7 +24,8 @@ int DateNumber(const QString& text)
     for (QChar c : digits)
         if (c < u'0' || c > u'9')
             return -1;
-    if (!QDate::fromString(digits, QStringLiteral("yyyyMMdd")).isValid())
+    const QDate date = QDate::fromString(digits, QStringLiteral("yyyyMMdd"));
+    if (!date.isValid() || date < kEarliestBuild || date > kLatestBuild)
         return -1;
     return digits.toInt();
 }

@@ -9,7 +9,7 @@
 //   [ExeVer]      ExeVer=      yyyymmdd date of the build the updater installs
 //
 // It comes from outside and is checked before anything uses it: links must be
-// http(s) addresses, dates real calendar dates, the updater's arguments a
+// http(s) addresses, dates real calendar dates from 1990 to 2999, the updater's arguments a
 // single line of printable text of limited length; whatever fails its check
 // counts as missing.
 
