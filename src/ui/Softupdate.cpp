@@ -12,8 +12,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,33 +19,6 @@
 namespace praxel {
 
 // ---- the check ----
-
-TUpdateCheck::TUpdateCheck(QUrl address, int programDate, QObject* parent)
-    : QObject(parent), address_(std::move(address)), programDate_(programDate),
-      network_(new QNetworkAccessManager(this))
-{
-}
-
-void TUpdateCheck::Start()
-{
-    QNetworkRequest request(address_);
-    request.setTransferTimeout(kUpdateTimeoutMs);
-    // A redirect never leads from https to plain http.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = network_->get(request);
-    // An answer too large to be update information is cut off early.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received) {
-        if (received > kLargestUpdateInfo)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply]() {
-        reply->deleteLater();
-        TUpdateOffer offer;
-        if (reply->error() == QNetworkReply::NoError)
-            offer = CompareUpdate(ParseUpdateInfo(reply->read(kLargestUpdateInfo + 1)), programDate_);
-        emit Finished(offer);
-    });
-}
 
 TUpdateCheck* StartUpdateCheck(const QString& address, int programDate, QWidget* owner,
                                std::function<bool()> closeProgram)

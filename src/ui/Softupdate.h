@@ -11,6 +11,7 @@
 // arguments as a list and no shell, and only after the program closed through
 // its normal close with its save questions.
 
+#include "foundation/Updatecheck.h"
 #include "foundation/Updateinfo.h"
 
 #include <QDialog>
@@ -21,32 +22,12 @@
 #include <functional>
 
 class QGroupBox;
-class QNetworkAccessManager;
 class QPushButton;
 
 namespace praxel {
 
 // The updater's file name in the program folder.
 inline constexpr const char* kUpdaterName = "KxAutoUpSoft";
-inline constexpr int kUpdateTimeoutMs = 5000;
-
-// One fetch of the update information.
-class TUpdateCheck : public QObject {
-    Q_OBJECT
-
-public:
-    TUpdateCheck(QUrl address, int programDate, QObject* parent = nullptr);
-    void Start();
-
-signals:
-    // Emitted once: the offer (empty when the fetch failed or nothing is newer).
-    void Finished(const TUpdateOffer& offer);
-
-private:
-    QUrl address_;
-    int programDate_;
-    QNetworkAccessManager* network_ = nullptr;
-};
 
 class TfmSoftUpdate : public QDialog {
     Q_OBJECT

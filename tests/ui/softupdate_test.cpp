@@ -20,8 +20,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <optional>
+#include <thread>
 
 namespace praxel {
 namespace {
@@ -51,7 +59,9 @@ TEST(UpdateInfo, DownloadedValuesAreCheckedBeforeUse)
         int read;
     };
     for (const Case& c : {Case{"20261301", -1}, Case{"2026021", -1}, Case{"2026020x", -1}, Case{"", -1},
-                          Case{"-2026020", -1}, Case{" 20260229", -1}, Case{"20240229", 20240229}})
+                          Case{"-2026020", -1}, Case{" 20260229", -1}, Case{"20240229", 20240229},
+                          Case{"09991231", -1}, Case{"19891231", -1}, Case{"19900101", 19900101},
+                          Case{"29991231", 29991231}, Case{"30000101", -1}})
         EXPECT_EQ(ParseUpdateInfo(Info(c.date, c.date)).fileVer, c.read) << c.date.toStdString();
 
     for (const QByteArray& link : {QByteArray("file:///etc/passwd"), QByteArray("javascript:alert(1)"),
@@ -167,6 +177,93 @@ TEST(UpdateCheck, AgainstALocalServer)
     // No address (a re-branded copy) or one that is no web address: no check.
     EXPECT_EQ(StartUpdateCheck("", kBuilt, &owner, [] { return false; }), nullptr);
     EXPECT_EQ(StartUpdateCheck("file:///tmp/info.txt", kBuilt, &owner, [] { return false; }), nullptr);
+}
+
+// Serves one connection with an endless chunked answer on a thread of its own, pushing as
+// much as the connection takes, up to a bound, and counts what it pushed.
+class EndlessServer {
+public:
+    static constexpr qint64 kBound = 96 << 20;
+
+    EndlessServer()
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(listener_, 1) == 0 &&
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this]() { Serve(); });
+    }
+    ~EndlessServer()
+    {
+        answer_ = true;
+        shutdown(listener_, SHUT_RDWR);
+        if (const int client = client_.load(); client >= 0)
+            shutdown(client, SHUT_RDWR);
+        thread_.join();
+        close(listener_);
+    }
+    QString Address() const { return QStringLiteral("http://127.0.0.1:%1/endless").arg(port_); }
+    bool Asked() const { return asked_.load(); }
+    void Answer() { answer_ = true; }
+    qint64 Pushed() const { return pushed_.load(); }
+
+private:
+    void Serve()
+    {
+        const int client = accept(listener_, nullptr, nullptr);
+        if (client < 0)
+            return;
+        client_ = client;
+        char request[4096];
+        recv(client, request, sizeof request, 0);
+        asked_ = true;
+        while (!answer_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const timeval limit{10, 0};
+        setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        const QByteArray head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, 'x') + "\r\n";
+        bool sent = send(client, head.constData(), size_t(head.size()), MSG_NOSIGNAL) == head.size();
+        while (sent && pushed_ < kBound) {
+            sent = send(client, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL) == chunk.size();
+            pushed_ += sent ? chunk.size() : 0;
+        }
+        client_ = -1;
+        close(client);
+    }
+
+    int listener_ = -1;
+    quint16 port_ = 0;
+    std::atomic<int> client_ = -1;
+    std::atomic<bool> asked_ = false;
+    std::atomic<bool> answer_ = false;
+    std::atomic<qint64> pushed_ = 0;
+    std::thread thread_;
+};
+
+// An endless answer while the program is busy after the login: what is read of it stays
+// bounded (no more than the connection's own buffers hold besides the read buffer), and
+// the check ends without an offer.
+TEST(UpdateCheck, EndlessAnswerIsNotReadBeyondTheBound)
+{
+    test::EnsureApplication();
+    QWidget owner;
+    EndlessServer server;
+    std::optional<TUpdateOffer> answered;
+    TUpdateCheck* check = StartUpdateCheck(server.Address(), kBuilt, &owner, [] { return false; });
+    ASSERT_NE(check, nullptr);
+    QObject::connect(check, &TUpdateCheck::Finished, [&](const TUpdateOffer& offer) { answered = offer; });
+    // Asked, then busy while the answer streams in: nothing of this thread runs for a while.
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return server.Asked(); }, kUpdateTimeoutMs));
+    server.Answer();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_LT(server.Pushed(), EndlessServer::kBound / 3);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return answered.has_value(); }, 3 * kUpdateTimeoutMs));
+    EXPECT_FALSE(answered->Any());
 }
 
 class Updater : public ::testing::Test {
