@@ -159,8 +159,10 @@ std::unique_ptr<TKxTable> TBookDbcmanage::OpenRegistryTable(const QString& table
     std::unique_ptr<TKxTable> table = OpenMdbTable(ManageDbcFile, tableName, DbPassword, &error);
     if (table && !HoldsRegistryTablesOnly(*table->Connection()))
         return nullptr;
-    // An old Access registry is never opened, and the user must learn why.
-    if (!table && IsAccessDatabaseFile(ManageDbcFile))
+    // A registry that cannot be read (an Access file, a damaged one, one an
+    // earlier build encrypted) leaves nobody able to log in: the user must
+    // learn why, not just that the login failed.
+    if (!table)
         Warn(error);
     return table;
 }
@@ -227,7 +229,9 @@ bool TBookDbcmanage::IsManager(const QString& name) const
 int TBookDbcmanage::CheckLogin(const QString& name, const QString& password) const
 {
     std::unique_ptr<TKxTable> table = OpenPeopleTable();
-    if (!table || table->IsEmpty())
+    if (!table)
+        return LoginNoRegistry;
+    if (table->IsEmpty())
         return LoginNoTable;
     table->First();
     if (!table->Locate(QStringLiteral("peoplename"), name, LocateCaseInsensitive))

@@ -31,6 +31,7 @@ enum : int {
     LoginWrongPassword = 1,
     LoginNoTable = -2,
     LoginNoSuchOperator = -3,
+    LoginNoRegistry = -4,  // the registry cannot be read; the reason has been shown
 };
 
 enum class TAddMobanResult { Added, NameTaken, Failed };
@@ -55,7 +56,8 @@ public:
     QStringList GetGeneralUserNames() const;
     // The name is that of an administrator, letter case included.
     bool IsManager(const QString& name) const;
-    // LoginOk, LoginWrongPassword, LoginNoTable or LoginNoSuchOperator. A
+    // LoginOk, LoginWrongPassword, LoginNoTable, LoginNoSuchOperator or
+    // LoginNoRegistry. A
     // password stored in the old form is stored anew once it matched.
     int CheckLogin(const QString& name, const QString& password) const;
     bool GetPeopleId(const QString& name, int& id) const;

@@ -136,7 +136,10 @@ void Tloggingfm::OkbutClick()
 {
     const QString name = namecob->currentText();
     const QString password = edtpassword->text();
-    if (registry_.CheckLogin(name, password) != LoginOk) {
+    const int checked = registry_.CheckLogin(name, password);
+    if (checked == LoginNoRegistry)
+        return;  // why the registry cannot be read has been shown
+    if (checked != LoginOk) {
         ShowBox(TBox::Topmost(QStringLiteral("该用户不存在或密码不正确！"), QStringLiteral("警告"), QMessageBox::Warning));
         return;
     }

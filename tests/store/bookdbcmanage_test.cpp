@@ -113,11 +113,36 @@ TEST_F(Registry, MissingRegistryDatabaseIsReportedAndGivesNothing)
 {
     QFile::remove(home.Registry());
     TBookDbcmanage registry;
-    EXPECT_EQ(registry.CheckLogin("a", Pw), LoginNoTable);
+    EXPECT_EQ(registry.CheckLogin("a", Pw), LoginNoRegistry);
     EXPECT_TRUE(registry.GetPeopleNames().isEmpty());
     EXPECT_EQ(registry.AddPeople("a", Pw), 0);
     EXPECT_EQ(registry.AddMobanLibrary("库"), TAddMobanResult::Failed);
     EXPECT_TRUE(services.Texts().contains(home.Registry() + "：该文件不存在！"));
+}
+
+// A registry that cannot be read tells why at the login, whatever the reason.
+TEST_F(Registry, UnreadableRegistryTellsWhyAtTheLogin)
+{
+    QFile file(home.Registry());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray intact = file.readAll();
+    file.close();
+    const struct {
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {intact.left(100) + QByteArray(intact.size() - 100, '\x5a'), "数据库文件已损坏"},
+        {QByteArray(4096, '\x5a'), "早期版本加密保存的"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        services.messages.clear();
+        EXPECT_EQ(TBookDbcmanage().CheckLogin("a", Pw), LoginNoRegistry) << c.reason;
+        EXPECT_TRUE(services.Texts().join('\n').contains(QString::fromUtf8(c.reason)))
+            << services.Texts().join('\n').toStdString();
+    }
 }
 
 // ---- login ----
