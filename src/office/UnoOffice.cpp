@@ -171,7 +171,7 @@ public:
         });
         component_ = desktop->loadComponentFromURL(FileUrl(path), "_blank", 0, WithProgress(arguments));
         if (!component_.is())
-            throw css::uno::RuntimeException("The office could not read " + ToOUString(path));
+            throw css::uno::RuntimeException(ToOUString(QStringLiteral("读不出文件 %1").arg(path)));
     }
     LoadedDocument(const LoadedDocument&) = delete;
     LoadedDocument& operator=(const LoadedDocument&) = delete;

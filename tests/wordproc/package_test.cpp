@@ -99,6 +99,20 @@ TEST(PackageTest, SaveReplacesTheTargetWhole)
     EXPECT_THROW(document->SaveAs(folder.filePath("missing/folder/b.docx")), EngineError);
 }
 
+// The refusal reaches the user as it is: in Chinese, naming the file.
+void ExpectRefusedInChinese(const QString& path, const char* name)
+{
+    try {
+        model::Document::Open(path);
+        ADD_FAILURE() << name << " opened";
+    } catch (const EngineError& error) {
+        const QString message = QString::fromUtf8(error.what());
+        EXPECT_TRUE(std::any_of(message.begin(), message.end(), [](QChar c) { return c.script() == QChar::Script_Han; }))
+            << name << ": " << error.what();
+        EXPECT_FALSE(message.contains(QStringLiteral("The "))) << name << ": " << error.what();
+    }
+}
+
 TEST(PackageTest, DamagedFilesAreRefusedWithAnError)
 {
     QTemporaryDir folder;
@@ -139,9 +153,27 @@ TEST(PackageTest, DamagedFilesAreRefusedWithAnError)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(item.bytes.data(), static_cast<qint64>(item.bytes.size()));
         file.close();
-        EXPECT_THROW(model::Document::Open(file.fileName()), EngineError) << item.name;
+        ExpectRefusedInChinese(file.fileName(), item.name);
     }
-    EXPECT_THROW(model::Document::Open(folder.filePath("does-not-exist.docx")), EngineError);
+    ExpectRefusedInChinese(folder.filePath("does-not-exist.docx"), "missing");
+}
+
+// A document type declaration is never expanded, and a saved copy carries none: its entity
+// declarations would otherwise pass to every copy. A reference to one stays the text it reads as.
+TEST(PackageTest, DocumentTypeDeclarationsAreNotSaved)
+{
+    test::ZipEntries entries = test::DocxEntries(test::Para("&e;"));
+    const std::string declaration = "<!DOCTYPE w:document [<!ENTITY e \"expanded\">]>";
+    entries[2].second.insert(entries[2].second.find("<w:document"), declaration);
+    QTemporaryDir folder;
+    const auto document = model::Document::Open(test::WriteDocx(folder.path(), "doctype.docx", entries));
+    EXPECT_EQ(document->Main().Text(0, 4), QStringLiteral("&e;\r"));
+    const QString saved = folder.filePath("saved.docx");
+    document->SaveAs(saved);
+    const auto main = model::Document::Open(saved)->GetPackage().Bytes("word/document.xml");
+    EXPECT_EQ(main.find("DOCTYPE"), std::string::npos) << main;
+    EXPECT_EQ(main.find("ENTITY"), std::string::npos) << main;
+    EXPECT_EQ(model::Document::Open(saved)->Main().Text(0, 4), QStringLiteral("&e;\r"));
 }
 
 TEST(PackageTest, RelationshipTargetsResolveAgainstTheSourceFolder)
@@ -261,10 +293,10 @@ TEST(PackageTest, DamagedPartsAreToldAndSavingWritesWhatWasRead)
     const std::vector<std::string> notices = document->TakeNotices();
     ASSERT_EQ(notices.size(), 3u);
     EXPECT_NE(notices[0].find("word/media/stored.png"), std::string::npos);
-    EXPECT_NE(notices[0].find("kept as read"), std::string::npos);
+    EXPECT_NE(notices[0].find("按读到的内容保留"), std::string::npos);
     EXPECT_NE(notices[1].find("word/media/deflated.png"), std::string::npos);
     EXPECT_NE(notices[2].find("word/media/lost.png"), std::string::npos);
-    EXPECT_NE(notices[2].find("leaves it out"), std::string::npos);
+    EXPECT_NE(notices[2].find("保存时也不写出它"), std::string::npos);
     EXPECT_TRUE(document->TakeNotices().empty());  // told once
 
     const QString saved = folder.filePath("saved.docx");
@@ -289,7 +321,7 @@ TEST(PackageTest, DamagedPartsAreToldAndSavingWritesWhatWasRead)
             Package::FromBytes(test::DamageZipEntry(test::MakeZip(entries), "word/document.xml", test::ZipDamage::Data)));
         ADD_FAILURE() << "a document without its main part opened";
     } catch (const EngineError& error) {
-        EXPECT_NE(std::string(error.what()).find("word/document.xml is damaged"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("word/document.xml 已损坏"), std::string::npos) << error.what();
     }
 }
 

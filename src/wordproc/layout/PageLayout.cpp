@@ -251,7 +251,7 @@ public:
     explicit LayoutCopy(model::Document& document, const std::vector<QString>& markedBookmarks = {})
     {
         if (!folder_.isValid())
-            throw model::DocumentError("No temporary folder can be made for the page layout.");
+            throw model::DocumentError("不能为页面排版建立临时文件夹。");
         path_ = folder_.filePath(QStringLiteral("layout.docx"));
         // The marks stand in the document's own text only while the copy is written: the
         // document itself is not copied for them.
@@ -430,7 +430,7 @@ std::shared_ptr<model::Document> OpenBinaryWordFile(const QString& path)
 {
     QTemporaryDir folder;
     if (!folder.isValid())
-        throw model::DocumentError("No temporary folder can be made to read " + path.toStdString() + ".");
+        throw model::DocumentError("不能建立读取 " + path.toStdString() + " 所需的临时文件夹。");
     const QString converted = folder.filePath(QStringLiteral("converted.docx"));
     office::LayoutBridge::Instance().ConvertToDocx(path, converted).Await();
     try {

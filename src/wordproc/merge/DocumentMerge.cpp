@@ -141,7 +141,7 @@ int DocumentMerge::Replace(int start, int end)
     // document into its code.
     const std::optional<int> outsideField = story.PastFieldCode(start);
     if (!outsideField)
-        throw model::DocumentError("A document cannot be inserted inside a field code that never ends.");
+        throw model::DocumentError("不能把文档插入到没有结尾的域代码中。");
     start = *outsideField;
     end = std::max(start, end);
     // Into a table cell the document goes as the word processor puts it there: its paragraphs
@@ -182,7 +182,7 @@ void DocumentMerge::RefuseMixedConformance()
     const bool sourceStrict = xml::PrefixOf(sourceRoot_, xml::kWordStrictNs).has_value();
     const bool targetStrict = xml::PrefixOf(targetRoot_, xml::kWordStrictNs).has_value();
     if (sourceStrict != targetStrict)
-        throw model::DocumentError("A document in strict form and one in transitional form cannot be merged.");
+        throw model::DocumentError("严格格式（Strict）的文档和过渡格式的文档不能合并。");
 }
 
 void DocumentMerge::Prepare()

@@ -19,7 +19,7 @@ std::string MainPartOf(Package& package)
     const Relationships relationships(package, "");
     if (const auto target = relationships.TargetPartOfType(reltype::kOfficeDocument))
         return *target;
-    throw DocumentError("The package holds no word processing document.");
+    throw DocumentError("文档包中没有文字处理文档。");
 }
 
 std::vector<ForeignReader>& ForeignReaders()
@@ -31,10 +31,8 @@ std::vector<ForeignReader>& ForeignReaders()
 std::string DamageNotice(const Package::DamagedPart& part)
 {
     if (part.kept)
-        return "The part " + part.name +
-               " is damaged (its data does not match its checksum): it is kept as read, and saving writes it so.";
-    return "The part " + part.name +
-           " is damaged and cannot be read: the document is shown without it, and saving leaves it out.";
+        return "部件 " + part.name + " 已损坏（数据与它的校验和不符）：按读到的内容保留，保存时照此写出。";
+    return "部件 " + part.name + " 已损坏，不能读取：显示的文档中没有它，保存时也不写出它。";
 }
 
 }  // namespace
@@ -53,7 +51,7 @@ Document::~Document() = default;
 std::shared_ptr<Document> Document::Open(const QString& path)
 {
     if (!QFileInfo(path).isFile())
-        throw DocumentError("The file " + path.toStdString() + " does not exist.");
+        throw DocumentError("文件 " + path.toStdString() + " 不存在。");
     for (const ForeignReader& reader : ForeignReaders())
         if (reader.recognises(path))
             return reader.open(path);
@@ -74,7 +72,7 @@ std::shared_ptr<Document> Document::FromPackage(Package package)
     const xml::WordXml names(root);
     pugi::xml_node body = names.Child(root, "body");
     if (!names.Is(root, "document") || !body)
-        throw DocumentError("The document part " + document->mainPart_ + " holds no body.");
+        throw DocumentError("文档部件 " + document->mainPart_ + " 中没有正文。");
     document->main_ = std::make_unique<Story>(body);
     Story& main = *document->main_;
     if (main.UnitCount() == 0 || main.Unit(main.UnitCount() - 1).kind != StoryUnit::Kind::Paragraph) {

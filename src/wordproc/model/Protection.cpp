@@ -128,7 +128,7 @@ bool PasswordMatches(const xml::WordXml& names, pugi::xml_node element, const QS
     const auto algorithm = HashAlgorithm(newer ? names.Value(element, "algorithmName").value_or("")
                                                : names.Value(element, "cryptAlgorithmSid").value_or(kSha1AlgorithmSid));
     if (!algorithm || spinCount < 0 || spinCount > kMaxSpinCount)
-        throw ProtectionError("The document's password is hashed in a way this program cannot check.");
+        throw ProtectionError("这个文档的密码以本程序不能核对的方式保存。");
     return ProtectionHash(password, salt, spinCount, *algorithm) == stored;
 }
 
@@ -258,9 +258,9 @@ void Protect(Document& document, int type, const QString& password)
     if (type == protection::kNone)
         return;
     if (type < protection::kRevisions || type > protection::kReadOnly)
-        throw ProtectionError("There is no protection type " + std::to_string(type) + ".");
+        throw ProtectionError("没有保护类型 " + std::to_string(type) + "。");
     if (ProtectionType(document) != protection::kNone)
-        throw ProtectionError("The document is already protected.");
+        throw ProtectionError("文档已经受保护。");
     pugi::xml_node root = EnsureSettingsRoot(document);
     const xml::WordXml names(root);
     if (pugi::xml_node old = names.Child(root, "documentProtection"))
@@ -289,7 +289,7 @@ void Unprotect(Document& document, const std::optional<QString>& password)
     if (!element)
         return;
     if (!PasswordMatches(xml::WordXml(SettingsRoot(document)), element, password.value_or(QString())))
-        throw ProtectionError("The password is not correct.");
+        throw ProtectionError("密码不正确。");
     element.parent().remove_child(element);
     document.Changed();
 }
@@ -469,8 +469,8 @@ void RequireChangeable(Document& document, Story& story, int start, int end)
     if (protection == ProtectionKind::None || WithinOneSpan(OpenSpans(protection, story), start, end))
         return;
     throw ProtectionError(protection == ProtectionKind::Forms
-                              ? "The document is protected: only its form fields can be filled in."
-                              : "The document is protected: this part of it cannot be changed.");
+                              ? "文档受保护：只能填写其中的窗体域。"
+                              : "文档受保护：这一部分不能修改。");
 }
 
 }  // namespace praxel::wordproc::model

@@ -258,7 +258,7 @@ void SetPageRefResult(const xml::WordXml& names, pugi::xml_node paragraph, const
     while (end < runs.size() && !RunHas(names, runs[end], "end"))
         ++end;
     if (end >= runs.size())
-        throw DocumentError("A contents entry's page number field never ends.");
+        throw DocumentError("目录项的页码域没有结尾，文档已损坏。");
     for (size_t i = separator + 1; i < end; ++i)
         runs[i].parent().remove_child(runs[i]);
     pugi::xml_node after = runs[separator];

@@ -89,7 +89,7 @@ void TextBoxStory::Edit(const std::function<void()>& edit)
 {
     const std::optional<size_t> anchor = AnchorUnit(owner_, content_);
     if (!anchor)
-        throw EngineError("the text box is no longer in its story");
+        throw EngineError("这个文本框已经不在文档中。");
     const int start = owner_.UnitStart(*anchor);
     const StoryEdit change(owner_, start, start);
     edit();

@@ -124,12 +124,46 @@ struct Package::Source {
     }
 };
 
+// What is wrong with a part that is not well-formed XML, in the user's words.
+std::string XmlProblem(pugi::xml_parse_status status)
+{
+    switch (status) {
+    case pugi::status_out_of_memory:
+        return "读取时内存不足";
+    case pugi::status_bad_pi:
+    case pugi::status_bad_comment:
+    case pugi::status_bad_cdata:
+    case pugi::status_bad_doctype:
+    case pugi::status_bad_pcdata:
+        return "其中有不完整的文字或说明";
+    case pugi::status_bad_start_element:
+    case pugi::status_bad_attribute:
+    case pugi::status_bad_end_element:
+    case pugi::status_end_element_mismatch:
+        return "其中的标记不完整或不配对";
+    case pugi::status_unrecognized_tag:
+    case pugi::status_no_document_element:
+        return "其中没有可读的 XML 内容";
+    default:
+        return "不是格式正确的 XML";
+    }
+}
+
 pugi::xml_parse_result ParsePartXml(pugi::xml_document& document, const std::string& bytes)
 {
     const unsigned options = pugi::parse_full | pugi::parse_ws_pcdata;
     const pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
-    if (result)
-        xml::NumberStrictMeasures(document);
+    if (!result)
+        return result;
+    // A document type declaration is never expanded, so nothing in the part depends on it;
+    // written back, it would carry its entity declarations into every saved copy.
+    for (pugi::xml_node node = document.first_child(); node;) {
+        const pugi::xml_node next = node.next_sibling();
+        if (node.type() == pugi::node_doctype)
+            document.remove_child(node);
+        node = next;
+    }
+    xml::NumberStrictMeasures(document);
     return result;
 }
 
@@ -152,18 +186,18 @@ Package Package::FromBytes(const std::string& bytes)
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(zipBytes.data(), zipBytes.size(), 0, &error);
     if (!source)
-        throw PackageError("Out of memory reading the package.");
+        throw PackageError("读取文档包时内存不足。");
     ZipArchive archive(zip_open_from_source(source, ZIP_RDONLY, &error));
     if (!archive.get()) {
         zip_source_free(source);
         zip_error_fini(&error);
-        throw PackageError("The file is not a .docx package (no readable zip archive).");
+        throw PackageError("这个文件不是 docx 文档（不是能读的 zip 压缩包）。");
     }
     zip_error_fini(&error);
 
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     if (count < 0 || count > kMaxEntries)
-        throw PackageError("The package holds an impossible number of entries.");
+        throw PackageError("文档包中的条目数不合常理，文件已损坏。");
 
     // The sizes the directory declares are all checked before anything is unpacked.
     std::vector<zip_stat_t> stats(static_cast<size_t>(count));
@@ -174,12 +208,12 @@ Package Package::FromBytes(const std::string& bytes)
         zip_stat_init(&stat);
         if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 ||
             !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE))
-            throw PackageError("The package's directory is damaged.");
+            throw PackageError("文档包的目录已损坏。");
         if (stat.size > kMaxPartSize)
-            throw PackageError(std::string("The package entry ") + stat.name + " is too large.");
+            throw PackageError(std::string("文档包中的条目 ") + stat.name + " 太大。");
         total += stat.size;
         if (total > allowed)
-            throw PackageError("The package would unpack to far more than a document holds (damaged or hostile file).");
+            throw PackageError("文档包解压后远远大于任何文档（文件已损坏或被人恶意构造）。");
     }
 
     Package package;
@@ -190,7 +224,7 @@ Package Package::FromBytes(const std::string& bytes)
         if (!name.empty() && name.back() == '/')
             continue;
         if (package.FindEntry(name) || package.FindDamaged(name))
-            throw PackageError("The package holds the entry " + name + " twice.");
+            throw PackageError("文档包中的条目 " + name + " 出现了两次。");
         EntryData data = ReadEntry(archive.get(), static_cast<zip_uint64_t>(i), stat.size);
         if (!data.unpacked) {
             package.damaged_.push_back({name, false});
@@ -219,12 +253,12 @@ Package Package::Load(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw PackageError("The file " + path.toStdString() + " cannot be opened: " + file.errorString().toStdString());
+        throw PackageError("文件 " + path.toStdString() + " 不能打开：" + file.errorString().toStdString());
     if (static_cast<zip_uint64_t>(file.size()) > kMaxPackageSize)
-        throw PackageError("The file " + path.toStdString() + " is too large.");
+        throw PackageError("文件 " + path.toStdString() + " 太大。");
     const QByteArray data = file.readAll();
     if (data.size() != file.size())
-        throw PackageError("The file " + path.toStdString() + " cannot be read completely.");
+        throw PackageError("文件 " + path.toStdString() + " 不能完整读出。");
     return FromBytes(std::string(data.constData(), static_cast<size_t>(data.size())));
 }
 
@@ -251,13 +285,13 @@ std::string Package::ToBytes(Compression compression) const
         zip_error_init(&error);
         zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
         if (!target)
-            throw PackageError("Out of memory writing the package.");
+            throw PackageError("写文档包时内存不足。");
         zip_source_keep(target);
         ZipArchive archive(zip_open_from_source(target, ZIP_TRUNCATE, &error));
         zip_error_fini(&error);
         if (!archive.get()) {
             zip_source_free(target);
-            throw PackageError("The package cannot be written.");
+            throw PackageError("文档包不能写出。");
         }
 
         // Buffers must stay alive until the archive is closed.
@@ -293,7 +327,7 @@ std::string Package::ToBytes(Compression compression) const
         }
         if (failed || zip_close(archive.get()) != 0) {
             zip_source_free(target);
-            throw PackageError("The package cannot be written.");
+            throw PackageError("文档包不能写出。");
         }
         archive.release();
 
@@ -309,7 +343,7 @@ std::string Package::ToBytes(Compression compression) const
         }
         zip_source_free(target);
         if (result.empty())
-            throw PackageError("The package cannot be written.");
+            throw PackageError("文档包不能写出。");
         return result;
     };
     try {
@@ -328,9 +362,9 @@ void Package::Save(const QString& path, Compression compression) const
     const std::string bytes = ToBytes(compression);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw PackageError("The file " + path.toStdString() + " cannot be written: " + file.errorString().toStdString());
+        throw PackageError("文件 " + path.toStdString() + " 不能写入：" + file.errorString().toStdString());
     if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) || !file.commit())
-        throw PackageError("The file " + path.toStdString() + " cannot be written: " + file.errorString().toStdString());
+        throw PackageError("文件 " + path.toStdString() + " 不能写入：" + file.errorString().toStdString());
 }
 
 Package::Entry* Package::FindEntry(const std::string& name)
@@ -360,10 +394,10 @@ const Package::DamagedPart* Package::FindDamaged(const std::string& name) const
 PackageError Package::MissingPart(const std::string& name) const
 {
     if (FindDamaged(name))
-        return PackageError("The part " + name + " is damaged and cannot be read.");
+        return PackageError("部件 " + name + " 已损坏，不能读取。");
     if (name == kContentTypesName)
-        return PackageError("The file is not a .docx package ([Content_Types].xml is missing).");
-    return PackageError("The package has no part " + name + ".");
+        return PackageError("这个文件不是 docx 文档（缺少 [Content_Types].xml）。");
+    return PackageError("文档包中没有部件 " + name + "。");
 }
 
 bool Package::Has(const std::string& name) const
@@ -443,11 +477,11 @@ pugi::xml_document& Package::Parsed(Entry& entry)
     auto document = std::make_unique<pugi::xml_document>();
     const pugi::xml_parse_result result = ParsePartXml(*document, entry.bytes);
     if (!result)
-        throw PackageError("The part " + entry.name + " is damaged: " + result.description());
+        throw PackageError("部件 " + entry.name + " 已损坏：" + XmlProblem(result.status));
     DepthProbe probe;
     document->traverse(probe);
     if (probe.tooDeep)
-        throw PackageError("The part " + entry.name + " is nested too deeply.");
+        throw PackageError("部件 " + entry.name + " 嵌套的层次太深。");
     entry.xmlEncoding = DetectEncoding(entry.bytes);
     entry.xml = std::move(document);
     entry.bytes.clear();
