@@ -1,6 +1,7 @@
 // Reads a settings section of 25,000, 50,000 and 100,000 keys, as an item file
 // of that size is read (every name with its value), and prints the time of each.
 
+#include "foundation/Commandline.h"
 #include "foundation/Kxinifile.h"
 
 #include <QElapsedTimer>
@@ -9,8 +10,10 @@
 
 using namespace praxel;
 
-int main()
+int main(int argc, char** argv)
 {
+    if (AnswerHelp(argc, argv, "ini_bench"))
+        return 0;
     for (const int count : {25000, 50000, 100000}) {
         QByteArray text = "[BSMARCO]\n";
         for (int key = 0; key < count; ++key)

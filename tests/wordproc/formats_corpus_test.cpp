@@ -52,7 +52,7 @@ TEST(FormatsCorpus, RealDocumentsReadCopyAndCompare)
             target.Get("Content").Call("Paste");
         } catch (const AutomationError& error) {
             // A strict-form document is refused by the merge, as InsertFile refuses it.
-            EXPECT_TRUE(error.Message().contains(QStringLiteral("strict"))) << error.Message().toStdString();
+            EXPECT_TRUE(error.Message().contains(QStringLiteral("严格格式"))) << error.Message().toStdString();
         }
     }
 }
